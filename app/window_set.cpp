@@ -1,0 +1,24 @@
+#include "app/window_set.h"
+
+#include "app/U_zorv_config_main.h"
+#include "link/U_connection.h"
+#include "link/U_debug.h"
+
+WindowSet::WindowSet() {
+    m_main = std::make_unique<TF_zorv_config_main>();
+    F_zorv_config_main = m_main.get();
+    m_connection = std::make_unique<TF_Connection>();
+    F_Connection = m_connection.get();
+    m_debug = std::make_unique<TF_Debug>();
+    F_Debug = m_debug.get();
+}
+
+WindowSet::~WindowSet() {
+    // The links close without raising events as their objects go.
+    m_debug.reset();
+    F_Debug = nullptr;
+    m_connection.reset();
+    F_Connection = nullptr;
+    m_main.reset();
+    F_zorv_config_main = nullptr;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+class TF_zorv_config_main;
+class TF_Connection;
+class TF_Debug;
+
+// Creates the four windows in their order, makes them reachable by their names, and
+// destroys them together, so every run (and every test) starts with a fresh set.
+class WindowSet {
+public:
+    WindowSet();
+    ~WindowSet();
+    WindowSet(const WindowSet&) = delete;
+    WindowSet& operator=(const WindowSet&) = delete;
+
+private:
+    std::unique_ptr<TF_zorv_config_main> m_main;
+    std::unique_ptr<TF_Connection> m_connection;
+    std::unique_ptr<TF_Debug> m_debug;
+};

@@ -1,0 +1,100 @@
+#include "link/U_connection.h"
+
+#include "app/U_zorv_config_main.h"
+#include "link/U_debug.h"
+#include "link/login_mask.h"
+#include "platform/event_pump.h"
+#include "platform/tick_counter.h"
+
+TF_Connection* F_Connection = nullptr;
+
+TF_Connection::TF_Connection() : Form("F_Connection") {
+    setCaption("Connect");
+    setBounds(0, 0, 319, 180);
+    setFrame(Form::FixedDialog, Form::ScreenCentre, true);
+
+    ComPort.setReceiveGate(&m_gate);
+    ComPort.OnAfterOpen = [this] { ComPortAfterOpen(); };
+    ComPort.OnAfterClose = [this] { ComPortAfterClose(); };
+    ComPort.OnRxChar = [this](int count) { ComPortRxChar(count); };
+
+    ClientSocket.setReceiveGate(&m_gate);
+    ClientSocket.OnConnect = [this] { ClientSocketConnect(); };
+    ClientSocket.OnDisconnect = [this] { ClientSocketDisconnect(); };
+    ClientSocket.OnRead = [this] { ClientSocketRead(); };
+    ClientSocket.OnError = [this](int& code) { ClientSocketError(code); };
+}
+
+void TF_Connection::ComPortAfterOpen() {
+    F_Debug->Display.append("Connected...");
+    F_zorv_config_main->BB_Connect.hide();
+    F_zorv_config_main->BB_Disconnect.show();
+}
+
+void TF_Connection::ComPortAfterClose() {
+    F_Debug->Display.append("Disconnected...");
+    F_zorv_config_main->BB_Restart.setEnabled(false);
+    F_zorv_config_main->BB_Save.setEnabled(false);
+    F_zorv_config_main->BB_Connect.show();
+    F_zorv_config_main->BB_Disconnect.hide();
+}
+
+void TF_Connection::ClientSocketConnect() {
+    F_Debug->Display.append("Connected...");
+    F_zorv_config_main->BB_Save.setEnabled(true);
+    F_zorv_config_main->BB_Restart.setEnabled(true);
+    F_zorv_config_main->BB_Connect.hide();
+    F_zorv_config_main->BB_Disconnect.show();
+}
+
+void TF_Connection::ClientSocketDisconnect() {
+    ComPortAfterClose();
+}
+
+void TF_Connection::ClientSocketError(int& ErrorCode) {
+    ErrorCode = 0;
+}
+
+bool TF_Connection::Comport_Connected() {
+    Probe_Reply = false;
+    for (const char* command : {"\r", "\r", "end\r", "exit\r"}) {
+        SendGetData(command);
+    }
+    Delay(100);
+    for (int i = 0; i < 10; ++i) {
+        SendGetData("\x1b");
+    }
+    SendGetData("\r");
+    SendGetData("?");
+    Delay(100);
+    return Probe_Reply;
+}
+
+void TF_Connection::SendGetData(const QByteArray& command) {
+    argc = 0;
+    F_Debug->Display.append("Send_Message : " + maskLoginCommand(command));
+    for (int i = 0; i < kArgvSize / 2; ++i) {
+        argv[i].clear();
+    }
+    if (Link_Type == LinkSerial) {
+        ComPort.writeStr(command);
+    } else if (Link_Type == LinkTcp) {
+        ClientSocket.sendText(command);
+    }
+}
+
+void TF_Connection::SendPutData(const QByteArray& line) {
+    if (Link_Type == LinkSerial) {
+        ComPort.writeStr(line + "\r");
+    } else if (Link_Type == LinkTcp) {
+        ClientSocket.sendText(line + "\r");
+    }
+}
+
+void TF_Connection::Delay(quint32 milliseconds) {
+    const quint32 start = tickCount();
+    // Unsigned difference: right across the counter's wrap-around.
+    for (quint32 passed = 0; passed < milliseconds; passed = tickCount() - start) {
+        waitForEvents(milliseconds - passed);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+
+#include "link/targv.h"
+#include "platform/client_socket.h"
+#include "platform/controls.h"
+#include "platform/receive_gate.h"
+#include "platform/serial_port.h"
+
+// The connection object: owns both links, the receive path with its argument vector, the
+// protocol state, the reader and the script writer. Its window is the connection dialog.
+class TF_Connection : public Form {
+    Q_OBJECT
+public:
+    enum LinkKind : qint32 { LinkNone = 0, LinkSerial = 100, LinkTcp = 101 };
+
+    // The most one token or status line collects; a flood without separators or line ends
+    // is cut here and its excess dropped.
+    static constexpr int kTokenLimit = 64 * 1024;
+    // Bytes taken from a link in one piece.
+    static constexpr int kReceiveBufferSize = 20000;
+
+    TF_Connection();
+
+    qint32 Link_Type = LinkNone;
+    bool Probe_Reply = false;
+    SerialPort ComPort;
+    ::ClientSocket ClientSocket;
+
+    Targv argv;
+    qint32 argc = 0;
+    QByteArray Token_Buffer;
+    bool Status_Mode = false;
+    bool Status_Follow_Up = false;
+    qint32 Request_Code = 0;
+
+    // Link events.
+    void ComPortAfterOpen();
+    void ComPortAfterClose();
+    void ClientSocketConnect();
+    void ClientSocketDisconnect();
+    void ClientSocketError(int& ErrorCode);
+
+    // Receive path.
+    void ComPortRxChar(int Count);
+    void ClientSocketRead();
+
+    // The probe of a freshly opened serial port: true when a gateway answered.
+    bool Comport_Connected();
+
+    // Sending and waiting.
+    void SendGetData(const QByteArray& command);
+    void SendPutData(const QByteArray& line);
+    void Delay(quint32 milliseconds);
+
+    // Token and text utilities.
+    QByteArray NumberToken(const QByteArray& token, const QByteArray& delimiter) const;
+    QByteArray Trim_Blank(const QByteArray& text) const;
+    int IndexOfStr(const QByteArray& text, const QByteArray& name) const;
+
+    // The reader: called once per line end with a copy of the whole vector.
+    void ComPort_Encode_Parsing(Targv argv);
+
+    // Observes every reader call with the vector it was given (the debug tools use it).
+    std::function<void(const Targv&)> readerTap;
+
+private:
+    enum class Link { Serial, Tcp };
+    void receiveBytes(const char* bytes, int count, Link link);
+    void readerByte(char b);
+    void statusByte(char b, Link link);
+    void statusLine(const QByteArray& line);
+    void statusFollowUp();
+    void storeToken();
+    void appendToBuffer(char b);
+
+    ReceiveGate m_gate;
+};
+
+extern TF_Connection* F_Connection;

@@ -1,0 +1,167 @@
+#include "platform/client_socket.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "platform/dispatch.h"
+#include "platform/link_error.h"
+#include "platform/receive_gate.h"
+
+namespace {
+
+// Error codes of the socket layer as the handlers see them; never zero.
+constexpr int kHostNotFound = 11001;
+constexpr int kSocketErrorBase = 10000;
+
+bool isDottedIpv4(const QByteArray& text) {
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+    const QString s = QString::fromLatin1(text);
+    QHostAddress address;
+    return shape.match(s).hasMatch() && address.setAddress(s) &&
+           address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+}  // namespace
+
+ClientSocket::ClientSocket(QObject* parent) : QObject(parent) {
+    connect(&m_socket, &QTcpSocket::connected, this, &ClientSocket::connected);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &ClientSocket::disconnected);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ClientSocket::dataArrived);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // The peer closing is an ordinary end of the connection, not a failure.
+        if (e != QAbstractSocket::RemoteHostClosedError) {
+            failed(kSocketErrorBase + static_cast<int>(e), m_socket.errorString().toLocal8Bit());
+        }
+    });
+}
+
+ClientSocket::~ClientSocket() {
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+void ClientSocket::setAddress(const QByteArray& address) {
+    if (address == m_address) {
+        return;
+    }
+    if (m_active) {
+        throw SocketError("Cannot change the address of an active socket", kSocketErrorBase);
+    }
+    m_address = address;
+}
+
+void ClientSocket::setPort(int port) {
+    if (port == m_port) {
+        return;
+    }
+    if (m_active) {
+        throw SocketError("Cannot change the port of an active socket", kSocketErrorBase);
+    }
+    m_port = port;
+}
+
+void ClientSocket::open() {
+    if (m_active) {
+        return;
+    }
+    m_socket.abort();
+    if (!isDottedIpv4(m_address) || m_port < 1 || m_port > 65535) {
+        // Reported later, as an asynchronous connect reports its failure.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_active) {
+                failed(kHostNotFound, "Host not found: " + m_address);
+            }
+        });
+        return;
+    }
+    m_socket.connectToHost(QHostAddress(QString::fromLatin1(m_address)),
+                           static_cast<quint16>(m_port));
+}
+
+void ClientSocket::close() {
+    if (!m_active) {
+        m_socket.abort();
+        return;
+    }
+    m_active = false;
+    m_socket.abort();
+    if (OnDisconnect) {
+        dispatch(OnDisconnect);
+    }
+}
+
+void ClientSocket::sendText(const QByteArray& text) {
+    if (!m_active) {
+        return;
+    }
+    m_socket.write(text);
+    m_socket.flush();
+}
+
+int ClientSocket::receiveBuf(char* buffer, int size) {
+    const qint64 n = m_socket.read(buffer, size);
+    if (n > 0) {
+        m_bytesReceived += static_cast<quint64>(n);
+    }
+    return n > 0 ? static_cast<int>(n) : -1;
+}
+
+void ClientSocket::connected() {
+    m_active = true;
+    if (OnConnect) {
+        dispatch(OnConnect);
+    }
+}
+
+void ClientSocket::disconnected() {
+    if (!m_active) {
+        return;
+    }
+    m_active = false;
+    if (OnDisconnect) {
+        dispatch(OnDisconnect);
+    }
+}
+
+void ClientSocket::failed(int code, const QByteArray& text) {
+    dispatch([&] {
+        int c = code;
+        if (OnError) {
+            OnError(c);
+        }
+        if (c != 0) {
+            throw SocketError("Socket error " + QByteArray::number(c) + ": " + text, c);
+        }
+    });
+    // A connection that failed on a read or a write is dropped.
+    if (m_active) {
+        close();
+    }
+}
+
+void ClientSocket::dataArrived() {
+    auto deliver = [this] {
+        if (OnRead) {
+            OnRead();
+        }
+    };
+    if (m_gate) {
+        m_gate->run(this, deliver);
+    } else {
+        dispatch(deliver);
+    }
+    // Bytes left behind (beyond one read, or held while a handler ran) raise a further
+    // event of their own; the socket does not announce them again.
+    if (m_socket.bytesAvailable() > 0 && !m_readQueued && !(m_gate && m_gate->busy())) {
+        m_readQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readQueued = false;
+            dataArrived();
+        });
+    }
+}
+
+int ClientSocket::waiting() const {
+    return static_cast<int>(m_socket.bytesAvailable());
+}

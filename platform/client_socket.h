@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QTcpSocket>
+
+class ReceiveGate;
+
+// The TCP link: a non-blocking client that connects to a dotted IPv4 address only; a name
+// is never looked up and fails through the error event. Events are raised through the
+// dispatch boundary; received data goes through the receive gate when one is set.
+class ClientSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientSocket(QObject* parent = nullptr);
+    ~ClientSocket() override;
+
+    QByteArray address() const { return m_address; }
+    int port() const { return m_port; }
+    // Refused with a SocketError while active, when the value differs.
+    void setAddress(const QByteArray& address);
+    void setPort(int port);
+
+    void open();
+    void close();
+    bool active() const { return m_active; }
+
+    void sendText(const QByteArray& text);
+    // Copies up to size received bytes; a negative result when nothing could be read.
+    // Bytes beyond size raise a further read event.
+    int receiveBuf(char* buffer, int size);
+
+    int waiting() const;
+    // Bytes handed out by receiveBuf since the object was made.
+    quint64 bytesReceived() const { return m_bytesReceived; }
+
+    void setReceiveGate(ReceiveGate* gate) { m_gate = gate; }
+
+    std::function<void()> OnConnect;
+    std::function<void()> OnDisconnect;
+    std::function<void()> OnRead;
+    // The handler may set the code to zero; otherwise the error is raised to the operator.
+    std::function<void(int& code)> OnError;
+
+private:
+    void connected();
+    void disconnected();
+    void failed(int code, const QByteArray& text);
+    void dataArrived();
+
+    QTcpSocket m_socket;
+    QByteArray m_address;
+    int m_port = 0;
+    bool m_active = false;
+    bool m_readQueued = false;
+    quint64 m_bytesReceived = 0;
+    ReceiveGate* m_gate = nullptr;
+};

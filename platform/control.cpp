@@ -1,0 +1,46 @@
+#include "platform/control.h"
+
+Control::Control(Kind kind, Control* parent, const char* name)
+    : QObject(parent), m_kind(kind), m_name(name), m_parent(parent) {
+    setObjectName(QString::fromLatin1(name));
+    if (parent) {
+        parent->m_children.append(this);
+    }
+}
+
+Control::~Control() {
+    for (Control* child : m_children) {
+        child->m_parent = nullptr;
+    }
+    if (m_parent) {
+        m_parent->m_children.removeOne(this);
+    }
+}
+
+void Control::setBounds(int left, int top, int width, int height) {
+    assign(m_bounds, QRect(left, top, width, height));
+}
+
+void Control::setTop(int top) {
+    assign(m_bounds, QRect(m_bounds.left(), top, m_bounds.width(), m_bounds.height()));
+}
+
+void Control::setCaption(const QByteArray& caption) {
+    assign(m_caption, caption);
+}
+
+void Control::setEnabled(bool enabled) {
+    assign(m_enabled, enabled);
+}
+
+void Control::setVisible(bool visible) {
+    assign(m_visible, visible);
+}
+
+void Control::setFont(const FontHint& font) {
+    assign(m_font, font);
+}
+
+void Control::setColor(const ColorHint& color) {
+    assign(m_color, color);
+}

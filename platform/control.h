@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QRect>
+
+// 0xRRGGBB.
+using Rgb = quint32;
+constexpr Rgb rgb(int r, int g, int b) {
+    return (static_cast<Rgb>(r) << 16) | (static_cast<Rgb>(g) << 8) | static_cast<Rgb>(b);
+}
+
+// Colours a control can ask for; the view maps the system roles to its palette.
+struct ColorHint {
+    enum Role { Default, Window, Light3D, ButtonFace, Custom };
+    Role role = Default;
+    Rgb rgb = 0;
+
+    static ColorHint custom(Rgb value) { return {Custom, value}; }
+    bool operator==(const ColorHint& o) const { return role == o.role && rgb == o.rgb; }
+    bool operator!=(const ColorHint& o) const { return !(*this == o); }
+};
+
+// A font as the windows describe it; the view picks the nearest installed face.
+struct FontHint {
+    enum Family { Default, SansSerif, Monospace, Terminal };
+    Family family = Default;
+    int pixelHeight = 0;
+    bool bold = false;
+    ColorHint color;
+
+    bool operator==(const FontHint& o) const {
+        return family == o.family && pixelHeight == o.pixelHeight && bold == o.bold &&
+               color == o.color;
+    }
+    bool operator!=(const FontHint& o) const { return !(*this == o); }
+};
+
+// One control of a window model: name, parent, place, caption, states and hints.
+// Texts are CP949 byte strings; only the view decodes them.
+class Control : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Form, Panel, GroupBox, Label, Button, Edit, Memo };
+
+    Control(Kind kind, Control* parent, const char* name);
+    ~Control() override;
+
+    Kind kind() const { return m_kind; }
+    QByteArray name() const { return m_name; }
+    Control* parentControl() const { return m_parent; }
+    const QList<Control*>& children() const { return m_children; }
+
+    QRect bounds() const { return m_bounds; }
+    void setBounds(int left, int top, int width, int height);
+    void setTop(int top);
+
+    QByteArray caption() const { return m_caption; }
+    void setCaption(const QByteArray& caption);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+
+    FontHint font() const { return m_font; }
+    void setFont(const FontHint& font);
+
+    ColorHint color() const { return m_color; }
+    void setColor(const ColorHint& color);
+
+signals:
+    // Any property of the control changed; the view mirrors it.
+    void changed();
+
+protected:
+    // Sets a member and notifies when the value really changes.
+    template <typename T>
+    bool assign(T& member, const T& value) {
+        if (member == value) {
+            return false;
+        }
+        member = value;
+        emit changed();
+        return true;
+    }
+
+private:
+    Kind m_kind;
+    QByteArray m_name;
+    Control* m_parent;
+    QList<Control*> m_children;
+    QRect m_bounds;
+    QByteArray m_caption;
+    bool m_enabled = true;
+    bool m_visible = true;
+    FontHint m_font;
+    ColorHint m_color;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSerialPort>
+
+class ReceiveGate;
+
+// The serial link: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
+// Errors of opening and writing are thrown as SerialError. Events are raised through the
+// dispatch boundary; received data goes through the receive gate when one is set.
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kQueueSize = 5118;
+
+    explicit SerialPort(QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    // The platform's first serial port: "COM1" on Windows, "ttyS0" elsewhere.
+    static QByteArray defaultPortName();
+    // The serial ports the system reports, sorted by name.
+    static QList<QByteArray> availablePorts();
+
+    QByteArray port() const { return m_portName; }
+    // A name without a slash is a system port name; an absolute path is used as it is.
+    // Changing the name of an open port closes and reopens it.
+    void setPort(const QByteArray& name);
+
+    void open();
+    void close();
+    bool connected() const { return m_port.isOpen(); }
+
+    void writeStr(const QByteArray& text);
+    int read(char* buffer, int count);
+    int waiting() const;
+    // Bytes handed out by read since the object was made.
+    quint64 bytesReceived() const { return m_bytesReceived; }
+
+    void setReceiveGate(ReceiveGate* gate) { m_gate = gate; }
+
+    std::function<void()> OnAfterOpen;
+    std::function<void()> OnAfterClose;
+    std::function<void(int)> OnRxChar;
+
+private:
+    void dataArrived();
+    void raise(const std::function<void()>& handler);
+
+    QSerialPort m_port;
+    QByteArray m_portName;
+    ReceiveGate* m_gate = nullptr;
+    bool m_readQueued = false;
+    quint64 m_bytesReceived = 0;
+};

@@ -1,0 +1,89 @@
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+struct ButtonBar {
+    bool connectVisible, disconnectVisible, saveEnabled, restartEnabled;
+};
+
+void expectButtons(TF_zorv_config_main& m, const ButtonBar& b) {
+    EXPECT_EQ(m.BB_Connect.visible(), b.connectVisible);
+    EXPECT_EQ(m.BB_Disconnect.visible(), b.disconnectVisible);
+    EXPECT_EQ(m.BB_Save.enabled(), b.saveEnabled);
+    EXPECT_EQ(m.BB_Restart.enabled(), b.restartEnabled);
+}
+
+const ButtonBar kIdle{true, false, false, false};
+
+}  // namespace
+
+TEST_F(WindowTest, StartsIdleWithoutLink) {
+    EXPECT_EQ(conn().Link_Type, 0);
+    expectButtons(main(), kIdle);
+    EXPECT_TRUE(main().BB_Connect.enabled());
+    EXPECT_TRUE(main().BB_Exit.enabled());
+    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_FALSE(conn().ClientSocket.active());
+}
+
+TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
+    SerialFarEnd far;
+    ASSERT_TRUE(far.attach(conn()));
+    EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
+    expectButtons(main(), {false, true, false, false});
+    main().BB_Save.setEnabled(true);
+    main().BB_Restart.setEnabled(true);
+    conn().ComPort.close();
+    conn().ComPort.close();
+    EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
+    expectButtons(main(), kIdle);
+    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
+}
+
+TEST_F(WindowTest, TcpConnectEnablesSaveAndRestartAtOnce) {
+    TcpFarEnd far;
+    ASSERT_TRUE(far.attach(conn()));
+    EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
+    expectButtons(main(), {false, true, true, true});
+}
+
+TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {
+    TcpFarEnd far;
+    ASSERT_TRUE(far.attach(conn()));
+    far.peer->close();
+    ASSERT_TRUE(waitUntil([&] { return !conn().ClientSocket.active(); }));
+    EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
+    expectButtons(main(), kIdle);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(WindowTest, ClosingTheTcpLinkReturnsToIdle) {
+    TcpFarEnd far;
+    ASSERT_TRUE(far.attach(conn()));
+    conn().ClientSocket.close();
+    EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
+    expectButtons(main(), kIdle);
+}
+
+TEST_F(WindowTest, AFailedTcpConnectShowsNothingAndStaysInactive) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    struct Target {
+        QByteArray address;
+        int port;
+    };
+    for (const Target& t : {Target{"127.0.0.1", port}, Target{"localhost", port}}) {
+        SCOPED_TRACE(t.address.constData());
+        conn().ClientSocket.setAddress(t.address);
+        conn().ClientSocket.setPort(t.port);
+        conn().ClientSocket.open();
+        conn().Delay(100);
+        pumpFor(50);
+        EXPECT_FALSE(conn().ClientSocket.active());
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(debug().Display.lines().isEmpty());
+    expectButtons(main(), kIdle);
+}

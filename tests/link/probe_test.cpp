@@ -1,0 +1,74 @@
+#include <QSocketNotifier>
+
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+const QByteArray kProbeBytes = QByteArray("\r\rend\rexit\r") + QByteArray(10, '\x1b') + "\r?";
+
+// The far end of a pseudo-terminal as a gateway's command line: it answers "?" at once.
+class ProbeTest : public WindowTest {
+protected:
+    void SetUp() override {
+        conn().ComPort.setPort(pty.slavePath());
+        conn().ComPort.open();
+        conn().Link_Type = TF_Connection::LinkSerial;
+        debug().Display.clear();
+    }
+
+    void answerQuestionMarkWith(const QByteArray& answer) {
+        notifier = std::make_unique<QSocketNotifier>(pty.masterFd(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, answer] {
+            const QByteArray got = pty.readNow();
+            received += got;
+            if (got.contains('?')) {
+                pty.write(answer);
+            }
+        });
+    }
+
+    int sendLines() {
+        int n = 0;
+        for (const QByteArray& line : debug().Display.lines()) {
+            n += line.startsWith("Send_Message : ") ? 1 : 0;
+        }
+        return n;
+    }
+
+    PtyPair pty;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray received;
+};
+
+}  // namespace
+
+TEST_F(ProbeTest, AGatewayListingGetWanAnswersTheProbe) {
+    answerQuestionMarkWith("?\r\nget-wan        Show WAN settings\r\nget-lan   Show LAN\r\n");
+    EXPECT_TRUE(conn().Comport_Connected());
+    EXPECT_EQ(received, kProbeBytes);
+    EXPECT_EQ(sendLines(), 16);
+    EXPECT_EQ(conn().Request_Code, 2);
+}
+
+TEST_F(ProbeTest, ASilentPortFailsTheProbeAfterSixteenSends) {
+    conn().Probe_Reply = true;
+    EXPECT_FALSE(conn().Comport_Connected());
+    EXPECT_EQ(sendLines(), 16);
+    EXPECT_EQ(debug().Display.lines().size(), 16);
+    EXPECT_EQ(pty.read(kProbeBytes.size()), kProbeBytes);
+}
+
+TEST_F(ProbeTest, AnAnswerWithoutGetWanFailsTheProbe) {
+    answerQuestionMarkWith("?\r\nhelp   this text\r\nGET-WAN x\r\n get-wan-status\r\n");
+    EXPECT_FALSE(conn().Comport_Connected());
+}
+
+TEST_F(ProbeTest, ASecondProbeOnTheOpenPortDoesNotReopenIt) {
+    answerQuestionMarkWith("get-wan\r\n");
+    conn().ComPort.open();
+    EXPECT_TRUE(conn().Comport_Connected());
+    conn().ComPort.open();
+    EXPECT_TRUE(conn().Comport_Connected());
+    EXPECT_EQ(sendLines(), 32);
+    EXPECT_FALSE(debug().Display.lines().contains("Connected..."));
+}

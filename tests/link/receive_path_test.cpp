@@ -1,0 +1,198 @@
+#include <QList>
+
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+using Tokens = QList<QByteArray>;
+
+struct ReaderCase {
+    const char* name;
+    QByteArray bytes;
+    // Per reader call, the leading entries of the vector it was given.
+    QList<Tokens> calls;
+};
+
+const ReaderCase kReaderCases[] = {
+    {"crlf_line_gives_two_calls",
+     "get-wan a b\r\n",
+     {{"get-wan", "a", "b", ""}, {"", "a", "b", ""}}},
+    {"leading_separators_yield_no_token", "  x\r", {{"x", ""}}},
+    {"separator_before_line_end_leaves_empty_entry", "x y \r", {{"x", "y", ""}}},
+    {"entries_of_an_earlier_line_stay",
+     "a b c d\nw z\n",
+     {{"a", "b", "c", "d"}, {"w", "z", "c", "d"}}},
+    {"nul_separates_tab_does_not", QByteArray("a\0\0b\tc\r", 7), {{"a", "b\tc", ""}}},
+    {"empty_line", "\n", {{""}}},
+    {"cr_and_lf_each_end_a_line", "p\rq\n", {{"p"}, {"q"}}},
+};
+
+struct StatusCase {
+    const char* name;
+    QByteArray bytes;
+    Tokens serialLines;
+    Tokens tcpLines;
+};
+
+const StatusCase kStatusCases[] = {
+    {"plain_line", "abc\r\n", {"abc"}, {"abc"}},
+    {"heading_gets_an_empty_line_before_it",
+     "  System Information\r\n",
+     {"", "  System Information"},
+     {"", "  System Information"}},
+    {"prompt_and_the_byte_after_it_are_dropped", "-- more -- x\r\n", {"x"}, {"x"}},
+    {"prompt_right_before_the_line_end", "-- more --\r\n", {""}, {"-- more --"}},
+    {"echoes_and_tags_are_not_shown",
+     " get-wan-status \r\nget-gatekeeper-status\r\n!START-TAG!\r\n!END-TAG!\r\nok\r\n",
+     {"ok"},
+     {"ok"}},
+    {"lines_are_kept_untrimmed", "  WAN  up \r\n\r\n", {"  WAN  up ", ""}, {"  WAN  up ", ""}},
+    {"prompt_compare_is_case_sensitive", "-- MORE --x\r\n", {"-- MORE --x"}, {"-- MORE --x"}},
+};
+
+class ReceivePathTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        far = makeFarEnd(GetParam());
+        ASSERT_TRUE(far->attach(conn()));
+        conn().readerTap = [this](const Targv& v) {
+            calls.append(Tokens(v.begin(), v.begin() + 6));
+        };
+    }
+
+    void reset() {
+        conn().argc = 0;
+        conn().argv.fill(QByteArray());
+        conn().Token_Buffer.clear();
+        main().M_State_Info.clear();
+        calls.clear();
+    }
+
+    // Sends the bytes in two receive events, cut at split (0: all in one).
+    void feed(const QByteArray& bytes, int split) {
+        const QList<QByteArray> pieces =
+            split == 0 ? QList<QByteArray>{bytes}
+                       : QList<QByteArray>{bytes.left(split), bytes.mid(split)};
+        for (const QByteArray& piece : pieces) {
+            const quint64 target = far->consumed(conn()) + piece.size();
+            far->write(piece);
+            ASSERT_TRUE(waitUntil([&] { return far->consumed(conn()) == target; }));
+        }
+    }
+
+    std::unique_ptr<FarEnd> far;
+    QList<Tokens> calls;
+};
+
+}  // namespace
+
+TEST_P(ReceivePathTest, ReaderModeCutsLinesAndTokensWhateverTheSplit) {
+    for (const ReaderCase& c : kReaderCases) {
+        for (int split = 0; split < c.bytes.size(); ++split) {
+            SCOPED_TRACE(testing::Message() << c.name << " split at " << split);
+            reset();
+            feed(c.bytes, split);
+            ASSERT_EQ(calls.size(), c.calls.size());
+            for (int i = 0; i < calls.size(); ++i) {
+                EXPECT_EQ(calls[i].mid(0, c.calls[i].size()), c.calls[i]) << "call " << i;
+            }
+            EXPECT_EQ(conn().argc, 0);
+        }
+    }
+}
+
+TEST_P(ReceivePathTest, StatusModeCollectsWholeLinesWhateverTheSplit) {
+    conn().Status_Mode = true;
+    for (const StatusCase& c : kStatusCases) {
+        for (int split = 0; split < c.bytes.size(); ++split) {
+            SCOPED_TRACE(testing::Message() << c.name << " split at " << split);
+            reset();
+            feed(c.bytes, split);
+            EXPECT_EQ(main().M_State_Info.lines(), GetParam() ? c.serialLines : c.tcpLines);
+            EXPECT_TRUE(calls.isEmpty());
+        }
+    }
+    EXPECT_TRUE(far->readRest().isEmpty());
+}
+
+TEST_P(ReceivePathTest, FollowUpRequestsGoOutOnceAfterTheFirstStatusEvent) {
+    conn().Status_Mode = true;
+    conn().Status_Follow_Up = true;
+    feed("WAN\r\n", 0);
+    EXPECT_FALSE(conn().Status_Follow_Up);
+    const QByteArray expected = "get-gatekeeper-status\r  ";
+    EXPECT_EQ(far->read(expected.size()), expected);
+    feed("more\r\n", 0);
+    EXPECT_TRUE(far->readRest().isEmpty());
+    EXPECT_EQ(main().M_State_Info.lines(), (Tokens{"WAN", "more"}));
+}
+
+TEST_P(ReceivePathTest, FollowUpWaitsForStatusMode) {
+    conn().Status_Follow_Up = true;
+    feed("x\r", 0);
+    EXPECT_TRUE(conn().Status_Follow_Up);
+    EXPECT_TRUE(far->readRest().isEmpty());
+}
+
+TEST_P(ReceivePathTest, ATokenSplitAcrossAModeChangeContinues) {
+    feed("get-", 0);
+    conn().Status_Mode = true;
+    feed("wan-status\r\n", 0);
+    EXPECT_TRUE(main().M_State_Info.lines().isEmpty());
+    conn().Status_Mode = false;
+    feed("ab", 0);
+    conn().SendGetData("x");
+    feed("c\r", 0);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last()[0], QByteArray("abc"));
+}
+
+TEST_P(ReceivePathTest, LinesOfMoreThan2048TokensKeepTheFirst2048) {
+    QByteArray line;
+    for (int i = 0; i < kArgvSize + 10; ++i) {
+        line += "t" + QByteArray::number(i) + " ";
+    }
+    feed(line + "\r", 0);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(conn().argv[0], QByteArray("t0"));
+    EXPECT_EQ(conn().argv[kArgvSize - 1], "t" + QByteArray::number(kArgvSize - 1));
+    EXPECT_EQ(conn().argc, 0);
+}
+
+TEST_P(ReceivePathTest, AFloodWithoutSeparatorsIsCappedPerToken) {
+    const QByteArray flood(TF_Connection::kTokenLimit + 5000, 'z');
+    feed(flood, 0);
+    EXPECT_EQ(conn().Token_Buffer.size(), TF_Connection::kTokenLimit);
+    feed(" next\r", 0);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0][0].size(), TF_Connection::kTokenLimit);
+    EXPECT_EQ(calls[0][1], QByteArray("next"));
+}
+
+// A message box opened by the reader runs events; bytes arriving meanwhile wait until the
+// running handler has finished its own buffer.
+TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
+    QList<QByteArray> order;
+    bool boxShown = false;
+    conn().readerTap = [&](const Targv& v) {
+        order.append(v[0]);
+        if (v[0] == "one" && !boxShown) {
+            boxShown = true;
+            messageBox("busy", "Error", MsgIcon::Error);
+        }
+    };
+    boxes.whileOpen = [&] {
+        far->write("three\r");
+        const bool linkHasBytes = waitUntil([&] {
+            return GetParam() ? conn().ComPort.waiting() > 0 : conn().ClientSocket.waiting() > 0;
+        });
+        EXPECT_TRUE(linkHasBytes);
+        EXPECT_EQ(order, (QList<QByteArray>{"one"}));
+    };
+    far->write("one\rtwo\r");
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QList<QByteArray>{"one", "two", "three"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, ReceivePathTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Serial" : "Tcp"; });

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "platform/client_socket.h"
+#include "platform/link_error.h"
+#include "tests/support/fake_message_boxes.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+class ClientSocketTest : public ::testing::Test {
+protected:
+    ClientSocketTest() {
+        server.listen(QHostAddress::LocalHost, 0);
+        socket.setAddress("127.0.0.1");
+        socket.setPort(server.serverPort());
+        socket.OnConnect = [this] { events.append("connect"); };
+        socket.OnDisconnect = [this] { events.append("disconnect"); };
+        socket.OnError = [this](int& code) {
+            events.append("error");
+            lastCode = code;
+            if (zeroErrors) {
+                code = 0;
+            }
+        };
+    }
+
+    QTcpSocket* connectPeer() {
+        socket.open();
+        if (!waitUntil([&] { return socket.active() && server.hasPendingConnections(); })) {
+            return nullptr;
+        }
+        return server.nextPendingConnection();
+    }
+
+    static quint16 closedPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    FakeMessageBoxes boxes;
+    QTcpServer server;
+    ClientSocket socket;
+    QList<QByteArray> events;
+    int lastCode = 0;
+    bool zeroErrors = true;
+};
+
+}  // namespace
+
+TEST_F(ClientSocketTest, ConnectsWithoutBlockingAndAnnouncesIt) {
+    socket.open();
+    EXPECT_FALSE(socket.active());
+    ASSERT_NE(connectPeer(), nullptr);
+    EXPECT_TRUE(socket.active());
+    EXPECT_EQ(events, (QList<QByteArray>{"connect"}));
+}
+
+TEST_F(ClientSocketTest, ThePeerClosingRaisesOneDisconnect) {
+    QTcpSocket* peer = connectPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return !socket.active(); }));
+    pumpFor(20);
+    EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
+}
+
+TEST_F(ClientSocketTest, CloseRaisesDisconnectBeforeReturningAndOnlyWhenConnected) {
+    ASSERT_NE(connectPeer(), nullptr);
+    socket.close();
+    EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
+    socket.close();
+    pumpFor(20);
+    EXPECT_EQ(events.size(), 2);
+}
+
+TEST_F(ClientSocketTest, RefusedConnectRaisesTheErrorEventOnly) {
+    socket.setPort(closedPort());
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, (QList<QByteArray>{"error"}));
+    EXPECT_NE(lastCode, 0);
+    EXPECT_FALSE(socket.active());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(ClientSocketTest, AnErrorLeftUnhandledIsShownToTheOperator) {
+    zeroErrors = false;
+    socket.setPort(closedPort());
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("Socket error ")) << boxes.shown[0].text.constData();
+}
+
+TEST_F(ClientSocketTest, OnlyADottedIpv4AddressEverConnects) {
+    for (const char* address : {"localhost", "127.0.0.1.", "::1", " 127.0.0.1", ""}) {
+        SCOPED_TRACE(address);
+        events.clear();
+        socket.setAddress(address);
+        socket.open();
+        ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+        EXPECT_EQ(events, (QList<QByteArray>{"error"}));
+        EXPECT_FALSE(socket.active());
+        EXPECT_FALSE(server.hasPendingConnections());
+    }
+}
+
+TEST_F(ClientSocketTest, AnActiveSocketRefusesANewAddressOrPort) {
+    ASSERT_NE(connectPeer(), nullptr);
+    EXPECT_THROW(socket.setAddress("127.0.0.2"), SocketError);
+    EXPECT_THROW(socket.setPort(socket.port() + 1), SocketError);
+    socket.setAddress("127.0.0.1");
+    socket.setPort(server.serverPort());
+    EXPECT_EQ(socket.address(), QByteArray("127.0.0.1"));
+}
+
+TEST_F(ClientSocketTest, SendingWhileNotConnectedSendsNothing) {
+    socket.sendText("lost\r");
+    QTcpSocket* peer = connectPeer();
+    ASSERT_NE(peer, nullptr);
+    socket.sendText("kept\r");
+    ASSERT_TRUE(waitUntil([&] { return peer->bytesAvailable() >= 5; }));
+    pumpFor(20);
+    EXPECT_EQ(peer->readAll(), QByteArray("kept\r"));
+}
+
+TEST_F(ClientSocketTest, ReadsInPiecesAndAnnouncesWhatIsLeft) {
+    QTcpSocket* peer = connectPeer();
+    ASSERT_NE(peer, nullptr);
+    char small[1];
+    EXPECT_LT(socket.receiveBuf(small, 1), 0);
+    QByteArray got;
+    int events = 0;
+    socket.OnRead = [&] {
+        ++events;
+        char buffer[1000];
+        const int n = socket.receiveBuf(buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, n);
+        }
+    };
+    const QByteArray sent(5000, 'x');
+    peer->write(sent);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == sent.size(); }));
+    EXPECT_GE(events, 5);
+    EXPECT_EQ(socket.bytesReceived(), 5000u);
+}

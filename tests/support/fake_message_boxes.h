@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+
+#include "platform/message_box.h"
+
+struct ShownBox {
+    QByteArray text;
+    QByteArray caption;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+// Records every box and answers it: from the scripted answers first, then with the box's
+// first button. While a box is "open" it runs whileOpen, as a modal loop would run events.
+class FakeMessageBoxes : public MessageBoxService {
+public:
+    FakeMessageBoxes();
+    ~FakeMessageBoxes() override;
+
+    MsgResult show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+
+    QList<ShownBox> shown;
+    QList<MsgResult> answers;
+    std::function<void()> whileOpen;
+};

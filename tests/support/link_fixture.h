@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+#include "tests/support/pty_pair.h"
+#include "tests/support/wait.h"
+#include "tests/support/window_test.h"
+
+// The far end of one link, played by the test: a pseudo-terminal or a loopback TCP peer.
+class FarEnd {
+public:
+    virtual ~FarEnd() = default;
+    virtual const char* name() const = 0;
+    // Opens the link of the connection object to this far end and makes it the active link.
+    virtual bool attach(TF_Connection& conn) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    // Bytes the utility has taken from this link so far.
+    virtual quint64 consumed(TF_Connection& conn) const = 0;
+    // Bytes the utility has sent, exactly count of them (events are handled meanwhile).
+    virtual QByteArray read(int count) = 0;
+    // Whatever else arrives while events are handled for a short while.
+    virtual QByteArray readRest() = 0;
+};
+
+class SerialFarEnd : public FarEnd {
+public:
+    const char* name() const override { return "serial"; }
+    bool attach(TF_Connection& conn) override {
+        conn.ComPort.setPort(pty.slavePath());
+        conn.ComPort.open();
+        conn.Link_Type = TF_Connection::LinkSerial;
+        return conn.ComPort.connected();
+    }
+    void write(const QByteArray& bytes) override { pty.write(bytes); }
+    quint64 consumed(TF_Connection& conn) const override { return conn.ComPort.bytesReceived(); }
+    QByteArray read(int count) override { return pty.read(count); }
+    QByteArray readRest() override {
+        pumpFor(30);
+        return pty.readAll();
+    }
+    PtyPair pty;
+};
+
+class TcpFarEnd : public FarEnd {
+public:
+    TcpFarEnd() { server.listen(QHostAddress::LocalHost, 0); }
+    const char* name() const override { return "tcp"; }
+    bool attach(TF_Connection& conn) override {
+        conn.ClientSocket.setAddress("127.0.0.1");
+        conn.ClientSocket.setPort(server.serverPort());
+        conn.ClientSocket.open();
+        conn.Link_Type = TF_Connection::LinkTcp;
+        if (!waitUntil(
+                [&] { return conn.ClientSocket.active() && server.hasPendingConnections(); })) {
+            return false;
+        }
+        peer = server.nextPendingConnection();
+        return true;
+    }
+    void write(const QByteArray& bytes) override {
+        peer->write(bytes);
+        peer->flush();
+    }
+    quint64 consumed(TF_Connection& conn) const override {
+        return conn.ClientSocket.bytesReceived();
+    }
+    QByteArray read(int count) override {
+        waitUntil([&] { return peer->bytesAvailable() >= count; });
+        return peer->read(count);
+    }
+    QByteArray readRest() override {
+        pumpFor(30);
+        return peer->readAll();
+    }
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+};
+
+inline std::unique_ptr<FarEnd> makeFarEnd(bool serial) {
+    if (serial) {
+        return std::make_unique<SerialFarEnd>();
+    }
+    return std::make_unique<TcpFarEnd>();
+}
