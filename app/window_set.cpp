@@ -22,3 +22,7 @@ WindowSet::~WindowSet() {
     m_main.reset();
     F_zorv_config_main = nullptr;
 }
+
+QList<Form*> WindowSet::forms() const {
+    return {m_main.get(), m_connection.get(), m_debug.get()};
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 
+class Form;
 class TF_zorv_config_main;
 class TF_Connection;
 class TF_Debug;
@@ -14,6 +16,9 @@ public:
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
+
+    // The windows in their order of creation.
+    QList<Form*> forms() const;
 
 private:
     std::unique_ptr<TF_zorv_config_main> m_main;

@@ -11,7 +11,9 @@ TF_Debug::TF_Debug() : Form("F_Debug") {
     setFrame(Form::Sizeable, Form::AtPosition, false);
 
     Display.setBounds(0, 0, 250, 853);
+    Display.setAlign(Control::Align::Client);
     Panel2.setBounds(0, 853, 250, 60);
+    Panel2.setAlign(Control::Align::Bottom);
     Edit1.setBounds(4, 6, 161, 21);
     Button2.setBounds(168, 4, 25, 25);
     Button2.setCaption("..");

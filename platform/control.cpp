@@ -37,6 +37,10 @@ void Control::setVisible(bool visible) {
     assign(m_visible, visible);
 }
 
+void Control::setAlign(Align align) {
+    assign(m_align, align);
+}
+
 void Control::setFont(const FontHint& font) {
     assign(m_font, font);
 }

@@ -67,6 +67,11 @@ public:
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
 
+    // How a control is laid against its parent's edges; None keeps its place.
+    enum class Align { None, Top, Bottom, Client };
+    Align align() const { return m_align; }
+    void setAlign(Align align);
+
     FontHint font() const { return m_font; }
     void setFont(const FontHint& font);
 
@@ -98,6 +103,7 @@ private:
     QByteArray m_caption;
     bool m_enabled = true;
     bool m_visible = true;
+    Align m_align = Align::None;
     FontHint m_font;
     ColorHint m_color;
 };

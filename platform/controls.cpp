@@ -17,6 +17,20 @@ void Form::setDefaultButton(Button* button) {
     assign(m_defaultButton, button);
 }
 
+void Form::close() {
+    bool canClose = true;
+    if (OnCloseQuery) {
+        dispatch([&] { OnCloseQuery(canClose); });
+    }
+    if (!canClose) {
+        return;
+    }
+    hide();
+    if (OnClose) {
+        dispatch(OnClose);
+    }
+}
+
 Panel::Panel(Control* parent, const char* name, Bevel bevel)
     : Control(Kind::Panel, parent, name), m_bevel(bevel) {}
 

@@ -23,8 +23,12 @@ public:
     Button* defaultButton() const { return m_defaultButton; }
     void setDefaultButton(Button* button);
 
-    // Hides the window as its close box would.
-    void close() { hide(); }
+    // Closes the window as its close box does: OnCloseQuery may refuse; otherwise the
+    // window hides and OnClose runs. Closing only hides; the object lives on.
+    void close();
+
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnClose;
 
 private:
     Border m_border = FixedDialog;

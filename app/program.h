@@ -1,0 +1,4 @@
+#pragma once
+
+// Shows the main window and runs the event loop until the main window has closed.
+int runProgram();

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The windows keep their texts in code page CP949, as the gateway and the language file
+// see them; these convert at the edges (the view, Korean literals written in UTF-8).
+QString fromCp949(const QByteArray& bytes);
+QByteArray toCp949(const QString& text);

@@ -1,0 +1,13 @@
+#pragma once
+
+class Control;
+class ControlHost;
+class QWidget;
+
+// Builds the widget of a control (and of its children) inside host and binds the two both
+// ways: the model's changes show at once, the operator's edits and clicks go back through
+// the same model calls a program would use.
+QWidget* buildControlWidget(Control* control, ControlHost* host);
+
+// Applies the caption, states, font and colour a control shares with every other kind.
+void applyCommon(Control* control, QWidget* widget);
