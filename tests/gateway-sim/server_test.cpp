@@ -1,0 +1,157 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "tests/support/wait.h"
+#include "tools/gateway-sim/gateway_server.h"
+
+using namespace gwsim;
+
+namespace {
+
+class ServerTest : public ::testing::Test {
+protected:
+    void start() {
+        options.port = 0;
+        server = std::make_unique<GatewayServer>(GatewayConfig::sample(), options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    }
+
+    std::unique_ptr<QTcpSocket> connectTcp() {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server->tcpPort());
+        waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; });
+        return socket;
+    }
+
+    // Sends a command and collects the answer up to its end tag.
+    static QByteArray ask(QTcpSocket& socket, const QByteArray& command, const QByteArray& until) {
+        QByteArray got;
+        socket.write(command);
+        waitUntil([&] {
+            got += socket.readAll();
+            return got.contains(until) || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        return got;
+    }
+
+    QTemporaryDir dir;
+    ServerOptions options;
+    std::unique_ptr<GatewayServer> server;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, AnswersOverTcpInRandomPiecesIntact) {
+    options.chunk = 3;
+    start();
+    auto socket = connectTcp();
+    ask(*socket, "start-login admin admin\r", "Login ok\r\n");
+    const QByteArray voip = ask(*socket, "get-voip\r", "!END-TAG!\r\n");
+    EXPECT_TRUE(voip.startsWith("get-voip\r\n! VoIP configuration.\r\n"));
+    EXPECT_TRUE(voip.contains("\r\n gkip 192.168.10.5 1719 128\r\n"));
+}
+
+TEST_F(ServerTest, SessionsFollowOneAnother) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        auto socket = connectTcp();
+        EXPECT_TRUE(ask(*socket, "start-login admin admin\r", "Login ok").contains("Login ok"));
+        socket->disconnectFromHost();
+    }
+}
+
+TEST_F(ServerTest, DropAfterClosesTheFirstLinkOnlyAtThatByte) {
+    options.dropAfter = 40;
+    start();
+    auto first = connectTcp();
+    const QByteArray cut = ask(*first, "start-login admin admin\rget-voip\r", "!END-TAG!");
+    EXPECT_EQ(cut.size(), 40);
+    EXPECT_TRUE(waitUntil([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
+    auto second = connectTcp();
+    ask(*second, "start-login admin admin\r", "Login ok\r\n");
+    EXPECT_TRUE(ask(*second, "get-voip\r", "!END-TAG!\r\n").endsWith("!END-TAG!\r\n"));
+}
+
+TEST_F(ServerTest, TheTranscriptHoldsEveryByteButNoLoginPassword) {
+    options.transcript = dir.filePath("transcript");
+    start();
+    auto socket = connectTcp();
+    ask(*socket, "\x1b start-login admin admin\r", "Login ok");
+    ask(*socket, "get-model\r", "!END-TAG!");
+    server.reset();
+    QFile file(options.transcript);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\x1b start-login admin ********\rget-model\r"));
+}
+
+TEST_F(ServerTest, ARestartClosesTheLinkAndRefusesConnectionsForAWhile) {
+    options.rebootMs = 300;
+    start();
+    auto socket = connectTcp();
+    ask(*socket, "start-login admin admin\r", "Login ok");
+    socket->write("reboot-system\r");
+    ASSERT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }));
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, server->tcpPort());
+    EXPECT_TRUE(waitUntil([&] { return refused.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_NE(refused.error(), QAbstractSocket::UnknownSocketError);
+    EXPECT_TRUE(waitUntil([&] {
+        QTcpSocket again;
+        again.connectToHost(QHostAddress::LocalHost, server->tcpPort());
+        waitUntil([&] {
+            return again.state() == QAbstractSocket::ConnectedState ||
+                   again.state() == QAbstractSocket::UnconnectedState;
+        });
+        return again.state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+TEST_F(ServerTest, ASavedConfigurationSurvivesInTheStateFile) {
+    options.statePath = dir.filePath("state.cfg");
+    start();
+    auto socket = connectTcp();
+    ask(*socket, "start-login admin admin\r", "Login ok");
+    ask(*socket, "write-system\r!START-TAG!\r", "ready");
+    QByteArray script;
+    for (const QByteArray& line : printScript(GatewayConfig::sample())) {
+        script += QByteArray(line).replace("192.168.10.5", "192.168.10.6") + "\r";
+    }
+    EXPECT_TRUE(ask(*socket, script + "!END-TAG!\r", "saved").contains("saved"));
+    GatewayConfig loaded = GatewayConfig::sample();
+    QString error;
+    ASSERT_TRUE(GatewayServer::loadConfig(options.statePath, &loaded, &error))
+        << error.toStdString();
+    EXPECT_EQ(loaded.gatekeepers, QList<QByteArray>{"192.168.10.6"});
+}
+
+TEST_F(ServerTest, ThePseudoTerminalIsASerialLine) {
+    options.tcp = false;
+    options.ptyPath = dir.filePath("gw-serial").toLocal8Bit();
+    start();
+    const int fd = ::open(options.ptyPath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    ASSERT_EQ(::write(fd, "start-login admin admin\rget-model\r", 34), 34);
+    QByteArray got;
+    waitUntil([&] {
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<int>(n));
+        }
+        return got.contains("!END-TAG!\r\n");
+    });
+    ::close(fd);
+    EXPECT_TRUE(got.contains("Login ok\r\nget-model\r\nmodel ZV-200\r\n!END-TAG!\r\n"));
+}

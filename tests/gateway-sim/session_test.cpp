@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "tests/gateway-sim/sim_scripts.h"
+#include "tools/gateway-sim/gateway_session.h"
+
+using namespace gwsim;
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() : config(GatewayConfig::sample()), session(config, options) {
+        session.output = [this](const QByteArray& bytes) { out += bytes; };
+        session.saved = [this] { ++saves; };
+    }
+
+    QList<QByteArray> lines() const {
+        QList<QByteArray> result = out.split('\n');
+        for (QByteArray& line : result) {
+            line.replace('\r', "");
+        }
+        if (!result.isEmpty() && result.last().isEmpty()) {
+            result.removeLast();
+        }
+        return result;
+    }
+
+    void login() {
+        session.receive("start-login admin admin\r");
+        out.clear();
+    }
+
+    GatewayConfig config;
+    SessionOptions options;
+    GatewaySession session;
+    QByteArray out;
+    int saves = 0;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, EveryCommandIsEchoedFirst) {
+    login();
+    session.receive("  get-model\r\n");
+    EXPECT_EQ(lines(), (QList<QByteArray>{"get-model", "model ZV-200", "!END-TAG!"}));
+}
+
+TEST_F(SessionTest, TheHelpKeyIsAnsweredAtOnceWithGetWanListed) {
+    session.receive(QByteArray("\r\rend\rexit\r") + QByteArray(10, '\x1b') + "\r?");
+    bool listed = false;
+    for (const QByteArray& line : lines()) {
+        listed = listed || line.startsWith("get-wan ");
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(lines().contains("end"));
+    EXPECT_TRUE(lines().contains("exit"));
+}
+
+TEST_F(SessionTest, ReadsAndSavesNeedAGoodLogin) {
+    session.receive("get-wan\r");
+    EXPECT_EQ(lines().value(1), QByteArray("% Please log in first (start-login ID PASSWORD)"));
+    out.clear();
+    session.receive("start-login admin wrong\r");
+    EXPECT_EQ(lines(), (QList<QByteArray>{"start-login admin ********", "Login incorrect"}));
+    out.clear();
+    session.receive("start-login admin admin\r");
+    EXPECT_EQ(lines(), (QList<QByteArray>{"start-login admin ********", "Login ok"}));
+    EXPECT_TRUE(session.loggedIn());
+    session.receive("end-zorv-setup\r");
+    EXPECT_FALSE(session.loggedIn());
+}
+
+TEST_F(SessionTest, LineEndsAreCrLfOrWhatTheOptionsSay) {
+    for (const QByteArray& eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        options.eol = eol;
+        GatewaySession s(config, options);
+        QByteArray got;
+        s.output = [&](const QByteArray& bytes) { got += bytes; };
+        s.receive("start-login admin admin\n");
+        EXPECT_EQ(got, "start-login admin ********" + eol + "Login ok" + eol);
+    }
+}
+
+TEST_F(SessionTest, ASavedScriptChangesWhatTheNextReadReturns) {
+    login();
+    session.receive("\rwrite-system\r!START-TAG!\r");
+    int starts = 0;
+    for (const QByteArray& line : lines()) {
+        starts += line.startsWith("!START-TAG!") ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 2);
+    out.clear();
+    for (const QByteArray& line : simscripts::workedExample()) {
+        session.receive(line + "\r");
+    }
+    EXPECT_TRUE(out.isEmpty());
+    session.receive("!END-TAG!\r");
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_TRUE(lines()[0].startsWith("!END-TAG!"));
+    EXPECT_TRUE(lines()[1].startsWith("!END-TAG!"));
+    EXPECT_EQ(saves, 1);
+    out.clear();
+    session.receive("get-dns-server\r");
+    EXPECT_EQ(lines(),
+              (QList<QByteArray>{"get-dns-server", "dnshost nameserver 10.0.0.53", "!END-TAG!"}));
+}
+
+TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
+    login();
+    QList<QByteArray> script = simscripts::workedExample();
+    script[20] = "frobnicate";
+    session.receive("write-system\r!START-TAG!\r");
+    out.clear();
+    for (const QByteArray& line : script) {
+        session.receive(line + "\r");
+    }
+    session.receive("!END-TAG!\r");
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(config == GatewayConfig::sample());
+    const QList<QByteArray> got = lines();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[1], QByteArray("% Error in line 21: unknown command: frobnicate"));
+    EXPECT_TRUE(got[2].startsWith("!END-TAG!"));
+}
+
+TEST_F(SessionTest, AStartTagWithoutWriteSystemIsRefused) {
+    login();
+    session.receive("!START-TAG!\r");
+    EXPECT_EQ(lines().value(1), QByteArray("% Use write-system first"));
+    out.clear();
+    session.receive("get-model\r");
+    EXPECT_EQ(lines().value(1), QByteArray("model ZV-200"));
+}
+
+// The utility asks for the WAN status, and at its first received bytes sends the gatekeeper
+// request and two blanks; both outputs must come complete, with no prompt left over.
+TEST_F(SessionTest, TheStatusRequestsOfTheUtilityGetBothOutputsWhole) {
+    login();
+    session.receive("get-wan-status\r");
+    EXPECT_TRUE(session.paused());
+    EXPECT_TRUE(out.endsWith("-- more --"));
+    session.receive("get-gatekeeper-status\r");
+    session.receive(" ");
+    session.receive(" ");
+    EXPECT_FALSE(session.paused());
+    EXPECT_FALSE(out.endsWith("-- more --"));
+    EXPECT_EQ(out.count("-- more --"), 1);
+    EXPECT_TRUE(out.contains("-- more -- "));
+    EXPECT_TRUE(out.contains("LAN interface ether1.0"));
+    EXPECT_TRUE(lines().last().contains("Registered ports"));
+    EXPECT_TRUE(lines().contains("get-gatekeeper-status"));
+}
+
+TEST_F(SessionTest, WithoutAPagerNothingWaits) {
+    options.pageLines = 0;
+    GatewaySession s(config, options);
+    QByteArray got;
+    s.output = [&](const QByteArray& bytes) { got += bytes; };
+    s.receive("start-login admin admin\rget-wan-status\r");
+    EXPECT_FALSE(s.paused());
+    EXPECT_FALSE(got.contains("-- more --"));
+}

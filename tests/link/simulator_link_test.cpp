@@ -1,0 +1,48 @@
+#include <QTemporaryDir>
+
+#include "tests/support/link_fixture.h"
+#include "tools/gateway-sim/gateway_server.h"
+
+namespace {
+
+// The link layer against the gateway simulator, in process.
+class SimulatorLinkTest : public WindowTest {
+protected:
+    void SetUp() override {
+        options.port = 0;
+        options.ptyPath = dir.filePath("serial").toLocal8Bit();
+        server = std::make_unique<gwsim::GatewayServer>(gwsim::GatewayConfig::sample(), options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        conn().readerTap = [this](const Targv& v) { firstTokens.append(v[0]); };
+    }
+
+    QTemporaryDir dir;
+    gwsim::ServerOptions options;
+    std::unique_ptr<gwsim::GatewayServer> server;
+    QList<QByteArray> firstTokens;
+};
+
+}  // namespace
+
+TEST_F(SimulatorLinkTest, TheProbeFindsTheGatewayOnItsSerialLine) {
+    conn().ComPort.setPort(options.ptyPath);
+    conn().ComPort.open();
+    conn().Link_Type = TF_Connection::LinkSerial;
+    EXPECT_TRUE(conn().Comport_Connected());
+    EXPECT_TRUE(firstTokens.contains("get-wan"));
+}
+
+TEST_F(SimulatorLinkTest, ALoginOverTcpIsAnsweredLineByLine) {
+    conn().ClientSocket.setAddress("127.0.0.1");
+    conn().ClientSocket.setPort(server->tcpPort());
+    conn().ClientSocket.open();
+    conn().Link_Type = TF_Connection::LinkTcp;
+    conn().Delay(100);
+    ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.active(); }));
+    conn().SendGetData("start-login admin admin\r");
+    ASSERT_TRUE(waitUntil([&] { return firstTokens.contains("Login"); }));
+    // Each CR LF line gives the reader the line and then an empty first token.
+    EXPECT_EQ(firstTokens, (QList<QByteArray>{"start-login", "", "Login", ""}));
+    EXPECT_EQ(conn().Request_Code, 7);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "tools/gateway-sim/gateway_config.h"
+#include "tools/gateway-sim/gateway_session.h"
+
+class QTcpServer;
+
+namespace gwsim {
+
+struct ServerOptions {
+    bool tcp = true;
+    QByteArray host = "127.0.0.1";
+    quint16 port = 5140;  // 0: any free port
+    QByteArray ptyPath;   // empty: no serial side
+    SessionOptions session;
+    int chunk = 0;  // 0: whole answers
+    quint32 seed = 1;
+    int delayMs = 0;
+    qint64 dropAfter = -1;  // bytes; -1: never
+    QString transcript;
+    QString statePath;
+    int rebootMs = 40000;
+};
+
+class SimLink;
+
+// The simulated gateway on its transports: a TCP listener and a pseudo-terminal, each with
+// its own command session over one shared configuration.
+class GatewayServer : public QObject {
+    Q_OBJECT
+public:
+    GatewayServer(const GatewayConfig& config, const ServerOptions& options);
+    ~GatewayServer() override;
+
+    // Starts the transports; false with a reason when one cannot start.
+    bool start(QString* error);
+
+    quint16 tcpPort() const;
+    QByteArray ptyDevice() const { return m_ptyDevice; }
+    GatewayConfig& config() { return m_config; }
+    const ServerOptions& options() const { return m_options; }
+
+    // Loads a configuration file in script syntax (the hardware ports as it names them).
+    static bool loadConfig(const QString& path, GatewayConfig* config, QString* error);
+
+private:
+    friend class SimLink;
+    void acceptTcp();
+    void saved();
+    void rebootTcp(SimLink* link);
+    void record(const QByteArray& bytes);
+    bool takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed);
+    bool listen(QString* error);
+
+    GatewayConfig m_config;
+    ServerOptions m_options;
+    std::unique_ptr<QTcpServer> m_server;
+    std::vector<std::unique_ptr<SimLink>> m_links;
+    QByteArray m_ptyDevice;
+    int m_ptyMaster = -1;
+    int m_ptyKeep = -1;
+    quint32 m_random;
+    bool m_dropped = false;
+    QByteArray m_transcriptLine;
+};
+
+}  // namespace gwsim

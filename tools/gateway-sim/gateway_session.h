@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+
+#include "tools/gateway-sim/gateway_config.h"
+
+namespace gwsim {
+
+struct SessionOptions {
+    QByteArray login = "admin";
+    QByteArray password = "admin";
+    QByteArray eol = "\r\n";
+    int pageLines = 24;
+};
+
+// The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;
+// the server feeds it and carries its output.
+class GatewaySession {
+public:
+    GatewaySession(GatewayConfig& config, const SessionOptions& options);
+
+    // Handles received bytes; output goes to the output handler.
+    void receive(const QByteArray& bytes);
+
+    bool loggedIn() const { return m_loggedIn; }
+    bool paused() const { return m_paused; }
+
+    std::function<void(const QByteArray&)> output;
+    // A save was accepted; the configuration has changed.
+    std::function<void()> saved;
+    // "reboot-system" was given.
+    std::function<void()> reboot;
+
+private:
+    enum class Mode { Command, Script };
+
+    void byte(char b);
+    void commandLine(const QByteArray& line);
+    void scriptLine(const QByteArray& line);
+    void endOfScript();
+    // Status output is paged; configuration responses never are.
+    void print(const QList<QByteArray>& lines, bool paged);
+    void printResponse(const QList<QByteArray>& lines);
+    void send(const QByteArray& line);
+    void flushPaged();
+    QList<QByteArray> commandList() const;
+    QList<QByteArray> wanStatus() const;
+    QList<QByteArray> gatekeeperStatus() const;
+
+    GatewayConfig& m_config;
+    SessionOptions m_options;
+    QByteArray m_line;
+    bool m_lastWasCr = false;
+    bool m_loggedIn = false;
+    bool m_writeRequested = false;
+    Mode m_mode = Mode::Command;
+    QList<QByteArray> m_script;
+
+    // The pager: lines still to print of the current command, and input typed ahead while
+    // it waits for a blank.
+    QList<QByteArray> m_pending;
+    int m_pageCount = 0;
+    bool m_paused = false;
+    QByteArray m_typeAhead;
+};
+
+}  // namespace gwsim

@@ -1,0 +1,196 @@
+#include <unistd.h>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+
+#include "tools/gateway-sim/gateway_server.h"
+
+namespace {
+
+const char* kDescription =
+    "A simulated VoIP gateway for zorv-config: it answers the gateway's line protocol on a\n"
+    "TCP port and, with --pty, on a pseudo-terminal that stands in for a serial cable.\n"
+    "\n"
+    "Commands it understands (each answered first by an echo of its command word):\n"
+    "  ?                          the command list (answered at once, no line end needed)\n"
+    "  start-login ID PASSWORD    'Login ok' or 'Login incorrect'\n"
+    "  get-model, get-version, get-wan, get-lan, get-dns-server, get-auto-upgrade,\n"
+    "  get-service, get-service-port, get-voip, get-pstn\n"
+    "                             the configuration in script syntax, then !END-TAG!\n"
+    "  write-system, then !START-TAG!, script lines, !END-TAG!\n"
+    "                             takes a new configuration (kept only if it parses)\n"
+    "  get-wan-status, get-gatekeeper-status\n"
+    "                             status text, paused with '-- more --' until a blank\n"
+    "  reboot-system              restarts: TCP closes and refuses connections,\n"
+    "                             the pseudo-terminal stays silent, for --reboot-ms\n"
+    "  end-zorv-setup, end, exit\n"
+    "Reading and saving need a login first. Blanks before a command and ESC bytes are\n"
+    "ignored.\n"
+    "\n"
+    "Try it: gateway-sim & then socat - TCP:127.0.0.1:5140,crlf";
+
+int signalPipe[2] = {-1, -1};
+
+// A signal only writes a byte; the event loop sees it and ends the run cleanly, so the
+// pseudo-terminal's link is removed.
+void quitOnSignals() {
+    if (::pipe(signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+    auto handler = [](int) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    };
+    std::signal(SIGTERM, handler);
+    std::signal(SIGINT, handler);
+    std::signal(SIGHUP, handler);
+}
+
+bool positive(const QString& text, qint64* value) {
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok && *value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gateway-sim"));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.addHelpOption();
+    const QCommandLineOption listen(
+        "listen", "Listen on HOST:PORT (default 127.0.0.1:5140; port 0: any).", "HOST:PORT");
+    const QCommandLineOption noTcp("no-tcp", "Do not listen on TCP (use with --pty).");
+    const QCommandLineOption pty("pty", "Create a pseudo-terminal and link PATH to it.", "PATH");
+    const QCommandLineOption eol("eol", "Line end of the output: cr, lf or crlf (default).",
+                                 "cr|lf|crlf", "crlf");
+    const QCommandLineOption config(
+        "config", "Start from this configuration script instead of the sample.", "FILE");
+    const QCommandLineOption state(
+        "state", "Keep the configuration in FILE: read at start, written after every save.",
+        "FILE");
+    const QCommandLineOption login("login", "The login ID (default admin).", "ID", "admin");
+    const QCommandLineOption password("password", "The login password (default admin).", "PASSWORD",
+                                      "admin");
+    const QCommandLineOption model("model", "The model name (QX820 is refused by the utility).",
+                                   "NAME");
+    const QCommandLineOption version("version", "The software version.", "TEXT");
+    const QCommandLineOption pageLines(
+        "page-lines", "Status lines per page before '-- more --' (default 24; 0: no pager).", "N",
+        "24");
+    const QCommandLineOption chunk("chunk", "Send output in random pieces of 1 to N bytes.", "N",
+                                   "0");
+    const QCommandLineOption seed("seed", "Seed of the random pieces (default 1).", "N", "1");
+    const QCommandLineOption delay("delay-ms", "Wait N ms before each answer.", "N", "0");
+    const QCommandLineOption drop("drop-after", "Close the link after N bytes sent (once per run).",
+                                  "N");
+    const QCommandLineOption transcript(
+        "transcript", "Append every byte received to FILE (login passwords masked).", "FILE");
+    const QCommandLineOption reboot("reboot-ms", "How long a restart takes (default 40000).", "N",
+                                    "40000");
+    parser.addOptions({listen, noTcp, pty, eol, config, state, login, password, model, version,
+                       pageLines, chunk, seed, delay, drop, transcript, reboot});
+    parser.process(app);
+
+    auto fail = [](const QString& message) {
+        std::fprintf(stderr, "gateway-sim: %s\n", qPrintable(message));
+        return 2;
+    };
+
+    gwsim::ServerOptions options;
+    if (parser.isSet(listen)) {
+        const QString value = parser.value(listen);
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const uint port = value.mid(colon + 1).toUInt(&ok);
+        if (colon <= 0 || !ok || port > 65535) {
+            return fail(QStringLiteral("--listen wants HOST:PORT"));
+        }
+        options.host = value.left(colon).toLatin1();
+        options.port = static_cast<quint16>(port);
+    }
+    options.tcp = !parser.isSet(noTcp);
+    options.ptyPath = parser.value(pty).toLocal8Bit();
+    const QString eolValue = parser.value(eol);
+    if (eolValue == QLatin1String("cr")) {
+        options.session.eol = "\r";
+    } else if (eolValue == QLatin1String("lf")) {
+        options.session.eol = "\n";
+    } else if (eolValue != QLatin1String("crlf")) {
+        return fail(QStringLiteral("--eol is cr, lf or crlf"));
+    }
+    options.session.login = parser.value(login).toLocal8Bit();
+    options.session.password = parser.value(password).toLocal8Bit();
+    qint64 n = 0;
+    if (!positive(parser.value(pageLines), &n)) {
+        return fail(QStringLiteral("--page-lines wants a number"));
+    }
+    options.session.pageLines = static_cast<int>(n);
+    if (!positive(parser.value(chunk), &n)) {
+        return fail(QStringLiteral("--chunk wants a number"));
+    }
+    options.chunk = static_cast<int>(n);
+    if (!positive(parser.value(seed), &n)) {
+        return fail(QStringLiteral("--seed wants a number"));
+    }
+    options.seed = static_cast<quint32>(n);
+    if (!positive(parser.value(delay), &n)) {
+        return fail(QStringLiteral("--delay-ms wants a number"));
+    }
+    options.delayMs = static_cast<int>(n);
+    if (parser.isSet(drop)) {
+        if (!positive(parser.value(drop), &n)) {
+            return fail(QStringLiteral("--drop-after wants a number"));
+        }
+        options.dropAfter = n;
+    }
+    if (!positive(parser.value(reboot), &n)) {
+        return fail(QStringLiteral("--reboot-ms wants a number"));
+    }
+    options.rebootMs = static_cast<int>(n);
+    options.transcript = parser.value(transcript);
+    options.statePath = parser.value(state);
+
+    gwsim::GatewayConfig configuration = gwsim::GatewayConfig::sample();
+    QString error;
+    const QString start = !options.statePath.isEmpty() && QFile::exists(options.statePath)
+                              ? options.statePath
+                              : parser.value(config);
+    if (!start.isEmpty() && !gwsim::GatewayServer::loadConfig(start, &configuration, &error)) {
+        return fail(error);
+    }
+    if (parser.isSet(model)) {
+        configuration.model = parser.value(model).toLocal8Bit();
+    }
+    if (parser.isSet(version)) {
+        configuration.version = parser.value(version).toLocal8Bit();
+    }
+    if (!options.tcp && options.ptyPath.isEmpty()) {
+        return fail(QStringLiteral("nothing to serve: give --pty or leave TCP on"));
+    }
+
+    gwsim::GatewayServer server(configuration, options);
+    if (!server.start(&error)) {
+        return fail(error);
+    }
+    if (options.tcp) {
+        std::printf("gateway-sim: listening on %s:%u\n", options.host.constData(),
+                    server.tcpPort());
+    }
+    if (!options.ptyPath.isEmpty()) {
+        std::printf("gateway-sim: serial line at %s (%s)\n", options.ptyPath.constData(),
+                    server.ptyDevice().constData());
+    }
+    std::fflush(stdout);
+    quitOnSignals();
+    return QCoreApplication::exec();
+}
