@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -154,4 +156,53 @@ TEST_F(ServerTest, ThePseudoTerminalIsASerialLine) {
     });
     ::close(fd);
     EXPECT_TRUE(got.contains("Login ok\r\nget-model\r\nmodel ZV-200\r\n!END-TAG!\r\n"));
+}
+
+TEST(SimulatorProcess, StartsFromTheCommandLineAndTellsItsPort) {
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(GATEWAY_SIM_PATH),
+              {"--listen", "127.0.0.1:0", "--pty", dir.filePath("serial"), "--eol", "lf", "--chunk",
+               "5", "--delay-ms", "5", "--model", "QX820"});
+    ASSERT_TRUE(sim.waitForStarted());
+    QByteArray banner;
+    ASSERT_TRUE(waitUntil([&] {
+        banner += sim.readAllStandardOutput();
+        return banner.contains("serial line at");
+    }));
+    const QByteArray first = banner.split('\n').value(0);
+    ASSERT_TRUE(first.startsWith("gateway-sim: listening on 127.0.0.1:"));
+    const quint16 port = first.mid(first.lastIndexOf(':') + 1).toUShort();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath("serial")).isSymLink());
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.write("start-login admin admin\rget-model\r");
+    QByteArray got;
+    waitUntil([&] {
+        got += socket.readAll();
+        return got.contains("!END-TAG!\n");
+    });
+    EXPECT_TRUE(got.endsWith("get-model\nmodel QX820\n!END-TAG!\n")) << got.constData();
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("serial")));
+}
+
+TEST(SimulatorProcess, RejectsABadConfigurationFileWithItsLine) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bad.cfg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dhcp-list 0 type server\nservice gopherd\n");
+    file.close();
+    QProcess sim;
+    sim.start(QStringLiteral(GATEWAY_SIM_PATH),
+              {"--listen", "127.0.0.1:0", "--config", file.fileName()});
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardError().contains("line 2: unknown service"));
 }
