@@ -1,34 +1,158 @@
 #include "app/U_zorv_config_main.h"
 
+#include "link/U_connection.h"
+#include "link/U_debug.h"
+#include "platform/message_box.h"
+
 TF_zorv_config_main* F_zorv_config_main = nullptr;
 
+namespace {
+
+bool confirmed(const QByteArray& text, MsgButtons buttons) {
+    const MsgResult yes = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+    return messageBox(text, "Confirm", MsgIcon::Question, buttons) == yes;
+}
+
+}  // namespace
+
 TF_zorv_config_main::TF_zorv_config_main() : Form("F_zorv_config_main") {
-    setCaption("VoIP Gateway Zorv Configuration");
-    setBounds(0, 0, 510, 339);
-    setFrame(Form::FixedDialog, Form::ScreenCentre, false);
-    setColor({ColorHint::ButtonFace, 0});
-    setFont({FontHint::SansSerif, 11, false, {}});
+    buildFrame();
+    buildPages();
+    bindRules();
 
-    Panel2.setBounds(0, 302, 510, 37);
-    BB_Connect.setBounds(7, 6, 91, 25);
-    BB_Connect.setCaption("Connect");
-    BB_Disconnect.setBounds(7, 6, 91, 25);
-    BB_Disconnect.setCaption("Disconnect");
-    BB_Disconnect.hide();
-    BB_Save.setBounds(280, 6, 73, 26);
-    BB_Save.setCaption("Save");
-    BB_Save.setEnabled(false);
-    BB_Restart.setBounds(356, 6, 73, 26);
-    BB_Restart.setCaption("Restart");
-    BB_Restart.setEnabled(false);
-    BB_Exit.setBounds(432, 6, 73, 26);
-    BB_Exit.setCaption("Exit");
-    setDefaultButton(&BB_Connect);
+    BB_Connect.OnClick = [this] { BB_ConnectClick(); };
+    BB_Disconnect.OnClick = [this] { BB_DisconnectClick(); };
+    BB_Restart.OnClick = [this] { BB_RestartClick(); };
+    BB_Exit.OnClick = [this] { BB_ExitClick(); };
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    Timer_gauge.OnTimer = [this] { Timer_gaugeTimer(); };
+    T_State_Info.OnTimer = [this] { T_State_InfoTimer(); };
+    debug1.OnClick = [this] { debug1Click(); };
+    PageControl1.OnChange = [this] { PageControl1Change(); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this] { FormClose(); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
-    P_main.setBounds(0, 350, 514, 220);
+    FormCreate();
+}
 
-    M_State_Info.setBounds(8, 8, 481, 162);
-    M_State_Info.setReadOnly(true);
-    M_State_Info.setColor(ColorHint::custom(rgb(0, 0, 0)));
-    M_State_Info.setFont({FontHint::Terminal, 13, false, ColorHint::custom(rgb(255, 255, 255))});
+void TF_zorv_config_main::FormCreate() {
+    P_main.setTop(81);
+    SG_VoIP_Phone_number.setCell(0, 0, "Port");
+    SG_VoIP_Phone_number.setCell(1, 0, "Type");
+    SG_VoIP_Phone_number.setCell(2, 0, "Phone number");
+}
+
+void TF_zorv_config_main::FormShow() {
+    Tab_PSTN.setTabVisible(false);
+    IMG_ALL_UP_TAV.show();
+    IMG_Zorv_Setup.hide();
+    IMG_DIAL_UP.hide();
+    L_Zorv_Version.setCaption("v2.36");
+}
+
+void TF_zorv_config_main::FormClose() {
+    F_Connection->ComPort.close();
+}
+
+void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
+    CanClose = confirmed(Msg_Close_Program, MsgButtons::YesNo);
+    if (CanClose && F_Connection->ComPort.connected()) {
+        F_Connection->SendGetData("end-zorv-setup\r");
+    }
+}
+
+void TF_zorv_config_main::BB_ConnectClick() {
+    TF_Connection& c = *F_Connection;
+    c.Start_Tag_Count = 0;
+    c.End_Tag_Count = 0;
+    SG_VoIP_Phone_number.setRowCount(2);
+    c.Voice_Port_Count = 0;
+    c.Pots_Peer_Count = 0;
+    c.Pattern_Count = 0;
+    c.show();
+    P_main.show();
+    c.Status_Mode = false;
+    c.Status_Follow_Up = false;
+}
+
+void TF_zorv_config_main::BB_DisconnectClick() {
+    if (!confirmed(Msg_End_Connection, MsgButtons::OkCancel)) {
+        return;
+    }
+    TF_Connection& c = *F_Connection;
+    if (c.Link_Type == TF_Connection::LinkSerial) {
+        c.SendGetData("end-zorv-setup\r");
+        c.ComPort.close();
+    } else if (c.Link_Type == TF_Connection::LinkTcp) {
+        c.ClientSocket.close();
+    }
+    T_State_Info.stop();
+    P_main.show();
+}
+
+void TF_zorv_config_main::BB_RestartClick() {
+    if (!confirmed(Msg_Restart, MsgButtons::YesNo)) {
+        return;
+    }
+    TF_Connection& c = *F_Connection;
+    c.Status_Mode = false;
+    c.SendGetData("reboot-system\r");
+    if (c.Link_Type == TF_Connection::LinkSerial) {
+        c.ComPort.close();
+    } else if (c.Link_Type == TF_Connection::LinkTcp) {
+        c.ClientSocket.close();
+    }
+    P_main.show();
+    T_State_Info.stop();
+    P_State.show();
+    Gauge1.setProgress(0);
+    Gauge_Ticks = 0;
+    Timer1.start();
+    BB_Connect.setEnabled(false);
+    BB_Exit.setEnabled(false);
+    Timer_gauge.start();
+}
+
+void TF_zorv_config_main::BB_ExitClick() {
+    close();
+}
+
+void TF_zorv_config_main::Timer_gaugeTimer() {
+    Gauge1.addProgress(1);
+    ++Gauge_Ticks;
+    if (Gauge_Ticks >= 100) {
+        Timer_gauge.stop();
+    }
+}
+
+void TF_zorv_config_main::Timer1Timer() {
+    P_State.hide();
+    Timer1.stop();
+    BB_Connect.setEnabled(true);
+    BB_Exit.setEnabled(true);
+}
+
+void TF_zorv_config_main::debug1Click() {
+    F_Debug->show();
+}
+
+void TF_zorv_config_main::PageControl1Change() {
+    if (PageControl1.activePage() != &Tab_Status_information) {
+        T_State_Info.stop();
+        return;
+    }
+    T_State_Info.start();
+    M_State_Info.clear();
+    F_Connection->Status_Mode = true;
+    F_Connection->Status_Follow_Up = true;
+    F_Connection->SendGetData("get-wan-status\r");
+}
+
+void TF_zorv_config_main::T_State_InfoTimer() {
+    M_State_Info.clear();
+    M_State_Info.append("");
+    F_Connection->Status_Mode = true;
+    F_Connection->Status_Follow_Up = true;
+    F_Connection->SendGetData("get-wan-status\r");
 }

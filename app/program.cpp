@@ -5,7 +5,12 @@
 #include "app/U_zorv_config_main.h"
 
 int runProgram() {
-    F_zorv_config_main->OnClose = [] { QCoreApplication::quit(); };
+    // Closing the main window ends the program, after its own close handler.
+    const auto formClose = F_zorv_config_main->OnClose;
+    F_zorv_config_main->OnClose = [formClose] {
+        formClose();
+        QCoreApplication::quit();
+    };
     F_zorv_config_main->show();
     return QCoreApplication::exec();
 }

@@ -35,6 +35,21 @@ public:
     bool Status_Follow_Up = false;
     qint32 Request_Code = 0;
 
+    // Reading and saving state.
+    bool All_Up_Found = false;
+    qint32 Voice_Port_Count = 0;
+    qint32 Pots_Peer_Count = 0;
+    qint32 Pattern_Count = 0;
+    QByteArray Pending_Pattern;
+    bool GK_IP_Found = false;
+    bool SIP_Server_Found = false;
+    bool Call_Agent_Found = false;
+    qint32 Start_Tag_Count = 0;
+    qint32 End_Tag_Count = 0;
+
+    // Resets the main window's settings before a read.
+    void ClearData();
+
     // Link events.
     void ComPortAfterOpen();
     void ComPortAfterClose();

@@ -13,7 +13,7 @@ constexpr Rgb rgb(int r, int g, int b) {
 
 // Colours a control can ask for; the view maps the system roles to its palette.
 struct ColorHint {
-    enum Role { Default, Window, Light3D, ButtonFace, Custom };
+    enum Role { Default, Window, Light3D, ButtonFace, Highlight, Custom };
     Role role = Default;
     Rgb rgb = 0;
 
@@ -42,7 +42,24 @@ struct FontHint {
 class Control : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Form, Panel, GroupBox, Label, Button, Edit, Memo };
+    enum class Kind {
+        Form,
+        Panel,
+        GroupBox,
+        Label,
+        Button,
+        Edit,
+        Memo,
+        CheckBox,
+        RadioButton,
+        RadioGroup,
+        PageControl,
+        TabSheet,
+        StringGrid,
+        Gauge,
+        Image,
+        MenuItem
+    };
 
     Control(Kind kind, Control* parent, const char* name);
     ~Control() override;
@@ -63,7 +80,7 @@ public:
     void setEnabled(bool enabled);
 
     bool visible() const { return m_visible; }
-    void setVisible(bool visible);
+    virtual void setVisible(bool visible);
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
 
@@ -78,9 +95,13 @@ public:
     ColorHint color() const { return m_color; }
     void setColor(const ColorHint& color);
 
+    // Asks for the keyboard focus.
+    void setFocus() { emit focusRequested(); }
+
 signals:
     // Any property of the control changed; the view mirrors it.
     void changed();
+    void focusRequested();
 
 protected:
     // Sets a member and notifies when the value really changes.

@@ -12,6 +12,8 @@ public:
     Timer(QObject* owner, const char* name, int interval);
 
     int interval() const { return m_timer.interval(); }
+    // Only tests change an interval, to run long waits quickly.
+    void setInterval(int ms) { m_timer.setInterval(ms); }
     bool enabled() const { return m_timer.isActive(); }
     void setEnabled(bool enabled);
     void start() { setEnabled(true); }

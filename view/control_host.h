@@ -1,25 +1,28 @@
 #pragma once
 
-#include <QFrame>
 #include <QList>
+#include <QObject>
 #include <QPair>
 
 class Control;
+class QWidget;
 
-// A widget that holds the widgets of child controls: aligned ones are laid against its
-// edges in their order (top and bottom first, then the one that fills the rest); the others
-// keep their places.
-class ControlHost : public QFrame {
+// Holds the widgets of a container's child controls: aligned ones are laid against the
+// container's edges in their order (top and bottom first, then the one that fills the rest);
+// the others keep their places. Attached to any widget that contains controls.
+class ControlHost : public QObject {
     Q_OBJECT
 public:
-    explicit ControlHost(QWidget* parent = nullptr);
+    explicit ControlHost(QWidget* container);
 
+    QWidget* container() const { return m_container; }
     void addChild(Control* control, QWidget* widget);
     void layoutChildren();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* m_container;
     QList<QPair<Control*, QWidget*>> m_children;
 };

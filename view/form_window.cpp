@@ -3,12 +3,36 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
+#include "view/control_host.h"
+#include "view/pictures.h"
 #include "view/widget_factory.h"
 
-FormWindow::FormWindow(Form* form) : ControlHost(nullptr), m_form(form) {
+namespace {
+
+// A menu shortcut as the windows code it: modifier flags over a virtual key code.
+QKeySequence keySequence(int code) {
+    constexpr int kShift = 0x2000, kCtrl = 0x4000, kAlt = 0x8000;
+    const int vk = code & 0xFF;
+    int key = 0;
+    if (vk == 0x2E) {
+        key = Qt::Key_Delete;
+    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        key = vk;
+    }
+    int modifiers = 0;
+    modifiers |= (code & kShift) ? int(Qt::SHIFT) : 0;
+    modifiers |= (code & kCtrl) ? int(Qt::CTRL) : 0;
+    modifiers |= (code & kAlt) ? int(Qt::ALT) : 0;
+    return key ? QKeySequence(key | modifiers) : QKeySequence();
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new ControlHost(this)) {
     setObjectName(QString::fromLatin1(form->name()));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -19,6 +43,7 @@ FormWindow::FormWindow(Form* form) : ControlHost(nullptr), m_form(form) {
         flags |= Qt::WindowMinMaxButtonsHint;
     }
     setWindowFlags(flags);
+    setWindowIcon(QIcon(picture("icon", QSize(32, 32))));
     setAutoFillBackground(true);
     const QRect b = form->bounds();
     if (form->border() == Form::FixedDialog) {
@@ -27,7 +52,15 @@ FormWindow::FormWindow(Form* form) : ControlHost(nullptr), m_form(form) {
         resize(b.size());
     }
     for (Control* child : form->children()) {
-        buildControlWidget(child, this);
+        if (auto* item = qobject_cast<MenuItem*>(child)) {
+            auto* shortcut = new QShortcut(keySequence(item->shortcut()), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            const int code = item->shortcut();
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, code] { m_form->shortcut(code); });
+            continue;
+        }
+        buildControlWidget(child, m_host);
     }
     connect(form, &Control::changed, this, &FormWindow::apply);
     apply();
@@ -50,7 +83,7 @@ void FormWindow::apply() {
         raise();
         activateWindow();
     }
-    layoutChildren();
+    m_host->layoutChildren();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -66,5 +99,5 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    ControlHost::keyPressEvent(event);
+    QFrame::keyPressEvent(event);
 }

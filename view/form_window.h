@@ -1,12 +1,13 @@
 #pragma once
 
-#include "view/control_host.h"
+#include <QFrame>
 
 class Form;
+class ControlHost;
 
-// The real window of a form model: its frame, place and size, default button and close box.
-// Shown and hidden as the model's visible state says.
-class FormWindow : public ControlHost {
+// The real window of a form model: its frame, place and size, default button, menu
+// shortcuts and close box. Shown and hidden as the model's visible state says.
+class FormWindow : public QFrame {
     Q_OBJECT
 public:
     explicit FormWindow(Form* form);
@@ -21,5 +22,6 @@ private:
     void apply();
 
     Form* m_form;
+    ControlHost* m_host;
     bool m_placed = false;
 };

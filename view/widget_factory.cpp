@@ -1,31 +1,59 @@
 #include "view/widget_factory.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <memory>
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
 #include "view/control_host.h"
+#include "view/grid_widget.h"
+#include "view/pictures.h"
 
 namespace {
 
+// The first installed face of a list, nearest to the original fonts in their metrics.
+QString installedFamily(const QStringList& wanted, const QString& fallback) {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : wanted) {
+        if (families.contains(family)) {
+            return family;
+        }
+    }
+    return fallback;
+}
+
 QFont fontFor(const FontHint& hint, const QFont& base) {
+    static const QString sans = installedFamily(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("NanumGothic")},
+        QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    static const QString mono =
+        installedFamily({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")},
+                        QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    static const QString terminal = installedFamily(
+        {QStringLiteral("NanumGothicCoding"), QStringLiteral("Liberation Mono")}, mono);
     QFont font = base;
     switch (hint.family) {
         case FontHint::Default:
             break;
         case FontHint::SansSerif:
-            font.setStyleHint(QFont::SansSerif);
-            font.setFamily(QStringLiteral("Sans Serif"));
+            font.setFamily(sans);
             break;
         case FontHint::Monospace:
+            font.setFamily(mono);
+            break;
         case FontHint::Terminal:
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setFamily(terminal);
             break;
     }
     if (hint.pixelHeight > 0) {
@@ -33,22 +61,6 @@ QFont fontFor(const FontHint& hint, const QFont& base) {
     }
     font.setBold(hint.bold);
     return font;
-}
-
-QColor colorFor(const ColorHint& hint, const QPalette& palette) {
-    switch (hint.role) {
-        case ColorHint::Window:
-            return palette.color(QPalette::Base);
-        case ColorHint::Light3D:
-            return palette.color(QPalette::Midlight);
-        case ColorHint::ButtonFace:
-            return palette.color(QPalette::Button);
-        case ColorHint::Custom:
-            return QColor::fromRgb(static_cast<QRgb>(hint.rgb));
-        case ColorHint::Default:
-            break;
-    }
-    return {};
 }
 
 // Display text of a model line: the line ends a trace keeps are not shown.
@@ -62,6 +74,10 @@ class LineEdit : public QLineEdit {
 public:
     LineEdit(Edit* model, QWidget* parent) : QLineEdit(parent), m_model(model) {
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (m_model->addressMask()) {
+                m_model->setText(toCp949(displayText()));
+                return;
+            }
             QString clean = text;
             clean.remove(QLatin1Char('\r'));
             clean.remove(QLatin1Char('\n'));
@@ -92,10 +108,14 @@ private:
 
 QWidget* buildEdit(Edit* model, QWidget* parent) {
     auto* edit = new LineEdit(model, parent);
-    edit->setFrame(true);
     auto apply = [model, edit] {
+        if (model->addressMask() && edit->inputMask().isEmpty()) {
+            // Only digits go into the slots; the dots stay where they are.
+            edit->setInputMask(QStringLiteral("999.999.999.999; "));
+        }
         const QString text = fromCp949(model->text());
-        if (edit->text() != text) {
+        const QString shown = model->addressMask() ? edit->displayText() : edit->text();
+        if (shown != text) {
             edit->setText(text);
         }
         edit->setEchoMode(model->password() ? QLineEdit::Password : QLineEdit::Normal);
@@ -139,71 +159,265 @@ QWidget* buildMemo(Memo* model, QWidget* parent) {
     return memo;
 }
 
-QWidget* buildHost(Control* model, QWidget* parent) {
-    auto* host = new ControlHost(parent);
-    const auto* panel = qobject_cast<const Panel*>(model);
-    if (panel && panel->bevel() == Panel::Raised) {
-        host->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    }
-    host->setAutoFillBackground(true);
+void buildChildren(Control* model, QWidget* container) {
+    auto* host = new ControlHost(container);
     for (Control* child : model->children()) {
         buildControlWidget(child, host);
     }
-    return host;
+}
+
+QWidget* buildPanel(Panel* model, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    if (model->bevel() == Panel::Raised) {
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    }
+    frame->setAutoFillBackground(true);
+    buildChildren(model, frame);
+    return frame;
+}
+
+QWidget* buildGroupBox(GroupBox* model, QWidget* parent) {
+    auto* group = new QGroupBox(parent);
+    // Opaque, so that groups stacked in one place show only the top one.
+    group->setAutoFillBackground(true);
+    auto apply = [model, group] { group->setTitle(fromCp949(model->caption()).trimmed()); };
+    QObject::connect(model, &Control::changed, group, apply);
+    apply();
+    buildChildren(model, group);
+    return group;
+}
+
+QWidget* buildCheckBox(CheckBox* model, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    QObject::connect(box, &QCheckBox::clicked, box, [model, box] {
+        model->click();
+        box->setChecked(model->checked());
+    });
+    auto apply = [model, box] {
+        box->setText(fromCp949(model->caption()));
+        box->setChecked(model->checked());
+    };
+    QObject::connect(model, &Control::changed, box, apply);
+    apply();
+    return box;
+}
+
+QWidget* buildRadioButton(RadioButton* model, QWidget* parent) {
+    auto* button = new QRadioButton(parent);
+    button->setAutoExclusive(false);
+    QObject::connect(button, &QRadioButton::clicked, button, [model, button] {
+        model->click();
+        button->setChecked(model->checked());
+    });
+    auto apply = [model, button] {
+        button->setText(fromCp949(model->caption()));
+        button->setChecked(model->checked());
+    };
+    QObject::connect(model, &Control::changed, button, apply);
+    apply();
+    return button;
+}
+
+QWidget* buildRadioGroup(RadioGroup* model, QWidget* parent) {
+    auto* group = new QGroupBox(parent);
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(8, 2, 8, 4);
+    auto apply = [model, group, layout] {
+        group->setTitle(fromCp949(model->caption()).trimmed());
+        QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+        if (buttons.size() != model->items().size()) {
+            qDeleteAll(buttons);
+            buttons.clear();
+            const int columns = qMax(1, model->columns());
+            const int rows = (model->items().size() + columns - 1) / columns;
+            for (int i = 0; i < model->items().size(); ++i) {
+                auto* button = new QRadioButton(group);
+                button->setAutoExclusive(false);
+                button->setObjectName(
+                    QStringLiteral("%1_%2").arg(QString::fromLatin1(model->name())).arg(i));
+                // Items run down each column, then on to the next one.
+                layout->addWidget(button, i % rows, i / rows);
+                QObject::connect(button, &QRadioButton::clicked, button, [model, button, i] {
+                    model->click(i);
+                    button->setChecked(model->itemIndex() == i);
+                });
+                buttons.append(button);
+            }
+        }
+        for (int i = 0; i < buttons.size(); ++i) {
+            buttons[i]->setText(fromCp949(model->items()[i]));
+            buttons[i]->setChecked(model->itemIndex() == i);
+        }
+    };
+    QObject::connect(model, &Control::changed, group, apply);
+    apply();
+    return group;
+}
+
+QWidget* buildPageControl(PageControl* model, QWidget* parent) {
+    auto* tabs = new QTabWidget(parent);
+    auto loading = std::make_shared<bool>(true);
+    for (TabSheet* page : model->pages()) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QString::fromLatin1(page->name()));
+        tabs->addTab(sheet, fromCp949(page->caption()));
+        buildChildren(page, sheet);
+        auto apply = [tabs, sheet, page] {
+            const int index = tabs->indexOf(sheet);
+            tabs->setTabText(index, fromCp949(page->caption()));
+            tabs->setTabVisible(index, page->tabVisible());
+        };
+        QObject::connect(page, &Control::changed, tabs, apply);
+        apply();
+    }
+    auto apply = [model, tabs, loading] {
+        *loading = true;
+        tabs->setCurrentIndex(model->activePageIndex());
+        *loading = false;
+    };
+    QObject::connect(model, &Control::changed, tabs, apply);
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [model, tabs, loading](int index) {
+        if (*loading) {
+            return;
+        }
+        model->selectPage(index);
+        if (tabs->currentIndex() != model->activePageIndex()) {
+            tabs->setCurrentIndex(model->activePageIndex());
+        }
+    });
+    apply();
+    return tabs;
+}
+
+QWidget* buildGauge(Gauge* model, QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setTextVisible(true);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: white; border: 1px solid gray; color: black; }"
+                       "QProgressBar::chunk { background: #87ceeb; }"));
+    auto apply = [model, bar] { bar->setValue(model->progress()); };
+    QObject::connect(model, &Control::changed, bar, apply);
+    apply();
+    return bar;
+}
+
+QWidget* buildImage(Image* model, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setScaledContents(true);
+    label->setPixmap(picture(model->picture(), model->bounds().size()));
+    return label;
+}
+
+QWidget* buildLabel(Label* model, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setProperty("autoSized", model->autoSize());
+    auto apply = [model, label] {
+        label->setText(fromCp949(model->caption()));
+        if (model->autoSize()) {
+            label->adjustSize();
+        }
+    };
+    QObject::connect(model, &Control::changed, label, apply);
+    apply();
+    return label;
+}
+
+QWidget* buildButton(Button* model, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [model] { model->click(); });
+    auto apply = [model, button] { button->setText(fromCp949(model->caption())); };
+    QObject::connect(model, &Control::changed, button, apply);
+    apply();
+    return button;
+}
+
+QWidget* createWidget(Control* control, QWidget* parent) {
+    switch (control->kind()) {
+        case Control::Kind::Form:
+        case Control::Kind::TabSheet:
+        case Control::Kind::MenuItem:
+            return nullptr;
+        case Control::Kind::Panel:
+            return buildPanel(static_cast<Panel*>(control), parent);
+        case Control::Kind::GroupBox:
+            return buildGroupBox(static_cast<GroupBox*>(control), parent);
+        case Control::Kind::Label:
+            return buildLabel(static_cast<Label*>(control), parent);
+        case Control::Kind::Button:
+            return buildButton(static_cast<Button*>(control), parent);
+        case Control::Kind::Edit:
+            return buildEdit(static_cast<Edit*>(control), parent);
+        case Control::Kind::Memo:
+            return buildMemo(static_cast<Memo*>(control), parent);
+        case Control::Kind::CheckBox:
+            return buildCheckBox(static_cast<CheckBox*>(control), parent);
+        case Control::Kind::RadioButton:
+            return buildRadioButton(static_cast<RadioButton*>(control), parent);
+        case Control::Kind::RadioGroup:
+            return buildRadioGroup(static_cast<RadioGroup*>(control), parent);
+        case Control::Kind::PageControl:
+            return buildPageControl(static_cast<PageControl*>(control), parent);
+        case Control::Kind::StringGrid:
+            return new GridWidget(static_cast<StringGrid*>(control), parent);
+        case Control::Kind::Gauge:
+            return buildGauge(static_cast<Gauge*>(control), parent);
+        case Control::Kind::Image:
+            return buildImage(static_cast<Image*>(control), parent);
+    }
+    return nullptr;
 }
 
 }  // namespace
 
+QColor colorOf(const ColorHint& hint, const QPalette& palette) {
+    switch (hint.role) {
+        case ColorHint::Window:
+            return palette.color(QPalette::Base);
+        case ColorHint::Light3D:
+            return palette.color(QPalette::Midlight);
+        case ColorHint::ButtonFace:
+            return palette.color(QPalette::Button);
+        case ColorHint::Highlight:
+            return palette.color(QPalette::Highlight);
+        case ColorHint::Custom:
+            return QColor::fromRgb(static_cast<QRgb>(hint.rgb));
+        case ColorHint::Default:
+            break;
+    }
+    return {};
+}
+
 void applyCommon(Control* control, QWidget* widget) {
     widget->setEnabled(control->enabled());
     widget->setVisible(control->visible());
-    widget->setFont(fontFor(control->font(), widget->parentWidget() ? widget->parentWidget()->font()
-                                                                    : widget->font()));
+    const QWidget* parent = widget->parentWidget();
+    widget->setFont(fontFor(control->font(), parent ? parent->font() : widget->font()));
     QPalette palette = widget->palette();
-    const QColor background = colorFor(control->color(), palette);
+    const QColor background = colorOf(control->color(), palette);
     if (background.isValid()) {
-        palette.setColor(QPalette::Window, background);
-        palette.setColor(QPalette::Base, background);
+        // Text areas paint their base; containers their window colour, which their children
+        // inherit without changing their own text areas.
+        const bool textArea = control->kind() == Control::Kind::Edit ||
+                              control->kind() == Control::Kind::Memo ||
+                              control->kind() == Control::Kind::StringGrid;
+        palette.setColor(textArea ? QPalette::Base : QPalette::Window, background);
         widget->setAutoFillBackground(true);
     }
-    const QColor text = colorFor(control->font().color, palette);
+    const QColor text = colorOf(control->font().color, palette);
     if (text.isValid()) {
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Text, text);
     }
     widget->setPalette(palette);
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(fromCp949(control->caption()));
-    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        button->setText(fromCp949(control->caption()));
-    }
 }
 
 QWidget* buildControlWidget(Control* control, ControlHost* host) {
-    QWidget* widget = nullptr;
-    switch (control->kind()) {
-        case Control::Kind::Form:
-        case Control::Kind::Panel:
-        case Control::Kind::GroupBox:
-            widget = buildHost(control, host);
-            break;
-        case Control::Kind::Label:
-            widget = new QLabel(host);
-            break;
-        case Control::Kind::Button: {
-            auto* button = new QPushButton(host);
-            button->setAutoDefault(false);
-            auto* model = static_cast<Button*>(control);
-            QObject::connect(button, &QPushButton::clicked, button, [model] { model->click(); });
-            widget = button;
-            break;
-        }
-        case Control::Kind::Edit:
-            widget = buildEdit(static_cast<Edit*>(control), host);
-            break;
-        case Control::Kind::Memo:
-            widget = buildMemo(static_cast<Memo*>(control), host);
-            break;
+    QWidget* widget = createWidget(control, host->container());
+    if (!widget) {
+        return nullptr;
     }
     widget->setObjectName(QString::fromLatin1(control->name()));
     host->addChild(control, widget);
@@ -211,6 +425,8 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
         applyCommon(control, widget);
         host->layoutChildren();
     });
+    QObject::connect(control, &Control::focusRequested, widget,
+                     [widget] { widget->setFocus(Qt::OtherFocusReason); });
     applyCommon(control, widget);
     return widget;
 }

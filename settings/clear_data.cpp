@@ -1,0 +1,25 @@
+#include "app/U_zorv_config_main.h"
+#include "link/U_connection.h"
+
+void TF_Connection::ClearData() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    for (Edit* e :
+         {&m.ED_Static_IP_address, &m.ED_Static_Netmask, &m.ED_Static_router, &m.ED_Static_DNS,
+          &m.ED_PPPoE_ID, &m.ED_PPPoE_Password, &m.ED_PPPoE_DNS, &m.ED_H323_ID, &m.ED_Gatekeeper_IP,
+          &m.ED_Gatekeeper_IP2, &m.ED_GK_password, &m.ED_service_http, &m.ED_service_telnet,
+          &m.ED_service_ftp, &m.ED_service_h323, &m.ED_service_sip, &m.ED_service_zorv}) {
+        e->setText("");
+    }
+    m.ED_server_URL.setText("http://");
+    m.ED_auto_upgrade_ID.setText("");
+    m.ED_auto_upgrade_password.setText("");
+    m.ED_NUM.setText("");
+    m.RG_Network_type.setItemIndex(0);
+    for (CheckBox* c : {&m.CK_Cable_modem, &m.CK_service_http, &m.CK_service_telnet,
+                        &m.CK_service_ftp, &m.CK_service_h323, &m.CK_service_sip,
+                        &m.CK_service_zorv, &m.CK_auto_upgrade, &m.CK_upgrade_complete_restart}) {
+        c->setChecked(false);
+    }
+    m.SG_VoIP_Phone_number.setCell(2, 1, "");
+    m.SG_VoIP_Phone_number.setCell(2, 2, "");
+}
