@@ -53,7 +53,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        StringGrid* model = m_grid->model();
+        StringGrid* model = m_grid->gridModel();
         const int col = index.column(), row = index.row();
         const bool fixed = col < model->fixedCols() || row < model->fixedRows();
         const bool selected = option.state & QStyle::State_Selected;
@@ -80,7 +80,7 @@ public:
                       const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (line) {
-            m_grid->model()->setCell(index.column(), index.row(), toCp949(line->text()));
+            m_grid->gridModel()->setCell(index.column(), index.row(), toCp949(line->text()));
         }
     }
 

@@ -11,7 +11,7 @@ class GridWidget : public QTableWidget {
 public:
     GridWidget(StringGrid* model, QWidget* parent);
 
-    StringGrid* model() const { return m_model; }
+    StringGrid* gridModel() const { return m_model; }
 
 private:
     void reload();
