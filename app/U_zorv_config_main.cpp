@@ -23,6 +23,8 @@ TF_zorv_config_main::TF_zorv_config_main() : Form("F_zorv_config_main") {
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Disconnect.OnClick = [this] { BB_DisconnectClick(); };
     BB_Restart.OnClick = [this] { BB_RestartClick(); };
+    BB_Save.OnClick = [this] { BB_SaveClick(); };
+    ED_Static_IP_address.OnExit = [this] { ED_Static_IP_addressExit(); };
     BB_Exit.OnClick = [this] { BB_ExitClick(); };
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer_gauge.OnTimer = [this] { Timer_gaugeTimer(); };

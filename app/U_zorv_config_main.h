@@ -215,6 +215,12 @@ public:
     void RB_PSTN_DHCPClick();
     void RB_PSTN_PPPoEClick();
 
+    // Saving and the address helpers.
+    void BB_SaveClick();
+    bool IP_Add_Check(const QByteArray& address);
+    QByteArray Get_GW_IP(const QByteArray& address, int dots);
+    void ED_Static_IP_addressExit();
+
     // Phone grid painter.
     void SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow, const CellRect& Rect,
                                       bool selected);

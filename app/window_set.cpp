@@ -3,6 +3,7 @@
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
 #include "link/U_debug.h"
+#include "link/U_login.h"
 
 WindowSet::WindowSet() {
     m_main = std::make_unique<TF_zorv_config_main>();
@@ -11,10 +12,14 @@ WindowSet::WindowSet() {
     F_Connection = m_connection.get();
     m_debug = std::make_unique<TF_Debug>();
     F_Debug = m_debug.get();
+    m_login = std::make_unique<TF_Login>();
+    F_Login = m_login.get();
 }
 
 WindowSet::~WindowSet() {
     // The links close without raising events as their objects go.
+    m_login.reset();
+    F_Login = nullptr;
     m_debug.reset();
     F_Debug = nullptr;
     m_connection.reset();
@@ -24,5 +29,5 @@ WindowSet::~WindowSet() {
 }
 
 QList<Form*> WindowSet::forms() const {
-    return {m_main.get(), m_connection.get(), m_debug.get()};
+    return {m_main.get(), m_connection.get(), m_debug.get(), m_login.get()};
 }

@@ -9,9 +9,7 @@
 TF_Connection* F_Connection = nullptr;
 
 TF_Connection::TF_Connection() : Form("F_Connection") {
-    setCaption("Connect");
-    setBounds(0, 0, 319, 180);
-    setFrame(Form::FixedDialog, Form::ScreenCentre, true);
+    buildDialog();
 
     ComPort.setReceiveGate(&m_gate);
     ComPort.OnAfterOpen = [this] { ComPortAfterOpen(); };

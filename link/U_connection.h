@@ -23,6 +23,31 @@ public:
 
     TF_Connection();
 
+    // The dialog.
+    Panel Panel1{this, "Panel1", Panel::None};
+    GroupBox GroupBox1{&Panel1, "GroupBox1"};
+    RadioButton RB_Serial{&GroupBox1, "RB_Serial"};
+    Label L_port{&GroupBox1, "L_port"};
+    ComboBox CB_Serial{&GroupBox1, "CB_Serial"};
+    GroupBox GroupBox2{&Panel1, "GroupBox2"};
+    RadioButton RB_TCP{&GroupBox2, "RB_TCP"};
+    Label L_Host{&GroupBox2, "L_Host"};
+    Edit ED_host{&GroupBox2, "ED_host"};
+    Label L_TCP_port{&GroupBox2, "L_TCP_port"};
+    Edit ED_TCP{&GroupBox2, "ED_TCP"};
+    Panel Panel2{this, "Panel2"};
+    Button BB_Connect{&Panel2, "BB_Connect"};
+    Button BB_Cancel{&Panel2, "BB_Cancel"};
+
+    void RB_SerialClick();
+    void RB_TCPClick();
+    void CB_SerialChange();
+    void BB_ConnectClick();
+    void BB_CancelClick();
+
+    // The TCP port used when the port field is not a number.
+    static constexpr int kDefaultTcpPort = 514;
+
     qint32 Link_Type = LinkNone;
     bool Probe_Reply = false;
     SerialPort ComPort;
@@ -76,11 +101,21 @@ public:
 
     // The reader: called once per line end with a copy of the whole vector.
     void ComPort_Encode_Parsing(Targv argv);
+    // The script writer: sends the whole configuration and its end tag.
+    void ComPort_Decode_Parsing();
+    // Whether the writer has sent its script in the current save; end-tag lines count
+    // toward the completion only after that.
+    bool Script_Sent = false;
 
     // Observes every reader call with the vector it was given (the debug tools use it).
     std::function<void(const Targv&)> readerTap;
 
 private:
+    void buildDialog();
+    void readLoginAnswer(const Targv& argv);
+    void readModel(const Targv& argv);
+    void saveHandshake(const Targv& argv);
+
     enum class Link { Serial, Tcp };
     void receiveBytes(const char* bytes, int count, Link link);
     void readerByte(char b);

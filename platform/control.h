@@ -58,7 +58,8 @@ public:
         StringGrid,
         Gauge,
         Image,
-        MenuItem
+        MenuItem,
+        ComboBox
     };
 
     Control(Kind kind, Control* parent, const char* name);

@@ -105,6 +105,12 @@ char Edit::keyPress(char key) {
     return key;
 }
 
+void Edit::exit() {
+    if (OnExit) {
+        dispatch(OnExit);
+    }
+}
+
 QByteArray Memo::text() const {
     return m_lines.join('\n');
 }
@@ -297,4 +303,22 @@ bool StringGrid::editable(int col, int row) const {
 
 void Gauge::setProgress(int progress) {
     assign(m_progress, qBound(0, progress, 100));
+}
+
+void ComboBox::setItems(const QList<QByteArray>& items) {
+    assign(m_items, items);
+}
+
+void ComboBox::setText(const QByteArray& text) {
+    assign(m_text, m_items.contains(text) ? text : QByteArray());
+}
+
+void ComboBox::pick(int index) {
+    if (!enabled() || index < 0 || index >= m_items.size()) {
+        return;
+    }
+    assign(m_text, m_items[index]);
+    if (OnChange) {
+        dispatch(OnChange);
+    }
 }

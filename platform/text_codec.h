@@ -7,3 +7,8 @@
 // see them; these convert at the edges (the view, Korean literals written in UTF-8).
 QString fromCp949(const QByteArray& bytes);
 QByteArray toCp949(const QString& text);
+
+// A text written in UTF-8 in the source, as the windows keep it.
+inline QByteArray cp949(const char* utf8) {
+    return toCp949(QString::fromUtf8(utf8));
+}

@@ -1,15 +1,289 @@
 #include <utility>
 
+#include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
+#include "link/U_debug.h"
+#include "link/U_login.h"
+#include "platform/message_box.h"
 
 namespace {
 
+using Tokens = Targv;
+
+constexpr qint32 kLogin = 7, kModel = 9, kWan = 1, kLan = 2, kDns = 3, kUpgrade = 4, kService = 5,
+                 kServicePort = 6, kVersion = 8, kVoip = 12, kSave = 13, kPstn = 17;
+
 // The echoed command words and the response code each one starts.
 const std::pair<const char*, qint32> kEchoWords[] = {
-    {"get-wan", 1},     {"get-lan", 2},     {"get-dns-server", 3},         {"get-auto-upgrade", 4},
-    {"start-login", 7}, {"get-service", 5}, {"get-service-port", 6},       {"get-version", 8},
-    {"get-model", 9},   {"get-voip", 12},   {"get-gatekeeper-status", 15}, {"get-wan-status", 16},
-    {"get-pstn", 17},
+    {"get-wan", kWan},
+    {"get-lan", kLan},
+    {"get-dns-server", kDns},
+    {"get-auto-upgrade", kUpgrade},
+    {"start-login", kLogin},
+    {"get-service", kService},
+    {"get-service-port", kServicePort},
+    {"get-version", kVersion},
+    {"get-model", kModel},
+    {"get-voip", kVoip},
+    {"get-gatekeeper-status", 15},
+    {"get-wan-status", 16},
+    {"get-pstn", kPstn},
+};
+
+// The request chain: what the end tag of each response asks for next.
+const std::pair<qint32, const char*> kNextRequest[] = {
+    {kModel, "get-wan\r"},
+    {kWan, "get-lan\r"},
+    {kLan, "get-auto-upgrade\r"},
+    {kUpgrade, "get-service\r"},
+    {kService, "get-service-port\r"},
+    {kServicePort, "get-version\r"},
+    {kVersion, "get-voip\r"},
+    {kVoip, "get-dns-server\r"},
+    {kPstn, "get-wan\r"},
+};
+
+const QByteArray kEndTag = "!END-TAG!";
+const QByteArray kRefusedModel = "QX820";
+
+// Who a rule writes to.
+struct Ctx {
+    TF_Connection& c;
+    TF_zorv_config_main& m;
+};
+
+// A line rule: the word it answers to (token 0 unless said otherwise), an optional further
+// condition, and what it writes.
+struct LineRule {
+    const char* word;
+    bool (*when)(const Tokens&);
+    void (*action)(Ctx&, const Tokens&);
+};
+
+template <size_t N>
+void applyFirst(const LineRule (&rules)[N], Ctx& ctx, const Tokens& t, int wordToken = 0) {
+    for (const LineRule& r : rules) {
+        if (t[wordToken] == r.word && (!r.when || r.when(t))) {
+            r.action(ctx, t);
+            return;
+        }
+    }
+}
+
+// The services as the protocol names them, with the controls they feed.
+struct ServiceControls {
+    const char* word;
+    CheckBox TF_zorv_config_main::*flag;
+    Edit TF_zorv_config_main::*port;
+};
+
+const ServiceControls kServices[] = {
+    {"ftpd", &TF_zorv_config_main::CK_service_ftp, &TF_zorv_config_main::ED_service_ftp},
+    {"httpd", &TF_zorv_config_main::CK_service_http, &TF_zorv_config_main::ED_service_http},
+    {"snmpd", &TF_zorv_config_main::CK_service_SNMP, &TF_zorv_config_main::ED_service_SNMP},
+    {"telnetd", &TF_zorv_config_main::CK_service_telnet, &TF_zorv_config_main::ED_service_telnet},
+    {"tftpd", &TF_zorv_config_main::CK_service_TFTP, &TF_zorv_config_main::ED_service_TFTP},
+    {"zorv-setup", &TF_zorv_config_main::CK_service_zorv, &TF_zorv_config_main::ED_service_zorv},
+};
+
+const ServiceControls* findService(const QByteArray& word) {
+    for (const ServiceControls& s : kServices) {
+        if (word == s.word) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const char* const kPortTypes[] = {"FXS", "FXO", "E1", "E&M"};
+
+bool ip2Dhcp(const Tokens& t) {
+    return t[2] == "dhcp";
+}
+bool pppoe1(const Tokens& t) {
+    return t[1] == "pppoe";
+}
+bool pap1(const Tokens& t) {
+    return t[1] == "pap";
+}
+bool keepActive1(const Tokens& t) {
+    return t[1] == "keep-active";
+}
+bool dialer2(const Tokens& t) {
+    return t[2] == "dialer";
+}
+bool sentUsername2(const Tokens& t) {
+    return t[2] == "sent-username";
+}
+bool pots3(const Tokens& t) {
+    return t[3] == "pots";
+}
+bool rule0(const Tokens& t) {
+    return t[1] == "0";
+}
+bool service1(const Tokens& t) {
+    return findService(t[1]) != nullptr;
+}
+bool service2(const Tokens& t) {
+    return findService(t[2]) != nullptr;
+}
+
+void pcMode(TF_zorv_config_main& m, bool dhcp, bool pppoe, bool ip) {
+    m.RB_DHCP.setChecked(dhcp);
+    m.RB_PPPoE.setChecked(pppoe);
+    m.RB_IP.setChecked(ip);
+}
+
+// The first address of a kind goes to the primary field, every later one to the secondary.
+void primaryThenSecondary(bool& found, Edit& primary, Edit& secondary, const QByteArray& value) {
+    (found ? secondary : primary).setText(value);
+    found = true;
+}
+
+const LineRule kWanRules[] = {
+    {"qos-control", nullptr, [](Ctx& x, const Tokens&) { x.m.CK_Cable_modem.setChecked(true); }},
+    {"ip", ip2Dhcp, [](Ctx& x, const Tokens&) { x.m.RG_Network_type.setItemIndex(1); }},
+    {"ip", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         x.m.RG_Network_type.setItemIndex(2);
+         x.m.ED_Static_IP_address.setText(t[2]);
+         x.m.ED_Static_Netmask.setText(t[3]);
+     }},
+    {"no", nullptr, [](Ctx& x, const Tokens&) { x.m.RG_Network_type.setItemIndex(2); }},
+    {"route", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_Static_router.setText(t[3]); }},
+    {"encapsulation", pppoe1, [](Ctx& x, const Tokens&) { x.m.RG_Network_type.setItemIndex(0); }},
+    {"ppp", pap1,
+     [](Ctx& x, const Tokens& t) {
+         x.m.RG_Network_type.setItemIndex(0);
+         x.m.ED_PPPoE_ID.setText(t[3]);
+         x.m.ED_PPPoE_Password.setText(t[5]);
+     }},
+};
+
+const LineRule kLanRules[] = {
+    {"no", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, false, false, true); }},
+    {"ip", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, true, false, false); }},
+    {"encapsulation", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, false, true, false); }},
+};
+
+const LineRule kDnsRules[] = {
+    {"dnshost", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         // The network type read before decides which field takes the server.
+         if (x.m.RG_Network_type.itemIndex() == 0) {
+             x.m.ED_PPPoE_DNS.setText(t[2]);
+         } else if (x.m.RG_Network_type.itemIndex() == 2) {
+             x.m.ED_Static_DNS.setText(t[2]);
+         }
+     }},
+};
+
+const LineRule kPstnRules[] = {
+    {"modem", keepActive1,
+     [](Ctx& x, const Tokens&) {
+         x.c.All_Up_Found = true;
+         x.m.RB_All_up.setChecked(true);
+     }},
+    {"modem", dialer2, [](Ctx& x, const Tokens& t) { x.m.ED_PSTN_dialing.setText(t[3].mid(4)); }},
+    {"ppp", sentUsername2,
+     [](Ctx& x, const Tokens& t) {
+         x.m.ED_PSTN_login.setText(t[3]);
+         x.m.ED_PSTN_password.setText(t[5]);
+     }},
+};
+
+// Matched on token 1.
+const LineRule kUpgradeRules[] = {
+    {"authentication", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         x.m.ED_auto_upgrade_ID.setText(t[3]);
+         x.m.ED_auto_upgrade_password.setText(t[5]);
+     }},
+    {"auto-reboot", nullptr,
+     [](Ctx& x, const Tokens&) { x.m.CK_upgrade_complete_restart.setChecked(true); }},
+    {"url", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_server_URL.setText(t[2]); }},
+    {"action", nullptr,
+     [](Ctx& x, const Tokens&) {
+         TF_zorv_config_main& m = x.m;
+         m.CK_auto_upgrade.setChecked(true);
+         for (Control* c : std::initializer_list<Control*>{
+                  &m.ED_server_URL, &m.ED_auto_upgrade_ID, &m.ED_auto_upgrade_password,
+                  &m.L_server_url, &m.L_auto_ID, &m.L_auto_password}) {
+             c->setEnabled(true);
+         }
+     }},
+};
+
+const LineRule kServiceRules[] = {
+    {"service", service1,
+     [](Ctx& x, const Tokens& t) { (x.m.*(findService(t[1])->flag)).setChecked(true); }},
+    {"no", service2,
+     [](Ctx& x, const Tokens& t) { (x.m.*(findService(t[2])->flag)).setChecked(false); }},
+};
+
+const LineRule kVersionRules[] = {
+    {"version", nullptr, [](Ctx& x, const Tokens& t) { x.m.L_version.setCaption(t[1]); }},
+};
+
+const LineRule kVoipRules[] = {
+    {"voice-port", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         StringGrid& grid = x.m.SG_VoIP_Phone_number;
+         if (x.c.Voice_Port_Count > 0) {
+             grid.setRowCount(grid.rowCount() + 1);
+         }
+         ++x.c.Voice_Port_Count;
+         grid.setCell(0, x.c.Voice_Port_Count, t[1]);
+     }},
+    {"!", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         for (const char* type : kPortTypes) {
+             if (t[1] == type) {
+                 x.m.SG_VoIP_Phone_number.setCell(1, x.c.Voice_Port_Count, t[1]);
+             }
+         }
+     }},
+    {"dial-peer", pots3, [](Ctx& x, const Tokens&) { ++x.c.Pots_Peer_Count; }},
+    {"destination-pattern", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         // Only the patterns of pots peers are phone numbers.
+         ++x.c.Pattern_Count;
+         if (x.c.Pots_Peer_Count >= x.c.Pattern_Count) {
+             x.c.Pending_Pattern = t[1];
+         }
+     }},
+    {"port", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         StringGrid& grid = x.m.SG_VoIP_Phone_number;
+         for (int row = 1; row < grid.rowCount(); ++row) {
+             if (grid.cell(0, row) == t[1]) {
+                 grid.setCell(2, row, x.c.Pending_Pattern);
+             }
+         }
+         x.c.Pending_Pattern.clear();
+     }},
+    {"h323-id", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_H323_ID.setText(t[1]); }},
+    {"security", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_GK_password.setText(t[2]); }},
+    {"gkip", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         primaryThenSecondary(x.c.GK_IP_Found, x.m.ED_Gatekeeper_IP, x.m.ED_Gatekeeper_IP2, t[1]);
+         x.m.RG_Protocol.setItemIndex(0);
+     }},
+    {"rule", rule0,
+     [](Ctx& x, const Tokens& t) { x.m.ED_NUM.setText(x.c.NumberToken(t[3], "%")); }},
+    {"sip-server", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         primaryThenSecondary(x.c.SIP_Server_Found, x.m.ED_SIP_Server_1, x.m.ED_SIP_Server_2, t[1]);
+         x.m.RG_Protocol.setItemIndex(1);
+     }},
+    {"sip-username", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_SIP_Username.setText(t[1]); }},
+    {"sip-password", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_SIP_password.setText(t[1]); }},
+    {"call-agent", nullptr,
+     [](Ctx& x, const Tokens& t) {
+         primaryThenSecondary(x.c.Call_Agent_Found, x.m.ED_MGCP_CallAgent_1,
+                              x.m.ED_MGCP_CallAgent_2, t[1]);
+         x.m.RG_Protocol.setItemIndex(2);
+     }},
 };
 
 }  // namespace
@@ -21,9 +295,102 @@ void TF_Connection::ComPort_Encode_Parsing(Targv argv) {
     for (const auto& [word, code] : kEchoWords) {
         if (argv[0] == word) {
             Request_Code = code;
-            if (code == 1) {
+            if (code == kWan) {
                 Probe_Reply = true;
             }
         }
+    }
+
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    Ctx ctx{*this, m};
+
+    switch (Request_Code) {
+        case kLogin:
+            readLoginAnswer(argv);
+            break;
+        case kModel:
+            readModel(argv);
+            break;
+        case kWan:
+            applyFirst(kWanRules, ctx, argv);
+            break;
+        case kLan:
+            applyFirst(kLanRules, ctx, argv);
+            break;
+        case kDns:
+            applyFirst(kDnsRules, ctx, argv);
+            break;
+        case kPstn:
+            (All_Up_Found ? m.RB_All_up : m.RB_Dial_up).setChecked(true);
+            applyFirst(kPstnRules, ctx, argv);
+            break;
+        case kUpgrade:
+            applyFirst(kUpgradeRules, ctx, argv, 1);
+            break;
+        case kService:
+            applyFirst(kServiceRules, ctx, argv);
+            break;
+        case kServicePort:
+            if (const ServiceControls* s = findService(argv[1])) {
+                (m.*(s->port)).setText(argv[2]);
+            }
+            break;
+        case kVersion:
+            applyFirst(kVersionRules, ctx, argv);
+            break;
+        case kVoip:
+            applyFirst(kVoipRules, ctx, argv);
+            break;
+        case kSave:
+            saveHandshake(argv);
+            break;
+        default:
+            break;
+    }
+
+    if (argv[0] == kEndTag) {
+        for (const auto& [code, request] : kNextRequest) {
+            if (Request_Code == code) {
+                SendGetData(request);
+                break;
+            }
+        }
+    }
+    if (Request_Code == kVersion) {
+        for (int i = 0; i < 6; ++i) {
+            SendGetData(" ");
+        }
+    }
+}
+
+void TF_Connection::readLoginAnswer(const Targv& argv) {
+    if (argv[0] != "Login") {
+        return;
+    }
+    if (argv[1] == "ok") {
+        F_Debug->Display.append("Login OK!!");
+        F_Login->close();
+        SendGetData("get-model\r");
+    } else if (argv[1] == "incorrect") {
+        F_Debug->Display.append("Login Incorrect!!");
+        messageBox(F_zorv_config_main->Msg_Bad_Login, "Error", MsgIcon::Error);
+        F_Login->show();
+    }
+}
+
+void TF_Connection::readModel(const Targv& argv) {
+    if (argv[0] != "model") {
+        return;
+    }
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    const int first = IndexOfStr(argv[1], kRefusedModel);
+    F_Debug->Display.append("re : " + QByteArray::number(first));
+    if (IndexOfStr(argv[1], kRefusedModel) != 0) {
+        m.L_model.setCaption(argv[1]);
+        m.P_main.hide();
+        m.BB_Save.setEnabled(true);
+        m.BB_Restart.setEnabled(true);
+    } else {
+        messageBox("Access denied. Use Zorv Setup S/W for QX820.", "Error", MsgIcon::Error);
     }
 }

@@ -1,6 +1,7 @@
 #include "view/widget_factory.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,6 +101,11 @@ protected:
             }
         }
         QLineEdit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        m_model->exit();
     }
 
 private:
@@ -334,6 +340,25 @@ QWidget* buildButton(Button* model, QWidget* parent) {
     return button;
 }
 
+QWidget* buildComboBox(ComboBox* model, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(false);
+    QObject::connect(box, &QComboBox::activated, box, [model](int index) { model->pick(index); });
+    auto apply = [model, box] {
+        QStringList items;
+        for (const QByteArray& item : model->items()) {
+            items.append(fromCp949(item));
+        }
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(items);
+        box->setCurrentIndex(model->items().indexOf(model->text()));
+    };
+    QObject::connect(model, &Control::changed, box, apply);
+    apply();
+    return box;
+}
+
 QWidget* createWidget(Control* control, QWidget* parent) {
     switch (control->kind()) {
         case Control::Kind::Form:
@@ -366,6 +391,8 @@ QWidget* createWidget(Control* control, QWidget* parent) {
             return buildGauge(static_cast<Gauge*>(control), parent);
         case Control::Kind::Image:
             return buildImage(static_cast<Image*>(control), parent);
+        case Control::Kind::ComboBox:
+            return buildComboBox(static_cast<ComboBox*>(control), parent);
     }
     return nullptr;
 }
