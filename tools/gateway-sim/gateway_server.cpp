@@ -115,7 +115,7 @@ private:
                 return;
             }
             if (chunk > 0 && !m_out.isEmpty()) {
-                m_timer.start(1);
+                m_timer.start(0);
                 return;
             }
         }

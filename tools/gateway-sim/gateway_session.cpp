@@ -222,24 +222,25 @@ void GatewaySession::flushPaged() {
 }
 
 QList<QByteArray> GatewaySession::commandList() const {
-    return {"end                    leave the current mode",
-            "exit                   leave the command line",
-            "start-login            log in: start-login ID PASSWORD",
-            "get-model              show the model",
-            "get-version            show the software version",
-            "get-wan                show the WAN interface",
+    // The most used commands first.
+    return {"get-wan                show the WAN interface",
             "get-lan                show the local interface",
             "get-dns-server         show the name server",
+            "get-voip               show the VoIP configuration",
+            "get-model              show the model",
+            "get-version            show the software version",
             "get-auto-upgrade       show the automatic upgrade",
             "get-service            show the services",
             "get-service-port       show the service ports",
-            "get-voip               show the VoIP configuration",
             "get-pstn               show the PSTN configuration",
             "get-wan-status         show the WAN status",
             "get-gatekeeper-status  show the gatekeeper status",
+            "start-login            log in: start-login ID PASSWORD",
             "write-system           take a new configuration",
             "reboot-system          restart the gateway",
-            "end-zorv-setup         end the setup session"};
+            "end-zorv-setup         end the setup session",
+            "end                    leave the current mode",
+            "exit                   leave the command line"};
 }
 
 QList<QByteArray> GatewaySession::wanStatus() const {

@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption pageLines(
         "page-lines", "Status lines per page before '-- more --' (default 24; 0: no pager).", "N",
         "24");
-    const QCommandLineOption chunk("chunk", "Send output in random pieces of 1 to N bytes.", "N",
-                                   "0");
+    const QCommandLineOption chunk(
+        "chunk", "Send output in random pieces of 1 to N bytes, each written on its own.", "N",
+        "0");
     const QCommandLineOption seed("seed", "Seed of the random pieces (default 1).", "N", "1");
     const QCommandLineOption delay("delay-ms", "Wait N ms before each answer.", "N", "0");
     const QCommandLineOption drop("drop-after", "Close the link after N bytes sent (once per run).",
