@@ -1,0 +1,397 @@
+#include <functional>
+
+#include "link/U_login.h"
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+QByteArray plain(const Edit& e) {
+    return F_Connection->Trim_Blank(e.text());
+}
+
+// Lines from a gateway, through the real receive path, under a given response code.
+class ReaderTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(far.attach(conn()));
+        debug().Display.clear();
+    }
+
+    void feed(const QByteArray& bytes) {
+        const quint64 target = conn().ClientSocket.bytesReceived() + bytes.size();
+        far.write(bytes);
+        ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.bytesReceived() == target; }));
+    }
+
+    void read(qint32 code, const QList<QByteArray>& lines, const QByteArray& eol = "\r\n") {
+        conn().Request_Code = code;
+        QByteArray bytes;
+        for (const QByteArray& line : lines) {
+            bytes += line + eol;
+        }
+        feed(bytes);
+    }
+
+    // What the utility sent: exactly count bytes, then nothing more.
+    QByteArray sent(int count) {
+        QByteArray got = far.read(count);
+        got += far.readRest();
+        return got;
+    }
+    QByteArray sent() { return far.readRest(); }
+
+    TcpFarEnd far;
+};
+
+struct RuleCase {
+    const char* name;
+    qint32 code;
+    QList<QByteArray> lines;
+    std::function<void(TF_zorv_config_main&, TF_Connection&)> check;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, EchoWordsSetTheResponseCode) {
+    const struct {
+        const char* word;
+        qint32 code;
+    } words[] = {{"get-wan", 1},
+                 {"get-lan", 2},
+                 {"get-dns-server", 3},
+                 {"get-auto-upgrade", 4},
+                 {"get-service", 5},
+                 {"get-service-port", 6},
+                 {"start-login", 7},
+                 {"get-version", 8},
+                 {"get-model", 9},
+                 {"get-voip", 12},
+                 {"get-gatekeeper-status", 15},
+                 {"get-wan-status", 16},
+                 {"get-pstn", 17}};
+    for (const auto& w : words) {
+        read(0, {w.word});
+        EXPECT_EQ(conn().Request_Code, w.code) << w.word;
+    }
+    read(5, {"GET-WAN", "get-wanx", " get-nothing"});
+    EXPECT_EQ(conn().Request_Code, 5);
+    conn().Probe_Reply = false;
+    read(0, {"get-wan something"});
+    EXPECT_TRUE(conn().Probe_Reply);
+}
+
+TEST_F(ReaderTest, EachEndTagAsksForTheNextResponse) {
+    const struct {
+        qint32 code;
+        QByteArray next;
+    } chain[] = {{9, "get-wan\r"},
+                 {1, "get-lan\r"},
+                 {2, "get-auto-upgrade\r"},
+                 {4, "get-service\r"},
+                 {5, "get-service-port\r"},
+                 {6, "get-version\r"},
+                 {12, "get-dns-server\r"},
+                 {17, "get-wan\r"},
+                 {3, ""},
+                 {0, ""},
+                 {15, ""},
+                 {16, ""}};
+    for (const auto& step : chain) {
+        read(step.code, {"!END-TAG!"});
+        EXPECT_EQ(sent(step.next.size()), step.next) << "code " << step.code;
+    }
+    // Under code 8 the end tag sends the VoIP request, then six blanks for each of the two
+    // calls of its CR LF line.
+    read(8, {"!END-TAG!"});
+    const QByteArray expected = "get-voip\r" + QByteArray(12, ' ');
+    EXPECT_EQ(sent(expected.size()), expected);
+}
+
+TEST_F(ReaderTest, TheVersionResponseSendsSixBlanksForEveryCall) {
+    read(6, {"get-version"}, "\r");
+    EXPECT_EQ(sent(6), QByteArray(6, ' '));
+    read(0, {"get-version", "version 2.36.1 build 7"});
+    EXPECT_EQ(sent(24), QByteArray(24, ' '));
+    EXPECT_EQ(main().L_version.caption(), QByteArray("2.36.1"));
+}
+
+TEST_F(ReaderTest, TheLoginAnswer) {
+    F_Login->show();
+    read(7, {"login ok", "Login OK", "Login maybe"});
+    EXPECT_TRUE(F_Login->visible());
+    EXPECT_TRUE(sent().isEmpty());
+    read(7, {"Login incorrect"});
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_TRUE(F_Login->visible());
+    EXPECT_EQ(conn().Request_Code, 7);
+    read(7, {"Login ok"});
+    EXPECT_FALSE(F_Login->visible());
+    EXPECT_EQ(sent(10), QByteArray("get-model\r"));
+    EXPECT_EQ(debug().Display.lines().mid(0, 1), QList<QByteArray>{"Login Incorrect!!"});
+    EXPECT_TRUE(debug().Display.lines().contains("Login OK!!"));
+}
+
+TEST_F(ReaderTest, TheModelGate) {
+    const struct {
+        QByteArray model;
+        bool accepted;
+    } models[] = {
+        {"ZV-200", true}, {"qx820", true}, {"A-QX820", true}, {"QX820", false}, {"QX8201", false}};
+    for (const auto& c : models) {
+        SCOPED_TRACE(c.model.constData());
+        main().P_main.show();
+        main().BB_Save.setEnabled(false);
+        main().BB_Restart.setEnabled(false);
+        main().L_model.setCaption("before");
+        boxes.shown.clear();
+        debug().Display.clear();
+        read(9, {"model " + c.model});
+        EXPECT_EQ(main().P_main.visible(), !c.accepted);
+        EXPECT_EQ(main().BB_Save.enabled(), c.accepted);
+        EXPECT_EQ(main().BB_Restart.enabled(), c.accepted);
+        EXPECT_EQ(main().L_model.caption(), c.accepted ? c.model : QByteArray("before"));
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0 : 1);
+        const QByteArray prefix = c.model.left(5);
+        EXPECT_EQ(
+            debug().Display.lines(),
+            (QList<QByteArray>{prefix + " : QX820", "re : " + QByteArray(c.accepted ? "-1" : "0"),
+                               prefix + " : QX820"}));
+    }
+    read(9, {"!END-TAG!"});
+    EXPECT_EQ(sent(8), QByteArray("get-wan\r"));
+}
+
+namespace {
+
+QList<RuleCase> ruleCases() {
+    using M = TF_zorv_config_main;
+    using C = TF_Connection;
+    return {
+        {"wan fixed then pppoe",
+         1,
+         {"no ip address", "encapsulation pppoe", "ppp pap sent-username id1 password pw1"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.RG_Network_type.itemIndex(), 0);
+             EXPECT_EQ(m.ED_PPPoE_ID.text(), QByteArray("id1"));
+             EXPECT_EQ(m.ED_PPPoE_Password.text(), QByteArray("pw1"));
+         }},
+        {"wan dhcp keeps addresses",
+         1,
+         {"ip address 1.2.3.4 255.0.0.0", "ip address dhcp"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.RG_Network_type.itemIndex(), 1);
+             EXPECT_EQ(m.ED_Static_IP_address.text(), QByteArray("1  .2  .3  .4  "));
+             EXPECT_TRUE(m.GB_DHCP.visible());
+         }},
+        {"wan fixed address copied as is",
+         1,
+         {"ip address abc def", "route 0.0.0.0 0.0.0.0 9.9.9.9"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.RG_Network_type.itemIndex(), 2);
+             EXPECT_EQ(plain(m.ED_Static_IP_address), QByteArray("abc..."));
+             EXPECT_EQ(plain(m.ED_Static_Netmask), QByteArray("def..."));
+             EXPECT_EQ(plain(m.ED_Static_router), QByteArray("9.9.9.9"));
+         }},
+        {"wan other encapsulation and ppp change nothing",
+         1,
+         {"encapsulation hdlc", "ppp chap x y z"},
+         [](M& m, C&) { EXPECT_EQ(m.RG_Network_type.itemIndex(), 0); }},
+        {"wan qos", 1, {"qos-control"}, [](M& m, C&) { EXPECT_TRUE(m.CK_Cable_modem.checked()); }},
+        {"lan last line wins",
+         2,
+         {"no ip address", "ip dhcp-group 0", "encapsulation pppoe"},
+         [](M& m, C&) {
+             EXPECT_TRUE(m.RB_PPPoE.checked());
+             EXPECT_FALSE(m.RB_DHCP.checked());
+             EXPECT_FALSE(m.RB_IP.checked());
+         }},
+        {"lan fixed", 2, {"no ip address"}, [](M& m, C&) { EXPECT_TRUE(m.RB_IP.checked()); }},
+        {"dns under pppoe",
+         3,
+         {"dnshost nameserver 1.1.1.1", "dnshost nameserver 2.2.2.2"},
+         [](M& m, C&) { EXPECT_EQ(plain(m.ED_PPPoE_DNS), QByteArray("2.2.2.2")); }},
+        {"upgrade",
+         4,
+         {"auto-upgrade authentication login uid password upw", "auto-upgrade auto-reboot",
+          "auto-upgrade url ftp://x", "x action"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.ED_auto_upgrade_ID.text(), QByteArray("uid"));
+             EXPECT_EQ(m.ED_auto_upgrade_password.text(), QByteArray("upw"));
+             EXPECT_TRUE(m.CK_upgrade_complete_restart.checked());
+             EXPECT_EQ(m.ED_server_URL.text(), QByteArray("ftp://x"));
+             EXPECT_TRUE(m.CK_auto_upgrade.checked());
+             EXPECT_TRUE(m.L_auto_password.enabled());
+         }},
+        {"services",
+         5,
+         {"service httpd", "service ftpd", "no service ftpd", "no httpd", "service gopherd",
+          "no service snmpd"},
+         [](M& m, C&) {
+             EXPECT_TRUE(m.CK_service_http.checked());
+             EXPECT_FALSE(m.CK_service_ftp.checked());
+             EXPECT_FALSE(m.CK_service_SNMP.checked());
+         }},
+        {"service ports on token 1",
+         6,
+         {"service-port tftpd 6969", "anything zorv-setup 5140", "x gopherd 70"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.ED_service_TFTP.text(), QByteArray("6969"));
+             EXPECT_EQ(m.ED_service_zorv.text(), QByteArray("5140"));
+         }},
+        {"pstn all-up outlives a login",
+         17,
+         {"modem keep-active", "modem async dialer ATDT0123",
+          "ppp pap sent-username pl password pp"},
+         [](M& m, C& c) {
+             EXPECT_TRUE(c.All_Up_Found);
+             EXPECT_TRUE(m.RB_All_up.checked());
+             EXPECT_EQ(m.ED_PSTN_dialing.text(), QByteArray("0123"));
+             EXPECT_EQ(m.ED_PSTN_login.text(), QByteArray("pl"));
+             EXPECT_EQ(m.ED_PSTN_password.text(), QByteArray("pp"));
+         }},
+        {"pstn short dial token",
+         17,
+         {"modem x dialer ATD"},
+         [](M& m, C&) {
+             EXPECT_TRUE(m.ED_PSTN_dialing.text().isEmpty());
+             EXPECT_TRUE(m.RB_Dial_up.checked());
+         }},
+        {"voice ports types and numbers",
+         12,
+         {"voice-port 0/0", "! FXS", "voice-port 0/1", "! FXO", "voice-port 0/2",
+          "! Voice port configuration.", "dial-peer voice 0 pots", "destination-pattern 100",
+          "port 0/0", "dial-peer voice 1 pots", "destination-pattern 101", "port 0/2",
+          "dial-peer voice 1000 voip", "destination-pattern T", "port 0/1"},
+         [](M& m, C& c) {
+             const StringGrid& g = m.SG_VoIP_Phone_number;
+             ASSERT_EQ(g.rowCount(), 4);
+             EXPECT_EQ(g.cell(0, 1), QByteArray("0/0"));
+             EXPECT_EQ(g.cell(1, 1), QByteArray("FXS"));
+             EXPECT_EQ(g.cell(1, 2), QByteArray("FXO"));
+             EXPECT_EQ(g.cell(1, 3), QByteArray());
+             EXPECT_EQ(g.cell(2, 1), QByteArray("100"));
+             EXPECT_EQ(g.cell(2, 2), QByteArray());  // the voip pattern is dropped
+             EXPECT_EQ(g.cell(2, 3), QByteArray("101"));
+             EXPECT_TRUE(c.Pending_Pattern.isEmpty());
+         }},
+        {"a voip pattern first drops every later pots pattern",
+         12,
+         {"voice-port 0/0", "dial-peer voice 1000 voip", "destination-pattern T",
+          "dial-peer voice 0 pots", "destination-pattern 100", "port 0/0"},
+         [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray()); }},
+        {"a port line without match empties the pending pattern",
+         12,
+         {"voice-port 0/0", "dial-peer voice 0 pots", "destination-pattern 100", "port 9/9",
+          "port 0/0"},
+         [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray()); }},
+        {"a type before any port writes the heading",
+         12,
+         {"! FXS"},
+         [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(1, 0), QByteArray("FXS")); }},
+        {"gatekeepers, password overwrite and area number",
+         12,
+         {"gateway", "security password pw hash", "security clear-token-option old-style",
+          "h323-id gw", "gkip 1.1.1.1 1719 128", "gkip 2.2.2.2 1719 129", "gkip 3.3.3.3 1719 129",
+          "rule 1 1588 %01%99", "rule 0 [2-9]T 031%01%99"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.ED_GK_password.text(), QByteArray("old-style"));
+             EXPECT_EQ(m.ED_H323_ID.text(), QByteArray("gw"));
+             EXPECT_EQ(plain(m.ED_Gatekeeper_IP), QByteArray("1.1.1.1"));
+             EXPECT_EQ(plain(m.ED_Gatekeeper_IP2), QByteArray("3.3.3.3"));
+             EXPECT_EQ(m.ED_NUM.text(), QByteArray("031"));
+             EXPECT_EQ(m.RG_Protocol.itemIndex(), 0);
+         }},
+        {"rule 0 without a percent sign",
+         12,
+         {"rule 0 x 0312"},
+         [](M& m, C&) { EXPECT_EQ(m.ED_NUM.text(), QByteArray("0312")); }},
+        {"sip",
+         12,
+         {"sip-username u", "sip-password p", "sip-server 5.5.5.5", "sip-server 6.6.6.6"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.RG_Protocol.itemIndex(), 1);
+             EXPECT_EQ(m.ED_SIP_Username.text(), QByteArray("u"));
+             EXPECT_EQ(m.ED_SIP_password.text(), QByteArray("p"));
+             EXPECT_EQ(plain(m.ED_SIP_Server_1), QByteArray("5.5.5.5"));
+             EXPECT_EQ(plain(m.ED_SIP_Server_2), QByteArray("6.6.6.6"));
+             EXPECT_TRUE(m.GB_SIP.visible());
+         }},
+        {"mgcp",
+         12,
+         {"call-agent 7.7.7.7 2427 128", "call-agent 8.8.8.8 2427 128"},
+         [](M& m, C&) {
+             EXPECT_EQ(m.RG_Protocol.itemIndex(), 2);
+             EXPECT_EQ(plain(m.ED_MGCP_CallAgent_1), QByteArray("7.7.7.7"));
+             EXPECT_EQ(plain(m.ED_MGCP_CallAgent_2), QByteArray("8.8.8.8"));
+             EXPECT_FALSE(m.SG_VoIP_Phone_number.enabled());
+         }},
+    };
+}
+
+class RuleTest : public ReaderTest, public ::testing::WithParamInterface<RuleCase> {};
+
+}  // namespace
+
+TEST_P(RuleTest, LineRulesWriteTheSettings) {
+    read(GetParam().code, GetParam().lines);
+    GetParam().check(main(), conn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Responses, RuleTest, ::testing::ValuesIn(ruleCases()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST_F(ReaderTest, TheEmptySecondCallOfACrLfLineRepeatsTokenOneRules) {
+    // Under codes 4 and 6 the call for the LF sees the line's later tokens again.
+    int calls = 0;
+    conn().readerTap = [&](const Targv&) { ++calls; };
+    read(4, {"auto-upgrade url ftp://a"});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(main().ED_server_URL.text(), QByteArray("ftp://a"));
+    read(6, {"service-port httpd 8080"});
+    EXPECT_EQ(main().ED_service_http.text(), QByteArray("8080"));
+    // Under code 17 the second call selects the service type once more.
+    read(17, {"modem keep-active"});
+    main().RB_Dial_up.setChecked(true);
+    read(17, {"nothing"}, "\r");
+    EXPECT_TRUE(main().RB_All_up.checked());
+}
+
+TEST_F(ReaderTest, AllUpFoundOutlivesALogin) {
+    read(17, {"modem keep-active"});
+    F_Login->ED_ID.setText("a");
+    F_Login->ED_Password.setText("b");
+    F_Login->BB_OK.click();
+    main().RB_Dial_up.setChecked(true);
+    read(17, {"other"});
+    EXPECT_TRUE(main().RB_All_up.checked());
+}
+
+TEST_F(ReaderTest, ASecondVoipReadAppendsAndFillsTheSecondaryFields) {
+    const QList<QByteArray> voip{"voice-port 0/0",
+                                 "dial-peer voice 0 pots",
+                                 "destination-pattern 100",
+                                 "port 0/0",
+                                 "dial-peer voice 1000 voip",
+                                 "destination-pattern T",
+                                 "gkip 1.1.1.1 1719 128"};
+    read(12, voip);
+    read(12, voip);
+    const StringGrid& g = main().SG_VoIP_Phone_number;
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.cell(2, 1), QByteArray());
+    EXPECT_EQ(g.cell(2, 2), QByteArray());
+    EXPECT_EQ(plain(main().ED_Gatekeeper_IP2), QByteArray("1.1.1.1"));
+}
