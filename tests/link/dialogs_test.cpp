@@ -1,0 +1,198 @@
+#include "link/U_login.h"
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+struct DialogLook {
+    bool serial, tcp, portLabel, chooser, hostLabel, host, portField, tcpLabel;
+    ColorHint::Role fieldColor;
+};
+
+void expectLook(TF_Connection& c, const DialogLook& l) {
+    EXPECT_EQ(c.RB_Serial.checked(), l.serial);
+    EXPECT_EQ(c.RB_TCP.checked(), l.tcp);
+    EXPECT_EQ(c.L_port.enabled(), l.portLabel);
+    EXPECT_EQ(c.CB_Serial.enabled(), l.chooser);
+    EXPECT_EQ(c.L_Host.enabled(), l.hostLabel);
+    EXPECT_EQ(c.ED_host.enabled(), l.host);
+    EXPECT_EQ(c.ED_TCP.enabled(), l.portField);
+    EXPECT_EQ(c.L_TCP_port.enabled(), l.tcpLabel);
+    EXPECT_EQ(c.ED_host.color().role, l.fieldColor);
+    EXPECT_EQ(c.ED_TCP.color().role, l.fieldColor);
+}
+
+const DialogLook kSerialLook{
+    true, false, true, true, false, false, false, false, ColorHint::Light3D};
+const DialogLook kTcpLook{false, true, false, false, true, true, true, true, ColorHint::Window};
+
+}  // namespace
+
+TEST_F(WindowTest, TheConnectionDialogSwitchesBetweenItsTwoLinks) {
+    expectLook(conn(), kSerialLook);
+    EXPECT_EQ(conn().ED_TCP.text(), QByteArray("514"));
+    EXPECT_EQ(conn().caption(), QByteArray("Connect"));
+    EXPECT_TRUE(conn().alwaysOnTop());
+    conn().RB_TCP.click();
+    expectLook(conn(), kTcpLook);
+    conn().RB_Serial.click();
+    expectLook(conn(), kSerialLook);
+}
+
+TEST_F(WindowTest, TheTcpFieldsAreCheckedBeforeAnythingIsOpened) {
+    struct Case {
+        QByteArray host, port;
+    };
+    main().Msg_Input_Host = "input host";
+    conn().RB_TCP.click();
+    for (const Case& c : {Case{"", "514"}, Case{"127.0.0.1", ""}, Case{"127.0.0.1", "0"},
+                          Case{"127.0.0.1", "65536"}, Case{"127.0.0.1", "-5"}}) {
+        SCOPED_TRACE(c.host.constData() + std::string("/") + c.port.constData());
+        boxes.shown.clear();
+        conn().ED_host.setText(c.host);
+        conn().ED_TCP.setText(c.port);
+        conn().BB_Connect.click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QByteArray("input host"));
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+        EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(conn().Link_Type, 0);
+    }
+}
+
+TEST_F(WindowTest, APortTextOfLettersConnectsToPort514) {
+    conn().RB_TCP.click();
+    conn().ED_host.setText("127.0.0.1");
+    conn().ED_TCP.setText("abc");
+    conn().BB_Connect.click();
+    EXPECT_EQ(conn().ClientSocket.port(), 514);
+    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+}
+
+TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
+    conn().ComPort.setPort("/dev/no-such-port");
+    conn().show();
+    conn().BB_Connect.click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("Unable to open com port"));
+    EXPECT_EQ(conn().Link_Type, 0);
+    EXPECT_TRUE(conn().visible());
+    EXPECT_TRUE(debug().Display.lines().isEmpty());
+}
+
+TEST_F(WindowTest, AfterAFailedProbeTheTcpLinkCanStillBeUsed) {
+    PtyPair silent;
+    TcpFarEnd tcp;
+    conn().ComPort.setPort(silent.slavePath());
+    conn().BB_Connect.click();
+    ASSERT_TRUE(conn().ComPort.connected());
+    conn().BB_Connect.click();  // again: the probe runs once more, the port is not reopened
+    EXPECT_EQ(debug().Display.lines().count("Connected..."), 1);
+    conn().RB_TCP.click();
+    conn().ED_host.setText("127.0.0.1");
+    conn().ED_TCP.setText(QByteArray::number(tcp.server.serverPort()));
+    conn().BB_Connect.click();
+    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+    EXPECT_TRUE(conn().ComPort.connected());
+    EXPECT_TRUE(F_Login->visible());
+    EXPECT_FALSE(conn().visible());
+}
+
+TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
+    PtyPair silent;
+    conn().ComPort.setPort(silent.slavePath());
+    conn().show();
+    conn().BB_Connect.click();
+    conn().RB_TCP.click();
+    conn().ED_host.setText("10.0.0.9");
+    conn().BB_Cancel.click();
+    EXPECT_FALSE(conn().visible());
+    EXPECT_TRUE(conn().ComPort.connected());
+    EXPECT_TRUE(main().BB_Disconnect.visible());
+    main().BB_ConnectClick();
+    EXPECT_TRUE(conn().visible());
+    EXPECT_TRUE(conn().RB_TCP.checked());
+    EXPECT_EQ(conn().ED_host.text(), QByteArray("10.0.0.9"));
+}
+
+TEST_F(WindowTest, PickingAPortRenamesTheSerialPort) {
+    conn().CB_Serial.setItems({"ttyS0", "ttyS1", "ttyUSB0"});
+    conn().CB_Serial.pick(2);
+    EXPECT_EQ(conn().ComPort.port(), QByteArray("ttyUSB0"));
+    conn().CB_Serial.setText("not-listed");
+    EXPECT_TRUE(conn().CB_Serial.text().isEmpty());
+}
+
+class LoginTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(far.attach(conn()));
+        main().Msg_Fill_All = "fill all";
+        F_Login->show();
+    }
+    TcpFarEnd far;
+};
+
+TEST_F(LoginTest, AnEmptyFieldWarnsAndSendsNothing) {
+    for (const auto& [id, pw] : {std::pair<QByteArray, QByteArray>{"", "pw"}, {"admin", ""}}) {
+        boxes.shown.clear();
+        main().ED_PPPoE_ID.setText("kept");
+        F_Login->ED_ID.setText(id);
+        F_Login->ED_Password.setText(pw);
+        F_Login->BB_OK.click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QByteArray("fill all"));
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+        EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("kept"));
+    }
+    EXPECT_TRUE(far.readRest().isEmpty());
+}
+
+TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
+    TF_zorv_config_main& m = main();
+    m.SG_VoIP_Phone_number.setRowCount(4);
+    conn().Voice_Port_Count = 3;
+    conn().GK_IP_Found = conn().SIP_Server_Found = conn().Call_Agent_Found = true;
+    for (Edit* e :
+         {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
+        e->setText("x");
+    }
+    m.ED_SIP_Server_2.setText("1.2.3.4");
+    m.M_State_Info.append("status");
+    m.PageControl1.setActivePage(&m.Tab_About);
+    F_Login->ED_ID.setText("admin");
+    F_Login->ED_Password.setText("my pass");
+    F_Login->BB_OK.click();
+
+    EXPECT_EQ(far.read(26), QByteArray("start-login admin my pass\r"));
+    EXPECT_EQ(debug().Display.lines().last(),
+              QByteArray("Send_Message : start-login admin ********\r"));
+    EXPECT_EQ(conn().Request_Code, 7);
+    EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
+    EXPECT_EQ(conn().Voice_Port_Count, 0);
+    EXPECT_FALSE(conn().GK_IP_Found || conn().SIP_Server_Found || conn().Call_Agent_Found);
+    for (Edit* e :
+         {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
+        EXPECT_TRUE(e->text().isEmpty()) << e->name().constData();
+    }
+    EXPECT_EQ(m.ED_SIP_Server_2.text(), Edit::kEmptyAddress);
+    EXPECT_EQ(m.ED_server_URL.text(), QByteArray("http://"));
+    EXPECT_TRUE(m.M_State_Info.lines().isEmpty());
+    EXPECT_EQ(m.PageControl1.activePage(), &m.Tab_LAN);
+    EXPECT_TRUE(F_Login->visible());
+}
+
+TEST_F(LoginTest, EnterInThePasswordFieldPressesOkButNotInTheIdField) {
+    F_Login->ED_ID.setText("admin");
+    F_Login->ED_Password.setText("pw");
+    EXPECT_EQ(F_Login->ED_ID.keyPress('\r'), '\r');
+    EXPECT_TRUE(far.readRest().isEmpty());
+    EXPECT_EQ(F_Login->ED_Password.keyPress('\r'), '\r');
+    EXPECT_EQ(far.read(21), QByteArray("start-login admin pw\r"));
+}
+
+TEST_F(LoginTest, CancelClosesTheDialogAndKeepsTheLink) {
+    F_Login->BB_Cancel.click();
+    EXPECT_FALSE(F_Login->visible());
+    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(main().P_main.visible());
+}
