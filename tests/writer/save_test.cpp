@@ -1,0 +1,160 @@
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+class SaveTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(far.attach(conn()));
+        TF_zorv_config_main& m = main();
+        m.Msg_Setup_PPPoE = "setup pppoe";
+        m.Msg_Setup_VoIP = "setup voip";
+        m.Msg_Setup_Static_IP = "setup static ip";
+        m.Msg_Save_Complete = "Save was complete";
+        m.Msg_Restart_To_Apply = "Restart to apply";
+    }
+    TcpFarEnd far;
+};
+
+struct CheckCase {
+    const char* name;
+    int network;
+    int protocol;
+    bool pppoeFilled, fixedFilled, voipFilled;
+    const char* message;  // nullptr: the save starts
+    const char* page;
+};
+
+const CheckCase kChecks[] = {
+    {"pppoe missing", 0, 0, false, true, true, "setup pppoe", "Tab_LAN"},
+    {"pppoe then sip missing", 0, 1, true, true, false, "setup voip", "Tab_VoIP"},
+    {"pppoe and sip fine", 0, 1, true, false, true, nullptr, nullptr},
+    {"dhcp ignores pppoe and fixed", 1, 0, false, false, false, nullptr, nullptr},
+    {"dhcp with mgcp missing", 1, 2, true, true, false, "setup voip", "Tab_VoIP"},
+    {"fixed missing", 2, 2, true, false, false, "setup static ip", "Tab_LAN"},
+    {"fixed and mgcp fine", 2, 2, false, true, true, nullptr, nullptr},
+    {"fixed with h323 passes whatever its fields", 2, 0, false, true, false, nullptr, nullptr},
+};
+
+}  // namespace
+
+TEST_F(SaveTest, TheChecksFollowTheNetworkTypeAndProtocol) {
+    for (const CheckCase& c : kChecks) {
+        SCOPED_TRACE(c.name);
+        TF_zorv_config_main& m = main();
+        boxes.shown.clear();
+        far.readRest();
+        m.RG_Network_type.setItemIndex(c.network);
+        m.RG_Protocol.setItemIndex(c.protocol);
+        m.ED_PPPoE_ID.setText(c.pppoeFilled ? "id" : "");
+        m.ED_PPPoE_Password.setText(c.pppoeFilled ? " " : "pw");
+        m.ED_Static_IP_address.setText(c.fixedFilled ? "10.0.0.2" : "10.0.0.2");
+        m.ED_Static_Netmask.setText(c.fixedFilled ? "255.0.0.0" : "255.0.0");
+        m.ED_SIP_Server_1.setText(c.voipFilled ? "10.2.0.1" : "");
+        m.ED_SIP_Username.setText("alice");
+        m.ED_MGCP_CallAgent_1.setText(c.voipFilled ? "10.3.0.1" : "10.3..1");
+        m.PageControl1.setActivePage(&m.Tab_About);
+        conn().Request_Code = 3;
+        conn().Status_Mode = true;
+        m.BB_SaveClick();
+        EXPECT_FALSE(conn().Status_Mode);
+        if (c.message) {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown[0].text, QByteArray(c.message));
+            EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+            EXPECT_EQ(m.PageControl1.activePage()->name(), QByteArray(c.page));
+            EXPECT_EQ(conn().Request_Code, 3);
+            EXPECT_TRUE(far.readRest().isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(conn().Request_Code, 13);
+            const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
+            EXPECT_EQ(far.read(framing.size()), framing);
+        }
+    }
+}
+
+TEST_F(SaveTest, SipNeedsAUserNameAfterAGoodServer) {
+    main().RG_Network_type.setItemIndex(1);
+    main().RG_Protocol.setItemIndex(1);
+    main().ED_SIP_Server_1.setText("10.2.0.1");
+    main().BB_SaveClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("setup voip"));
+}
+
+namespace {
+
+void startSave(TF_zorv_config_main& m) {
+    m.RG_Network_type.setItemIndex(1);
+    m.BB_SaveClick();
+}
+
+}  // namespace
+
+TEST_F(SaveTest, TheSecondStartTagSendsTheScriptAndTheSecondEndTagCompletes) {
+    startSave(main());
+    far.read(26);
+    far.write("!START-TAG!\r\n");
+    far.write("script line echo\r\n");
+    EXPECT_TRUE(far.readRest().isEmpty());
+    far.write("!START-TAG! ready\r\n");
+    QByteArray script;
+    ASSERT_TRUE(waitUntil([&] {
+        script += far.peer->readAll();
+        return script.endsWith("!END-TAG!\r");
+    }));
+    far.write("!END-TAG!\r\n");
+    pumpFor(20);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    far.write("!END-TAG! saved\r\n");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("Save was complete\rRestart to apply"));
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("OK"));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
+    // Every further end tag shows the box again; a third start tag sends the script again.
+    far.write("!END-TAG!\r\n");
+    ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 2; }));
+    far.write("!START-TAG!\r\n");
+    QByteArray again;
+    ASSERT_TRUE(waitUntil([&] {
+        again += far.peer->readAll();
+        return again.endsWith("!END-TAG!\r");
+    }));
+    EXPECT_EQ(again, script);
+}
+
+// Two end tags before the script was sent must not report a save that never happened.
+TEST_F(SaveTest, EndTagsBeforeTheScriptCompleteNothing) {
+    startSave(main());
+    far.read(26);
+    far.write("!END-TAG!\r\n!END-TAG!\r\n!START-TAG!\r\n!START-TAG!\r\n");
+    QByteArray script;
+    ASSERT_TRUE(waitUntil([&] {
+        script += far.peer->readAll();
+        return script.endsWith("!END-TAG!\r");
+    }));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    far.write("!END-TAG!\r\n!END-TAG!\r\n");
+    ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 1; }));
+}
+
+TEST_F(SaveTest, ASecondSaveStartsTheHandshakeAgain) {
+    startSave(main());
+    far.read(26);
+    far.write("!START-TAG!\r\n");
+    ASSERT_TRUE(waitUntil([&] { return conn().Start_Tag_Count == 1; }));
+    startSave(main());
+    EXPECT_EQ(conn().Start_Tag_Count, 0);
+    EXPECT_EQ(far.read(26), QByteArray("\rwrite-system\r!START-TAG!\r"));
+    far.write("!START-TAG!\r\n");
+    pumpFor(20);
+    EXPECT_TRUE(far.readRest().isEmpty());
+}
+
+TEST_F(SaveTest, ATagLineOutsideASaveIsNotTheHandshakes) {
+    conn().Request_Code = 3;
+    far.write("!START-TAG!\r\n!START-TAG!\r\n");
+    pumpFor(20);
+    EXPECT_TRUE(far.readRest().isEmpty());
+}

@@ -1,0 +1,493 @@
+#include <functional>
+
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+using Lines = QList<QByteArray>;
+using M = TF_zorv_config_main;
+
+// Settings of the worked example: PPPoE WAN without QoS, local PC on DHCP, upgrade at its
+// defaults, all ports filled, FTP, SNMP and TFTP off; H323 with ID, password, primary
+// gatekeeper and area number; two phone rows.
+void workedExample(M& m) {
+    m.RG_Network_type.setItemIndex(2);
+    m.RG_Network_type.setItemIndex(0);
+    m.ED_PPPoE_ID.setText("user1");
+    m.ED_PPPoE_Password.setText("pw1");
+    m.ED_PPPoE_DNS.setText("10.0.0.53");
+    m.ED_server_URL.setText("http://");
+    const struct {
+        CheckBox& flag;
+        Edit& port;
+        bool on;
+        const char* number;
+    } services[] = {{m.CK_service_ftp, m.ED_service_ftp, false, "21"},
+                    {m.CK_service_http, m.ED_service_http, true, "80"},
+                    {m.CK_service_SNMP, m.ED_service_SNMP, false, "161"},
+                    {m.CK_service_telnet, m.ED_service_telnet, true, "23"},
+                    {m.CK_service_TFTP, m.ED_service_TFTP, false, "69"},
+                    {m.CK_service_zorv, m.ED_service_zorv, true, "5140"}};
+    for (const auto& s : services) {
+        s.flag.setChecked(s.on);
+        s.port.setText(s.number);
+    }
+    m.RG_Protocol.setItemIndex(0);
+    m.ED_H323_ID.setText("gw-7");
+    m.ED_GK_password.setText("gkpw");
+    m.ED_Gatekeeper_IP.setText("10.0.0.1");
+    m.ED_NUM.setText("02");
+    StringGrid& g = m.SG_VoIP_Phone_number;
+    g.setRowCount(3);
+    g.setCell(0, 1, "0/0");
+    g.setCell(2, 1, "2001");
+    g.setCell(0, 2, "0/1");
+    g.setCell(2, 2, "2002");
+}
+
+const Lines kWorkedExample{
+    "dhcp-list 0 type server",
+    "dhcp-list 0 address server interface ether0.0",
+    "dhcp-list 0 option dhcp-lease-time 600",
+    "!",
+    "dhcp-list 1 type server",
+    "dhcp-list 1 address server 10.1.1.2 10.1.1.254 255.255.255.0",
+    "dhcp-list 1 option dhcp-lease-time 600",
+    "!",
+    "!",
+    "ip-share  enable",
+    "ip-share  interface net-side ether0.0",
+    "ip-share  interface local-side ether1.0",
+    "!",
+    "interface ether0.0",
+    "no ip address",
+    "encapsulation pppoe",
+    "ppp authentication pap callin",
+    "ppp echo interval 20",
+    "ppp pap sent-username user1 password pw1",
+    "ppp ipcp default-route",
+    "ppp ipcp ms-dns",
+    "!",
+    "interface ether1.0",
+    "no ip address",
+    "ip dhcp-group 0",
+    "!",
+    "dnshost  nameserver   10.0.0.53",
+    "!",
+    "service-port ftpd 21",
+    "service-port httpd 80",
+    "service-port snmpd 161",
+    "service-port telnetd 23",
+    "service-port tftpd 69",
+    "service-port zorv-setup 5140",
+    "!",
+    "no service ftpd",
+    "service httpd",
+    "no service snmpd",
+    "service telnetd",
+    "no service tftpd",
+    "service zorv-setup",
+    "!",
+    "!",
+    "auto-script autorun.inf",
+    "!",
+    "!",
+    "!",
+    "! VoIP configuration.",
+    "!",
+    "! Voice service voip configuration.",
+    "!",
+    "voice service voip",
+    "busyout monitor gatekeeper",
+    "busyout monitor voip-interface",
+    "display send e164",
+    "!",
+    "!",
+    "! Voice port configuration.",
+    "voice-port 0/0",
+    "caller-id enable",
+    "caller-id type bellcore",
+    "!",
+    "voice-port 0/1",
+    "caller-id enable",
+    "caller-id type bellcore",
+    "!",
+    "!",
+    "! Pots peer configuration.",
+    "!",
+    "dial-peer voice 0 pots",
+    "destination-pattern 2001",
+    "port 0/0",
+    "!",
+    "dial-peer voice 1 pots",
+    "destination-pattern 2002",
+    "port 0/1",
+    "!",
+    "!",
+    "! Voip peer configuration.",
+    "!",
+    "dial-peer voice 1000 voip",
+    "destination-pattern T",
+    "session target ras",
+    "translate-outgoing called-number 0",
+    "!",
+    "!",
+    "!",
+    "! Gateway configuration.",
+    "!",
+    "gateway",
+    "security clear-token-option old-style",
+    "h323-id gw-7",
+    "security password gkpw hash",
+    "gkip 10.0.0.1 1719 128",
+    "register",
+    "!",
+    "translation-rule 0",
+    "rule 0  [2-9]T     02%01%99",
+    "rule 1  1588       %01%99",
+    "rule 2  1577       %01%99",
+    "!",
+};
+
+// A save through the real handshake; the far end sees the script.
+class ScriptTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(far.attach(conn()));
+        workedExample(main());
+    }
+
+    // Everything the utility sends for one save, up to and with its end tag.
+    QByteArray save() {
+        far.readRest();
+        main().BB_SaveClick();
+        const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
+        EXPECT_EQ(far.read(framing.size()), framing);
+        far.write("!START-TAG!\r\n!START-TAG! ready\r\n");
+        QByteArray script;
+        waitUntil([&] {
+            script += far.peer->readAll();
+            return script.endsWith("!END-TAG!\r");
+        });
+        return script;
+    }
+
+    // The writer on its own, whatever the save checks would say of the settings.
+    QByteArray writeScript() {
+        far.readRest();
+        conn().ComPort_Decode_Parsing();
+        QByteArray script;
+        waitUntil([&] {
+            script += far.peer->readAll();
+            return script.endsWith("!END-TAG!\r");
+        });
+        return script;
+    }
+
+    Lines scriptLines() {
+        const QByteArray bytes = writeScript();
+        EXPECT_TRUE(bytes.endsWith("\r!END-TAG!\r"));
+        Lines lines = bytes.split('\r');
+        lines.removeLast();  // after the last CR
+        lines.removeLast();  // the end tag
+        return lines;
+    }
+
+    TcpFarEnd far;
+};
+
+struct Variant {
+    const char* name;
+    std::function<void(M&)> change;
+    QByteArray from;  // first line of the block compared; empty: the whole step named below
+    Lines expected;
+};
+
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.name;
+}
+
+class ScriptVariantTest : public ScriptTest, public ::testing::WithParamInterface<Variant> {};
+
+const Variant kVariants[] = {
+    {"fixed address with everything",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(2);
+         m.ED_Static_IP_address.setText("192.168.1.10");
+         m.ED_Static_Netmask.setText("255.255.255.0");
+         m.ED_Static_router.setText("192.168.1.1");
+         m.ED_Static_DNS.setText("192.168.1.2");
+         m.CK_Cable_modem.setChecked(true);
+     },
+     "interface ether0.0",
+     {"interface ether0.0", "ip address 192.168.1.10 255.255.255.0", "qos-control", "!"}},
+    {"fixed address without netmask",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(2);
+         m.ED_Static_IP_address.setText("192.168.1.10");
+         m.CK_Cable_modem.setChecked(true);
+     },
+     "interface ether0.0",
+     {"interface ether0.0", "qos-control", "!"}},
+    {"fixed address name server and route",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(2);
+         m.ED_Static_DNS.setText("8.8.8.8");
+         m.ED_Static_router.setText("1");
+     },
+     "dnshost  nameserver   8.8.8.8",
+     {"dnshost  nameserver   8.8.8.8", "!"}},
+    {"fixed address route line",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(2);
+         m.ED_Static_router.setText("1");
+     },
+     "no service ftpd",
+     {"no service ftpd", "service httpd", "no service snmpd", "service telnetd", "no service tftpd",
+      "service zorv-setup", "!", "route 0.0.0.0 0.0.0.0 1...", "!", "auto-script autorun.inf"}},
+    {"dhcp has no name server and no route",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(1);
+         m.ED_Static_router.setText("1.1.1.1");
+         m.ED_Static_DNS.setText("1.1.1.1");
+     },
+     "interface ether0.0",
+     {"interface ether0.0", "ip address dhcp", "!", "interface ether1.0", "no ip address",
+      "ip dhcp-group 0", "!", "!", "service-port ftpd 21"}},
+    {"pc on pppoe while the wan uses dhcp",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(1);
+         m.RG_Network_type.setItemIndex(0);
+         m.RB_PPPoE.setChecked(true);
+     },
+     "interface ether1.0",
+     {"interface ether1.0", "no ip address", "encapsulation pppoe", "ppp authentication pap callin",
+      "ppp echo interval 20", "ppp pap sent-username user1 password pw1", "ppp ipcp default-route",
+      "ppp ipcp ms-dns", "ppp role server", "!"}},
+    {"pc on a fixed address",
+     [](M& m) {
+         m.RG_Network_type.setItemIndex(2);
+         m.RB_IP.setChecked(true);
+     },
+     "interface ether1.0",
+     {"interface ether1.0", "no ip address", "!"}},
+    {"no pc mode",
+     [](M& m) { m.RB_DHCP.setChecked(false); },
+     "interface ether1.0",
+     {"interface ether1.0", "!"}},
+    {"upgrade id only",
+     [](M& m) { m.ED_auto_upgrade_ID.setText("uid"); },
+     "dhcp-list 1 option dhcp-lease-time 600",
+     {"dhcp-list 1 option dhcp-lease-time 600", "!",
+      "auto-upgrade  authentication login uid password ", "!"}},
+    {"upgrade password only",
+     [](M& m) { m.ED_auto_upgrade_password.setText("upw"); },
+     "dhcp-list 1 option dhcp-lease-time 600",
+     {"dhcp-list 1 option dhcp-lease-time 600", "!",
+      "auto-upgrade  authentication login  password upw", "!"}},
+    {"upgrade everything",
+     [](M& m) {
+         m.ED_auto_upgrade_ID.setText("uid");
+         m.ED_auto_upgrade_password.setText("upw");
+         m.CK_upgrade_complete_restart.setChecked(true);
+         m.ED_server_URL.setText("http://fw.example/a");
+         m.CK_auto_upgrade.setChecked(true);
+     },
+     "auto-upgrade  authentication login uid password upw",
+     {"auto-upgrade  authentication login uid password upw", "auto-upgrade  auto-reboot",
+      "auto-upgrade  url  http://fw.example/a", "auto-upgrade  action auto", "!"}},
+    {"upgrade url emptied",
+     [](M& m) { m.ED_server_URL.setText(""); },
+     "auto-upgrade  url  ",
+     {"auto-upgrade  url  ", "!"}},
+    {"upgrade url with a trailing blank",
+     [](M& m) { m.ED_server_URL.setText("http:// "); },
+     "auto-upgrade  url  http:// ",
+     {"auto-upgrade  url  http:// ", "!"}},
+    {"empty port fields",
+     [](M& m) {
+         for (Edit* e : {&m.ED_service_ftp, &m.ED_service_SNMP, &m.ED_service_http,
+                         &m.ED_service_telnet, &m.ED_service_TFTP, &m.ED_service_zorv}) {
+             e->setText("");
+         }
+     },
+     "dnshost  nameserver   10.0.0.53",
+     {"dnshost  nameserver   10.0.0.53", "!", "!", "no service ftpd"}},
+    {"sip with everything",
+     [](M& m) {
+         m.RG_Protocol.setItemIndex(1);
+         m.ED_SIP_Username.setText("alice");
+         m.ED_SIP_password.setText("apw");
+         m.ED_SIP_Server_1.setText("10.2.0.1");
+         m.ED_SIP_Server_2.setText("10.2.0.2");
+     },
+     "! Voip peer configuration.",
+     {"! Voip peer configuration.",
+      "!",
+      "dial-peer voice 1000 voip",
+      "destination-pattern T",
+      "session target sip-server",
+      "session protocol sip",
+      "dtmf-relay rtp-2833",
+      "!",
+      "!",
+      "!",
+      "! Gateway configuration.",
+      "!",
+      "gateway",
+      "!",
+      "! SIP UA configuration",
+      "!",
+      "sip-ua",
+      "sip-username alice",
+      "sip-password apw",
+      "sip-server 10.2.0.1",
+      "sip-server 10.2.0.2",
+      "register e164",
+      "!"}},
+    {"sip without password and second server",
+     [](M& m) {
+         m.RG_Protocol.setItemIndex(1);
+         m.ED_SIP_Username.setText("alice");
+         m.ED_SIP_Server_1.setText("10.2.0.1");
+     },
+     "sip-ua",
+     {"sip-ua", "sip-username alice", "sip-server 10.2.0.1", "register e164", "!"}},
+    {"mgcp with one call agent",
+     [](M& m) {
+         m.RG_Protocol.setItemIndex(2);
+         m.ED_MGCP_CallAgent_1.setText("10.3.0.1");
+     },
+     "! Pots peer configuration.",
+     {"! Pots peer configuration.",
+      "!",
+      "dial-peer voice 0 pots",
+      "application mgcpapp",
+      "port 0/0",
+      "!",
+      "dial-peer voice 1 pots",
+      "application mgcpapp",
+      "port 0/1",
+      "!",
+      "!",
+      "! Voip peer configuration.",
+      "!",
+      "!",
+      "!",
+      "! Gateway configuration.",
+      "!",
+      "gateway",
+      "!",
+      "! MGCP configuration",
+      "!",
+      "mgcp",
+      "call-agent 10.3.0.1 2427 128",
+      "register",
+      "!"}},
+    {"mgcp with two call agents",
+     [](M& m) {
+         m.RG_Protocol.setItemIndex(2);
+         m.ED_MGCP_CallAgent_1.setText("10.3.0.1");
+         m.ED_MGCP_CallAgent_2.setText("10.3.0.2");
+     },
+     "mgcp",
+     {"mgcp", "call-agent 10.3.0.1 2427 128", "call-agent 10.3.0.2 2427 128", "register", "!"}},
+    {"h323 without gatekeepers",
+     [](M& m) { m.ED_Gatekeeper_IP.setText(""); },
+     "gateway",
+     {"gateway", "security clear-token-option old-style", "h323-id gw-7",
+      "security password gkpw hash", "!"}},
+    {"h323 with only the secondary",
+     [](M& m) {
+         m.ED_Gatekeeper_IP.setText("");
+         m.ED_Gatekeeper_IP2.setText("10.0.0.2");
+         m.ED_H323_ID.setText("");
+         m.ED_GK_password.setText("");
+     },
+     "gateway",
+     {"gateway", "security clear-token-option old-style", "gkip 10.0.0.2 1719 129", "register",
+      "!"}},
+    {"h323 without area number",
+     [](M& m) { m.ED_NUM.setText(""); },
+     "dial-peer voice 1000 voip",
+     {"dial-peer voice 1000 voip", "destination-pattern T", "session target ras", "!"}},
+    {"h323 without area number ends with two separators",
+     [](M& m) { m.ED_NUM.setText(""); },
+     "register",
+     {"register", "!", "!"}},
+    {"no numbers",
+     [](M& m) {
+         m.SG_VoIP_Phone_number.setCell(2, 1, "");
+         m.SG_VoIP_Phone_number.setCell(2, 2, "");
+     },
+     "! Voice port configuration.",
+     {"! Voice port configuration.", "!", "! Pots peer configuration.", "!", "!",
+      "! Voip peer configuration."}},
+    {"row 1 empty and row 2 filled",
+     [](M& m) { m.SG_VoIP_Phone_number.setCell(2, 1, ""); },
+     "! Voice port configuration.",
+     {"! Voice port configuration.", "voice-port 0/1", "caller-id enable",
+      "caller-id type bellcore", "!"}},
+    {"row 1 empty gives the only pots peer tag 1",
+     [](M& m) { m.SG_VoIP_Phone_number.setCell(2, 1, ""); },
+     "! Pots peer configuration.",
+     {"! Pots peer configuration.", "!", "dial-peer voice 1 pots", "destination-pattern 2002",
+      "port 0/1", "!", "!", "! Voip peer configuration."}},
+    {"a phone number of blanks",
+     [](M& m) { m.SG_VoIP_Phone_number.setCell(2, 2, "  "); },
+     "dial-peer voice 1 pots",
+     {"dial-peer voice 1 pots", "destination-pattern   ", "port 0/1", "!"}},
+    {"line breaks in fields never go out",
+     [](M& m) {
+         m.ED_H323_ID.setText("gw\rreboot-system\n");
+         m.ED_PPPoE_Password.setText("p\r\nw");
+     },
+     "h323-id gwreboot-system",
+     {"h323-id gwreboot-system"}},
+};
+
+}  // namespace
+
+TEST_F(ScriptTest, TheWorkedExampleGoesOutByteForByte) {
+    QByteArray expected;
+    for (const QByteArray& line : kWorkedExample) {
+        expected += line + "\r";
+    }
+    expected += "!END-TAG!\r";
+    EXPECT_EQ(save(), expected);
+    EXPECT_EQ(conn().Request_Code, 13);
+    // The trace shows the four commands but no script line.
+    const Lines trace = debug().Display.lines();
+    EXPECT_EQ(trace.mid(trace.size() - 4),
+              (Lines{"Send_Message : \r", "Send_Message : write-system\r",
+                     "Send_Message : !START-TAG!\r", "Send_Message : !END-TAG!\r"}));
+}
+
+TEST_P(ScriptVariantTest, TheScriptFollowsTheSettings) {
+    GetParam().change(main());
+    const Lines script = scriptLines();
+    const int at = script.indexOf(GetParam().from);
+    ASSERT_GE(at, 0) << "no line " << GetParam().from.constData();
+    EXPECT_EQ(script.mid(at, GetParam().expected.size()), GetParam().expected);
+    for (const QByteArray& line : script) {
+        EXPECT_FALSE(line.contains('\n')) << line.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ScriptVariantTest, ::testing::ValuesIn(kVariants),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST_F(ScriptTest, TheLeaseTimeFollowsTheNetworkType) {
+    main().RG_Network_type.setItemIndex(2);
+    main().ED_Static_IP_address.setText("1.2.3.4");
+    main().ED_Static_Netmask.setText("255.0.0.0");
+    EXPECT_EQ(scriptLines()[2], QByteArray("dhcp-list 0 option dhcp-lease-time 7200"));
+}
