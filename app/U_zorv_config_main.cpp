@@ -51,6 +51,7 @@ void TF_zorv_config_main::FormShow() {
     IMG_Zorv_Setup.hide();
     IMG_DIAL_UP.hide();
     L_Zorv_Version.setCaption("v2.36");
+    Language_Convert();
 }
 
 void TF_zorv_config_main::FormClose() {

@@ -221,6 +221,10 @@ public:
     QByteArray Get_GW_IP(const QByteArray& address, int dots);
     void ED_Static_IP_addressExit();
 
+    // The language file.
+    void Language_Convert();
+    int get_Configuration_Equals(const QByteArray& line);
+
     // Phone grid painter.
     void SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow, const CellRect& Rect,
                                       bool selected);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
@@ -154,7 +155,7 @@ TEST_F(BindingTest, TheGaugeAndTheCoverFollowTheModel) {
     EXPECT_EQ(bar->value(), 57);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(widget<QWidget>("P_main")->geometry(), QRect(0, 81, 514, 220));
-    window->grab().save("restart_wait.png");
+    saveScreenshot(*window, "restart_wait");
 }
 
 TEST_F(BindingTest, LabelsShowTheirCaptions) {
@@ -205,7 +206,7 @@ TEST_F(BindingTest, TheGridPaintsFixedCellsBlueAndNumbersOnTheBackground) {
     m.RG_Protocol.setItemIndex(2);
     EXPECT_FALSE(grid->isEnabled());
     EXPECT_EQ(pixelAt(2, 2), grid->palette().color(QPalette::Button));
-    window->grab().save("grid_mgcp.png");
+    saveScreenshot(*window, "grid_mgcp");
 
     // An edit in place reaches the model.
     m.RG_Protocol.setItemIndex(0);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 
@@ -42,7 +43,7 @@ TEST_F(FormWindowTest, TheMainWindowShowsItsFrameAndButtonBar) {
     EXPECT_FALSE(connect->isVisible());
     EXPECT_TRUE(disconnect->isVisible());
     EXPECT_TRUE(save->isEnabled());
-    window.grab().save("main_window.png");
+    saveScreenshot(window, "main_window");
 }
 
 TEST_F(FormWindowTest, EnterRunsTheDefaultButtonAndClicksReachTheModel) {
@@ -74,9 +75,10 @@ TEST_F(FormWindowTest, TheDebugConsoleMirrorsItsTraceAndTakesTypedCommands) {
     EXPECT_TRUE(display->toPlainText().isEmpty());
     // The trace fills the window above the button panel, whatever its size.
     window.resize(400, 600);
-    EXPECT_EQ(display->geometry().bottom() + 1, widget<QWidget>(window, "Panel2")->geometry().top());
+    EXPECT_EQ(display->geometry().bottom() + 1,
+              widget<QWidget>(window, "Panel2")->geometry().top());
     EXPECT_EQ(display->width(), window.contentsRect().width());
-    window.grab().save("debug_console.png");
+    saveScreenshot(window, "debug_console");
 }
 
 TEST_F(FormWindowTest, SingleLineEditorsDropPastedLineBreaks) {

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
@@ -28,10 +29,7 @@ protected:
         return w;
     }
 
-    static void save(QWidget& w, const QString& name) {
-        QDir().mkpath(QStringLiteral("screenshots"));
-        w.grab().save(QStringLiteral("screenshots/%1.png").arg(name));
-    }
+    static void save(QWidget& w, const QString& name) { saveScreenshot(w, name); }
 
     std::unique_ptr<FormWindow> window;
 };

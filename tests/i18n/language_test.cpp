@@ -1,0 +1,255 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "link/U_login.h"
+#include "platform/text_codec.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+// Runs a test in a directory of its own, with the language file it is given (or none).
+class LanguageTest : public WindowTest {
+protected:
+    LanguageTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
+    ~LanguageTest() override { QDir::setCurrent(m_previous); }
+
+    void writeFile(const QByteArray& bytes) {
+        QFile file(dir.filePath("language.cfg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray fileBytes() {
+        QFile file(dir.filePath("language.cfg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+
+private:
+    QString m_previous;
+};
+
+using Getter = std::function<QByteArray()>;
+
+// Every key with its targets in order, read back from the windows.
+QList<std::pair<QByteArray, QList<Getter>>> targets() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    TF_Connection& c = *F_Connection;
+    TF_Login& l = *F_Login;
+    auto cap = [](Control& x) -> Getter { return [&x] { return x.caption(); }; };
+    auto item = [](RadioGroup& g, int i) -> Getter {
+        return [&g, i] { return g.items().value(i); };
+    };
+    auto head = [&m](int col) -> Getter {
+        return [&m, col] { return m.SG_VoIP_Phone_number.cell(col, 0); };
+    };
+    auto msg = [](QByteArray& t) -> Getter { return [&t] { return t; }; };
+    return {
+        {"OK", {cap(c.BB_Connect), cap(l.BB_OK)}},
+        {"Cancel", {cap(c.BB_Cancel), cap(l.BB_Cancel)}},
+        {"Connect", {cap(m.BB_Connect)}},
+        {"Disconnect", {cap(m.BB_Disconnect)}},
+        {"Save", {cap(m.BB_Save)}},
+        {"Restart", {cap(m.BB_Restart)}},
+        {"Exit", {cap(m.BB_Exit)}},
+        {"Port", {cap(c.L_port), head(0)}},
+        {"Host", {cap(c.L_Host)}},
+        {"TCP port", {cap(c.L_TCP_port)}},
+        {"Login ID", {cap(l.L_Login_ID), cap(m.L_Login_ID), cap(m.L_auto_ID)}},
+        {"Password",
+         {cap(l.L_Password), cap(m.L_PSTN_Password), cap(m.L_Password), cap(m.L_H323_Password),
+          cap(m.L_auto_password)}},
+        {"LAN", {cap(m.Tab_LAN)}},
+        {"PSTN", {cap(m.Tab_PSTN), cap(m.GB_PSTN)}},
+        {"PC", {cap(m.Tab_PC)}},
+        {"VoIP", {cap(m.Tab_VoIP)}},
+        {"Service", {cap(m.Tab_Service)}},
+        {"Auto Upgrade", {cap(m.Tab_Auto_upgrade)}},
+        {"Status Information", {cap(m.Tab_Status_information)}},
+        {"About", {cap(m.Tab_About)}},
+        {"Network type", {cap(m.RG_Network_type), cap(m.RG_PC_Network)}},
+        {"Dynamic IP address using PPPoE", {item(m.RG_Network_type, 0), cap(m.GB_PPPoE)}},
+        {"Dynamic IP address using DHCP", {item(m.RG_Network_type, 1), cap(m.GB_DHCP)}},
+        {"Fixed IP address", {item(m.RG_Network_type, 2), cap(m.GB_Static_IP_address)}},
+        {"IP address", {cap(m.L_IP_address)}},
+        {"Netmask", {cap(m.L_Netmask)}},
+        {"Default router", {cap(m.L_Default_router)}},
+        {"Primary DNS server", {cap(m.L_Primary_DNS_server), cap(m.L_Primary_DNS_Server2)}},
+        {"QoS", {cap(m.CK_Cable_modem)}},
+        {"DHCP", {cap(m.RB_DHCP), cap(m.RB_PSTN_DHCP)}},
+        {"PPPoE", {cap(m.RB_PPPoE), cap(m.RB_PSTN_PPPoE)}},
+        {"Fixed IP", {cap(m.RB_IP)}},
+        {"Login name", {cap(m.L_Login_name)}},
+        {"Dialing", {cap(m.L_Dialing)}},
+        {"Service type", {cap(m.L_Service_type)}},
+        {"All-up", {cap(m.RB_All_up)}},
+        {"Dial-up", {cap(m.RB_Dial_up)}},
+        {"Local PC is attached via LAN", {cap(m.CB_Local_PC)}},
+        {"Gatekeeper", {cap(m.GB_Gatekeeper)}},
+        {"H323_ID", {cap(m.L_H323_ID)}},
+        {"Primary GK IP", {cap(m.L_Primary_GK_IP)}},
+        {"Secondary GK IP", {cap(m.L_Secondary_GK_IP)}},
+        {"Area number", {cap(m.L_Area_number), cap(m.GB_Area_Number)}},
+        {"VoIP phone number", {cap(m.GB_VoIP_Phone_number)}},
+        {"Type", {head(1)}},
+        {"Phone number", {head(2)}},
+        {"VoIP Protocol", {cap(m.RG_Protocol)}},
+        {"primary-call-agent", {cap(m.L_call_agent_1)}},
+        {"secondary-call-agent", {cap(m.L_call_agent_2)}},
+        {"sip-username", {cap(m.L_SIP_username)}},
+        {"sip-password", {cap(m.L_SIP_password)}},
+        {"sip-primary-server", {cap(m.L_SIP_server_1)}},
+        {"sip-secondary-server", {cap(m.L_SIP_server_2)}},
+        {"Service port", {cap(m.CB_Service_port)}},
+        {"Automatic upgrade of system software", {cap(m.GB_Auto_upgrade)}},
+        {"Automatic upgrade", {cap(m.CK_auto_upgrade)}},
+        {"Server URL", {cap(m.L_server_url)}},
+        {"Automatic rebooting after loading", {cap(m.CK_upgrade_complete_restart)}},
+        {"Optional", {cap(m.L_Option_1), cap(m.L_Option_2)}},
+        {"Software information", {cap(m.GB_About)}},
+        {"Model", {cap(m.L_Model_)}},
+        {"VANT software version", {cap(m.L_Software_ver)}},
+        {"Zorv setup software version", {cap(m.L_Zorv_setup_verion)}},
+        {"Do you want to end connection?", {msg(m.Msg_End_Connection)}},
+        {"Would you like to restart?", {msg(m.Msg_Restart)}},
+        {"Would you like to close this program?", {msg(m.Msg_Close_Program)}},
+        {"Can not connect in equipment", {msg(m.Msg_No_Equipment)}},
+        {"Input the name of host", {msg(m.Msg_Input_Host)}},
+        {"Can not connect to host", {msg(m.Msg_No_Host)}},
+        {"Id or password is not correct", {msg(m.Msg_Bad_Login)}},
+        {"Save was complete", {msg(m.Msg_Save_Complete)}},
+        {"Please restart, if you want to apply to a modification", {msg(m.Msg_Restart_To_Apply)}},
+        {"Please setup DNS contents", {msg(m.Msg_Setup_DNS)}},
+        {"Please setup VoIP contents", {msg(m.Msg_Setup_VoIP)}},
+        {"Please setup PPPoE contents", {msg(m.Msg_Setup_PPPoE)}},
+        {"Please setup static IP contents", {msg(m.Msg_Setup_Static_IP)}},
+        {"Please fill out all contents", {msg(m.Msg_Fill_All)}},
+        {"Please setup PSTN contents", {msg(m.Msg_Setup_PSTN)}},
+    };
+}
+
+}  // namespace
+
+TEST_F(LanguageTest, AMissingFileIsWrittenWithTheDefaultTextsAndApplied) {
+    main().show();
+    const QByteArray bytes = fileBytes();
+    EXPECT_EQ(bytes.size(), 2844);
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+              QByteArray("4f71fff1fcfc00b290dc050e9845135cdde0a7337794aaa6d131cfb492d3f74d"));
+    EXPECT_EQ(bytes.count("\r\n"), 102);
+    EXPECT_EQ(bytes.count('\r'), 102);
+    EXPECT_TRUE(bytes.endsWith("\r\n\r\n"));
+    for (const auto& [key, getters] : targets()) {
+        EXPECT_EQ(bytes.count("\r\n" + key + " = "), 1) << key.constData();
+    }
+    EXPECT_EQ(main().Tab_LAN.caption(), QByteArray("WAN"));
+    EXPECT_EQ(main().BB_Connect.caption(), cp949("접속"));
+    EXPECT_EQ(conn().BB_Connect.caption(), cp949("확인"));
+    EXPECT_EQ(main().Msg_Save_Complete, cp949("저장이 완료되었습니다."));
+    EXPECT_EQ(main().L_Zorv_Version.caption(), QByteArray("v2.36"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(LanguageTest, EveryKeyReachesEachOfItsTargets) {
+    QByteArray file = "# all keys\r\n";
+    const auto all = targets();
+    for (int i = 0; i < all.size(); ++i) {
+        file += all[i].first + " = value " + QByteArray::number(i) + "\r\n";
+    }
+    writeFile(file);
+    const int selected = main().RG_Network_type.itemIndex();
+    main().show();
+    for (int i = 0; i < all.size(); ++i) {
+        for (const Getter& get : all[i].second) {
+            EXPECT_EQ(get(), "value " + QByteArray::number(i)) << all[i].first.constData();
+        }
+    }
+    EXPECT_EQ(main().RG_Network_type.itemIndex(), selected);
+    EXPECT_EQ(main().RG_Protocol.items(), (QList<QByteArray>{"H323", "SIP", "MGCP"}));
+    EXPECT_EQ(main().caption(), QByteArray("VoIP Gateway Zorv Configuration"));
+    EXPECT_EQ(F_Login->caption(), QByteArray("Login"));
+}
+
+TEST_F(LanguageTest, MissingKeysLeaveBuiltInCaptionsAndEmptyMessages) {
+    writeFile("OK=Fine\n");
+    main().show();
+    EXPECT_EQ(conn().BB_Connect.caption(), QByteArray("Fine"));
+    EXPECT_EQ(F_Login->BB_OK.caption(), QByteArray("Fine"));
+    EXPECT_EQ(conn().BB_Cancel.caption(), QByteArray("&Cancel"));
+    EXPECT_EQ(main().Tab_LAN.caption(), QByteArray(" LAN   "));
+    for (const auto& [key, getters] : targets()) {
+        if (key.startsWith("Do ") || key.startsWith("Would") || key.startsWith("Can ") ||
+            key.startsWith("Input") || key.startsWith("Id ") || key.startsWith("Save was") ||
+            key.startsWith("Please")) {
+            EXPECT_TRUE(getters[0]().isEmpty()) << key.constData();
+        }
+    }
+}
+
+TEST_F(LanguageTest, KeyLinesAreSplitTrimmedAndMatchedExactly) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray okCaption;  // of the connection window's OK button
+        QByteArray saveCaption;
+    };
+    const Case cases[] = {
+        {"spaced", "   OK   =   Fine   \r\n", "Fine", "Save"},
+        {"tight", "OK=Fine", "Fine", "Save"},
+        {"lower case key", "ok = Fine\r\n", "&OK", "Save"},
+        {"no equals sign", "OK Fine\r\n", "&OK", "Save"},
+        {"equals as the last character", "OK =", "&OK", "Save"},
+        {"equals then a blank", "OK = ", "", "Save"},
+        {"two equals signs", "Save = a = b\n", "&OK", "a = b"},
+        {"unknown key with two equals signs", "Saved = a = b\n", "&OK", "Save"},
+        {"a heading with an equals sign", "# OK = Fine\r\n", "&OK", "Save"},
+        {"the last of a key given twice wins", "Save = one\rSave = two\r", "&OK", "two"},
+        {"lone CR and LF end lines", "OK = A\rSave = B\nX = C", "A", "B"},
+        {"tabs and control bytes are trimmed", "\tOK\t=\tFine\x01\r\n", "Fine", "Save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowSet fresh;
+        writeFile(c.file);
+        F_zorv_config_main->show();
+        EXPECT_EQ(F_Connection->BB_Connect.caption(), c.okCaption);
+        EXPECT_EQ(F_zorv_config_main->BB_Save.caption(), c.saveCaption);
+    }
+}
+
+TEST_F(LanguageTest, TheEqualsPositionIsLookedForBeforeTheLastCharacter) {
+    const struct {
+        QByteArray line;
+        int position;
+    } cases[] = {{"a=b", 3}, {"a=", 0}, {"=", 0}, {"", 0}, {"==", 2}, {"ab = c", 5}, {"x", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(main().get_Configuration_Equals(c.line), c.position) << c.line.constData();
+    }
+}
+
+TEST_F(LanguageTest, AnUnwritableDirectoryShowsTheErrorAndTheWindowOpensAllTheSame) {
+    // Nobody, not even root, creates files in /proc.
+    QDir::setCurrent(QStringLiteral("/proc"));
+    main().show();
+    EXPECT_TRUE(main().visible());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(boxes.shown[0].text.isEmpty());
+    EXPECT_EQ(main().BB_Connect.caption(), QByteArray("Connect"));
+    EXPECT_EQ(main().L_Zorv_Version.caption(), QByteArray("v2.36"));
+}
+
+TEST_F(LanguageTest, AVanishedWorkingDirectoryIsAnErrorNotAnotherPlace) {
+    QDir(dir.path()).mkdir("gone");
+    QDir::setCurrent(dir.filePath("gone"));
+    QDir(dir.path()).rmdir("gone");
+    main().show();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/language.cfg")));
+}
