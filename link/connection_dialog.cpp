@@ -36,6 +36,10 @@ void TF_Connection::buildDialog() {
     ED_TCP.setColor({ColorHint::Light3D, 0});
     Panel2.setBounds(0, 139, 319, 41);
     Panel2.setAlign(Control::Align::Bottom);
+    // These labels fit their width to a translated text.
+    for (Label* label : {&L_port, &L_Host, &L_TCP_port}) {
+        label->setAutoSize(true);
+    }
     BB_Connect.setBounds(154, 8, 75, 25);
     BB_Connect.setCaption("&OK");
     BB_Cancel.setBounds(234, 8, 75, 25);

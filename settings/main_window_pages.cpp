@@ -219,6 +219,8 @@ void TF_zorv_config_main::buildPages() {
     place(ED_auto_upgrade_password, 176, 101, 121, 19);
     ED_auto_upgrade_password.setPassword(true);
     place(L_Option_2, 304, 103, 43, 13, "(optional)");
+    L_Option_1.setAutoSize(true);
+    L_Option_2.setAutoSize(true);
     for (Control* c : std::initializer_list<Control*>{&L_server_url, &ED_server_URL, &L_auto_ID,
                                                       &ED_auto_upgrade_ID, &L_auto_password,
                                                       &ED_auto_upgrade_password}) {
