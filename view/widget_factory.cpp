@@ -12,7 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <memory>
 
 #include "platform/controls.h"
@@ -146,11 +148,21 @@ QWidget* buildMemo(Memo* model, QWidget* parent) {
         *updating = false;
     };
     QObject::connect(model, &Memo::linesReset, memo, reset);
-    QObject::connect(model, &Memo::lineAppended, memo, [memo, updating](const QByteArray& line) {
-        *updating = true;
-        memo->appendPlainText(displayLine(line));
-        *updating = false;
-    });
+    QObject::connect(
+        model, &Memo::lineAppended, memo, [model, memo, updating](const QByteArray& line) {
+            *updating = true;
+            // Each model line is one paragraph, empty ones included.
+            if (model->lines().size() == 1) {
+                memo->setPlainText(displayLine(line));
+            } else {
+                QTextCursor cursor(memo->document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertBlock();
+                cursor.insertText(displayLine(line));
+                memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+            }
+            *updating = false;
+        });
     QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [model, memo, updating] {
         if (!*updating) {
             *updating = true;

@@ -1,0 +1,357 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "link/U_login.h"
+#include "tests/support/link_fixture.h"
+#include "tests/support/screenshot.h"
+#include "tools/gateway-sim/gateway_server.h"
+#include "view/form_window.h"
+#include "view/grid_widget.h"
+
+using gwsim::GatewayConfig;
+
+namespace {
+
+// The real windows of the real view against the simulator; the operator clicks and types
+// into the widgets, message boxes are answered through the service.
+class OperatorStory : public WindowTest {
+protected:
+    void SetUp() override {
+        gwsim::ServerOptions options;
+        options.port = 0;
+        options.ptyPath = dir.filePath("serial").toLocal8Bit();
+        options.transcript = dir.filePath("transcript");
+        gateway = std::make_unique<gwsim::GatewayServer>(GatewayConfig::sample(), options);
+        QString error;
+        ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
+        mainWindow = std::make_unique<FormWindow>(&main());
+        connectionWindow = std::make_unique<FormWindow>(&conn());
+        debugWindow = std::make_unique<FormWindow>(&debug());
+        loginWindow = std::make_unique<FormWindow>(F_Login);
+        main().Msg_Save_Complete = "Save was complete";
+        main().Msg_Restart_To_Apply = "Restart to apply";
+        main().Msg_Bad_Login = "bad login";
+        main().Msg_No_Equipment = "no equipment";
+        main().Msg_No_Host = "no host";
+        conn().readerTap = [this](const Targv& v) {
+            if (v[0] == "!END-TAG!" && conn().Request_Code == 3) {
+                readComplete = true;
+            }
+        };
+        main().show();
+    }
+
+    template <typename W = QWidget>
+    W* find(QWidget& window, const char* name) {
+        W* w = window.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void click(QWidget& window, const char* name) {
+        QWidget* w = find(window, name);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << name;
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    }
+
+    void type(QWidget& window, const char* name, const QString& text) {
+        auto* edit = find<QLineEdit>(window, name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    void showPage(int index) {
+        auto* tabs = find<QTabWidget>(*mainWindow, "PageControl1");
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+
+    QString text(QWidget& window, const char* name) {
+        return find<QLineEdit>(window, name)->displayText();
+    }
+
+    // Story 1 and 2: Enter runs Connect, the dialog, the login, the read.
+    void connectAndLogIn(bool serial, const char* password = "admin") {
+        QTest::keyClick(mainWindow.get(), Qt::Key_Return);
+        ASSERT_TRUE(connectionWindow->isVisible());
+        if (serial) {
+            click(*connectionWindow, "RB_Serial");
+            // The chooser lists the system's ports; the simulator's line is given by its path.
+            conn().ComPort.setPort(gateway->options().ptyPath);
+        } else {
+            click(*connectionWindow, "RB_TCP");
+            type(*connectionWindow, "ED_host", "127.0.0.1");
+            type(*connectionWindow, "ED_TCP", QString::number(gateway->tcpPort()));
+        }
+        click(*connectionWindow, "BB_Connect");
+        ASSERT_TRUE(loginWindow->isVisible());
+        EXPECT_FALSE(connectionWindow->isVisible());
+        type(*loginWindow, "ED_ID", "admin");
+        type(*loginWindow, "ED_Password", password);
+        EXPECT_EQ(find<QLineEdit>(*loginWindow, "ED_Password")->echoMode(), QLineEdit::Password);
+        readComplete = false;
+        QTest::keyClick(find<QLineEdit>(*loginWindow, "ED_Password"), Qt::Key_Return);
+    }
+
+    void waitForRead() {
+        ASSERT_TRUE(waitUntil([&] { return readComplete; }, 60000));
+    }
+
+    void expectPagesShowTheSample() {
+        EXPECT_FALSE(find(*mainWindow, "P_main")->isVisible());
+        showPage(1);
+        EXPECT_TRUE(find<QRadioButton>(*mainWindow, "RG_Network_type_2")->isChecked());
+        EXPECT_EQ(text(*mainWindow, "ED_Static_IP_address"), QString("192.168.10 .20 "));
+        EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.10 .1  "));
+        EXPECT_EQ(text(*mainWindow, "ED_Static_DNS"), QString("168.126.63 .1  "));
+        saveScreenshot(*mainWindow, "read_lan");
+        showPage(2);
+        EXPECT_TRUE(find<QRadioButton>(*mainWindow, "RB_DHCP")->isChecked());
+        saveScreenshot(*mainWindow, "read_pc");
+        showPage(3);
+        EXPECT_EQ(text(*mainWindow, "ED_H323_ID"), QString("zorv-gw"));
+        EXPECT_EQ(text(*mainWindow, "ED_Gatekeeper_IP"), QString("192.168.10 .5  "));
+        EXPECT_EQ(text(*mainWindow, "ED_NUM"), QString("031"));
+        auto* grid = find<GridWidget>(*mainWindow, "SG_VoIP_Phone_number");
+        EXPECT_EQ(grid->item(1, 0)->text(), QString("0/0"));
+        EXPECT_EQ(grid->item(2, 1)->text(), QString("FXS"));
+        EXPECT_EQ(grid->item(2, 2)->text(), QString("1002"));
+        saveScreenshot(*mainWindow, "read_voip");
+        showPage(4);
+        EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_service_http")->isChecked());
+        EXPECT_FALSE(find<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
+        EXPECT_EQ(text(*mainWindow, "ED_service_zorv"), QString("5140"));
+        saveScreenshot(*mainWindow, "read_service");
+        showPage(5);
+        EXPECT_EQ(text(*mainWindow, "ED_server_URL"), QString("http://"));
+        saveScreenshot(*mainWindow, "read_auto_upgrade");
+        showPage(7);
+        EXPECT_EQ(find<QLabel>(*mainWindow, "L_model")->text(), QString("ZV-200"));
+        EXPECT_EQ(find<QLabel>(*mainWindow, "L_version")->text(), QString("2.36.12"));
+        saveScreenshot(*mainWindow, "read_about");
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<gwsim::GatewayServer> gateway;
+    std::unique_ptr<FormWindow> mainWindow, connectionWindow, debugWindow, loginWindow;
+    bool readComplete = false;
+};
+
+}  // namespace
+
+TEST_F(OperatorStory, ConnectOverTcpAndSeeEveryPage) {
+    connectAndLogIn(false);
+    waitForRead();
+    expectPagesShowTheSample();
+    EXPECT_TRUE(find(*mainWindow, "BB_Save")->isEnabled());
+    EXPECT_TRUE(find(*mainWindow, "BB_Disconnect")->isVisible());
+    EXPECT_FALSE(loginWindow->isVisible());
+}
+
+TEST_F(OperatorStory, ConnectOverTheSerialLine) {
+    connectAndLogIn(true);
+    waitForRead();
+    expectPagesShowTheSample();
+}
+
+TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
+    connectAndLogIn(false);
+    waitForRead();
+    showPage(1);
+    type(*mainWindow, "ED_Static_router", "192168010254");
+    click(*mainWindow, "CK_Cable_modem");
+    showPage(4);
+    click(*mainWindow, "CK_service_ftp");
+    type(*mainWindow, "ED_service_http", "8080");
+    showPage(3);
+    type(*mainWindow, "ED_H323_ID", "front-desk");
+    click(*mainWindow, "BB_Save");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown.last().text, QByteArray("Save was complete\rRestart to apply"));
+    EXPECT_EQ(gateway->config().router, QByteArray("192.168.010.254"));
+
+    boxes.answers = {MsgResult::Ok};
+    click(*mainWindow, "BB_Disconnect");
+    EXPECT_EQ(boxes.shown.last().caption, QByteArray("Confirm"));
+    ASSERT_TRUE(find(*mainWindow, "BB_Connect")->isVisible());
+    EXPECT_TRUE(find(*mainWindow, "P_main")->isVisible());
+
+    connectAndLogIn(false);
+    waitForRead();
+    showPage(1);
+    EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.010.254"));
+    EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_Cable_modem")->isChecked());
+    showPage(4);
+    EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
+    EXPECT_EQ(text(*mainWindow, "ED_service_http"), QString("8080"));
+    showPage(3);
+    EXPECT_EQ(text(*mainWindow, "ED_H323_ID"), QString("front-desk"));
+}
+
+TEST_F(OperatorStory, TheStatusPageShowsWanThenGatekeeperStatus) {
+    connectAndLogIn(false);
+    waitForRead();
+    main().T_State_Info.setInterval(300);
+    showPage(6);
+    auto* memo = find<QPlainTextEdit>(*mainWindow, "M_State_Info");
+    ASSERT_TRUE(waitUntil([&] { return memo->toPlainText().contains("Registered ports"); }))
+        << memo->toPlainText().toStdString();
+    const QString status = memo->toPlainText();
+    EXPECT_LT(status.indexOf("WAN interface ether0.0"), status.indexOf("Gatekeeper status"));
+    EXPECT_FALSE(status.contains("-- more --"));
+    EXPECT_FALSE(status.contains("get-wan-status"));
+    // Entering the page adds no empty line of its own; the heading brings one before it.
+    EXPECT_TRUE(status.startsWith("\n  System Information\n"));
+    saveScreenshot(*mainWindow, "read_status");
+    // A refresh starts with one empty line and shows both again.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString now = memo->toPlainText();
+        return now.startsWith("\n\n  System Information\n") && now.contains("Registered ports");
+    }));
+    EXPECT_FALSE(memo->toPlainText().contains("-- more --"));
+    showPage(1);
+    EXPECT_FALSE(main().T_State_Info.enabled());
+    EXPECT_TRUE(memo->toPlainText().contains("Registered ports"));
+}
+
+TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
+    connectAndLogIn(false);
+    waitForRead();
+    ASSERT_EQ(mainWindow->findChildren<QShortcut*>().size(), 1);
+    emit mainWindow->findChildren<QShortcut*>()[0]->activated();
+    ASSERT_TRUE(debugWindow->isVisible());
+    auto* display = find<QPlainTextEdit>(*debugWindow, "Display");
+    EXPECT_TRUE(display->toPlainText().contains("Send_Message : start-login admin ********"));
+    EXPECT_TRUE(display->toPlainText().contains("Send_Message : get-dns-server"));
+    EXPECT_FALSE(display->toPlainText().contains("admin admin"));
+    type(*debugWindow, "Edit1", "get-model");
+    click(*debugWindow, "Button2");
+    // The answer is read as a model response again, and its end tag runs the chain once more.
+    ASSERT_TRUE(waitUntil([&] { return debug().Display.lines().count("re : -1") == 2; }));
+    EXPECT_EQ(display->toPlainText().count("Send_Message : get-model"), 2);
+    click(*debugWindow, "Button3");
+    EXPECT_TRUE(display->toPlainText().contains("argv[0] : "));
+    saveScreenshot(*debugWindow, "debug_console");
+}
+
+TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
+    connectAndLogIn(false);
+    waitForRead();
+    boxes.answers = {MsgResult::Yes};
+    click(*mainWindow, "BB_Restart");
+    EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(conn().ClientSocket.active());
+    auto* connect = find(*mainWindow, "BB_Connect");
+    auto* exit = find(*mainWindow, "BB_Exit");
+    auto* gauge = find<QProgressBar>(*mainWindow, "Gauge1");
+    EXPECT_TRUE(connect->isVisible());
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_FALSE(exit->isEnabled());
+    EXPECT_TRUE(gauge->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return gauge->value() >= 2; }, 5000));
+    saveScreenshot(*mainWindow, "restart_wait");
+    // The product's own timers: 40 seconds until Connect and Exit come back.
+    ASSERT_TRUE(waitUntil([&] { return connect->isEnabled(); }, 60000));
+    EXPECT_TRUE(exit->isEnabled());
+    EXPECT_FALSE(gauge->isVisible());
+    EXPECT_GE(main().Gauge_Ticks, 50);
+}
+
+TEST_F(OperatorStory, ExitAsksAndEndsTheSetupOverSerialOnly) {
+    connectAndLogIn(true);
+    waitForRead();
+    boxes.answers = {MsgResult::No};
+    click(*mainWindow, "BB_Exit");
+    EXPECT_TRUE(mainWindow->isVisible());
+    QFile transcript(dir.filePath("transcript"));
+    boxes.answers = {MsgResult::Yes};
+    click(*mainWindow, "BB_Exit");
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_FALSE(conn().ComPort.connected());
+    ASSERT_TRUE(waitUntil([&] {
+        transcript.open(QIODevice::ReadOnly);
+        const bool sent = transcript.readAll().endsWith("end-zorv-setup\r");
+        transcript.close();
+        return sent;
+    }));
+}
+
+TEST_F(OperatorStory, ExitOverTcpSendsNothing) {
+    connectAndLogIn(false);
+    waitForRead();
+    QFile transcript(dir.filePath("transcript"));
+    ASSERT_TRUE(transcript.open(QIODevice::ReadOnly));
+    pumpFor(100);
+    const qint64 before = transcript.readAll().size();
+    transcript.close();
+    click(*mainWindow, "BB_Exit");
+    EXPECT_FALSE(mainWindow->isVisible());
+    pumpFor(100);
+    ASSERT_TRUE(transcript.open(QIODevice::ReadOnly));
+    EXPECT_EQ(transcript.readAll().size(), before);
+}
+
+TEST_F(OperatorStory, ARefusedLoginAsksAgain) {
+    connectAndLogIn(false, "nope");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("bad login"));
+    EXPECT_TRUE(loginWindow->isVisible());
+    EXPECT_TRUE(find(*mainWindow, "P_main")->isVisible());
+}
+
+TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
+    PtyPair silent;
+    QTest::keyClick(mainWindow.get(), Qt::Key_Return);
+    conn().ComPort.setPort(silent.slavePath());
+    click(*connectionWindow, "BB_Connect");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("no equipment"));
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    click(*connectionWindow, "RB_TCP");
+    type(*connectionWindow, "ED_host", "127.0.0.1");
+    type(*connectionWindow, "ED_TCP", QString::number(port));
+    click(*connectionWindow, "BB_Connect");
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[1].text, QByteArray("no host"));
+    EXPECT_TRUE(connectionWindow->isVisible());
+}
+
+TEST_F(OperatorStory, AGatewayDroppingTheLinkMidReadLeavesTheUtilityUsable) {
+    gwsim::ServerOptions options;
+    options.port = 0;
+    options.dropAfter = 400;
+    gwsim::GatewayServer dropping(GatewayConfig::sample(), options);
+    QString error;
+    ASSERT_TRUE(dropping.start(&error));
+    QTest::keyClick(mainWindow.get(), Qt::Key_Return);
+    click(*connectionWindow, "RB_TCP");
+    type(*connectionWindow, "ED_host", "127.0.0.1");
+    type(*connectionWindow, "ED_TCP", QString::number(dropping.tcpPort()));
+    click(*connectionWindow, "BB_Connect");
+    type(*loginWindow, "ED_ID", "admin");
+    type(*loginWindow, "ED_Password", "admin");
+    click(*loginWindow, "BB_OK");
+    ASSERT_TRUE(waitUntil([&] { return find(*mainWindow, "BB_Connect")->isVisible(); }));
+    EXPECT_FALSE(find(*mainWindow, "BB_Save")->isEnabled());
+    // The next connection reads cleanly.
+    connectAndLogIn(false);
+    waitForRead();
+    expectPagesShowTheSample();
+}
