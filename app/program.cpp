@@ -9,7 +9,7 @@ int runProgram() {
     const auto formClose = F_zorv_config_main->OnClose;
     F_zorv_config_main->OnClose = [formClose] {
         formClose();
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     };
     F_zorv_config_main->show();
     return QCoreApplication::exec();

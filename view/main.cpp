@@ -2,10 +2,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/U_zorv_config_main.h"
 #include "app/program.h"
 #include "app/window_set.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
+#include "platform/termination.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     for (Form* form : windows.forms()) {
         views.push_back(std::make_unique<FormWindow>(form));
     }
+    // Ended by the system (a logout, a kill): close as the close handler does, without asking.
+    quitOnTermination([] { F_zorv_config_main->FormClose(); });
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
