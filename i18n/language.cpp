@@ -100,9 +100,14 @@ void TF_zorv_config_main::Language_Convert() {
     if (file.error() != QFileDevice::NoError) {
         fail(file);
     }
+    applyLanguageText(bytes);
+}
+
+void applyLanguageText(const QByteArray& text) {
+    TF_zorv_config_main& m = *F_zorv_config_main;
     const QList<LanguageKey> keys = languageKeys();
-    for (const QByteArray& line : splitLines(bytes)) {
-        const int p = get_Configuration_Equals(line);
+    for (const QByteArray& line : splitLines(text)) {
+        const int p = m.get_Configuration_Equals(line);
         const QByteArray key = trimmed(line.left(qMax(0, p - 2)));
         const QByteArray value = trimmed(p > 0 ? line.mid(p - 1) : QByteArray());
         if (key.isEmpty()) {

@@ -218,8 +218,9 @@ QList<QByteArray> defaultLanguageFile() {
         "Can not connect to host = 호스트에 연결 할 수 없습니다.",
         "Id or password is not correct = 아이디 또는 비밀번호가 다릅니다.",
         "Save was complete = 저장이 완료되었습니다.",
-        "Please restart, if you want to apply to a modification = 수정된 사항을 적용하시려면 "
-        "재시작 하십시오.",
+        // clang-format off
+        "Please restart, if you want to apply to a modification = 수정된 사항을 적용하시려면 재시작 하십시오.",
+        // clang-format on
         "Please setup DNS contents = 도메인 네임서버 항목을 설정 하십시오.",
         "Please setup VoIP contents = VoIP 항목을 설정 하십시오.",
         "Please setup PPPoE contents = PPPoE 항목을 설정 하십시오.",

@@ -29,3 +29,6 @@ QList<LanguageKey> languageKeys();
 
 // The file written when none exists: 102 lines in CP949.
 QList<QByteArray> defaultLanguageFile();
+
+// Applies the key lines of a language file's contents to the windows.
+void applyLanguageText(const QByteArray& text);

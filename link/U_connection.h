@@ -110,14 +110,16 @@ public:
     // Observes every reader call with the vector it was given (the debug tools use it).
     std::function<void(const Targv&)> readerTap;
 
+    // The bytes of one receive event, as taken from the serial port or the socket.
+    enum class Link { Serial, Tcp };
+    void receiveBytes(const char* bytes, int count, Link link);
+
 private:
     void buildDialog();
     void readLoginAnswer(const Targv& argv);
     void readModel(const Targv& argv);
     void saveHandshake(const Targv& argv);
 
-    enum class Link { Serial, Tcp };
-    void receiveBytes(const char* bytes, int count, Link link);
     void readerByte(char b);
     void statusByte(char b, Link link);
     void statusLine(const QByteArray& line);

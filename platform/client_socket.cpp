@@ -25,6 +25,9 @@ bool isDottedIpv4(const QByteArray& text) {
 }  // namespace
 
 ClientSocket::ClientSocket(QObject* parent) : QObject(parent) {
+    // A bounded queue: a peer that sends faster than the handlers read is held back by TCP
+    // instead of filling memory.
+    m_socket.setReadBufferSize(kQueueSize);
     connect(&m_socket, &QTcpSocket::connected, this, &ClientSocket::connected);
     connect(&m_socket, &QTcpSocket::disconnected, this, &ClientSocket::disconnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &ClientSocket::dataArrived);

@@ -14,6 +14,8 @@ class ReceiveGate;
 class ClientSocket : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kQueueSize = 64 * 1024;
+
     explicit ClientSocket(QObject* parent = nullptr);
     ~ClientSocket() override;
 

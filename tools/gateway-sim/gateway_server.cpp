@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -80,6 +81,9 @@ private:
         if (silent()) {
             return;
         }
+        QElapsedTimer busy;
+        busy.start();
+        const auto account = qScopeGuard([&] { m_server->m_busyNs += busy.nsecsElapsed(); });
         m_server->record(bytes);
         m_session->receive(bytes);
         if (m_rebootPty) {
@@ -98,6 +102,9 @@ private:
     }
 
     void drain() {
+        QElapsedTimer busy;
+        busy.start();
+        const auto account = qScopeGuard([&] { m_server->m_busyNs += busy.nsecsElapsed(); });
         const int chunk = m_server->m_options.chunk;
         while (!m_out.isEmpty()) {
             qint64 size = m_out.size();
@@ -109,6 +116,7 @@ private:
             const bool drop = m_server->takeDrop(m_sent, size, &allowed);
             write(m_out.left(allowed));
             m_sent += allowed;
+            m_server->m_bytesSent += static_cast<quint64>(allowed);
             m_out.remove(0, allowed);
             if (drop) {
                 cut();

@@ -44,6 +44,11 @@ public:
     quint16 tcpPort() const;
     QByteArray ptyDevice() const { return m_ptyDevice; }
     GatewayConfig& config() { return m_config; }
+    // What the gateway has written to its links so far, and whether the drop fault struck.
+    quint64 bytesSent() const { return m_bytesSent; }
+    bool dropped() const { return m_dropped; }
+    // Time spent handling input and writing output, for comparing costs.
+    qint64 busyNanoseconds() const { return m_busyNs; }
     const ServerOptions& options() const { return m_options; }
 
     // Loads a configuration file in script syntax (the hardware ports as it names them).
@@ -67,6 +72,8 @@ private:
     int m_ptyKeep = -1;
     quint32 m_random;
     bool m_dropped = false;
+    quint64 m_bytesSent = 0;
+    qint64 m_busyNs = 0;
     QByteArray m_transcriptLine;
 };
 
