@@ -1,0 +1,234 @@
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "link/U_login.h"
+#include "tests/support/fake_message_boxes.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/test_directory.h"
+#include "tests/support/wait.h"
+#include "tests/support/window_test.h"
+#include "tools/gateway-sim/gateway_server.h"
+
+namespace {
+
+// Typical gateway output: the VoIP response of the sample, over and over.
+QByteArray responseText(int bytes) {
+    const QByteArray block =
+        "voice-port 0/0\r\n! FXS\r\n caller-id enable\r\n caller-id type bellcore\r\n!\r\n"
+        "dial-peer voice 0 pots\r\n destination-pattern 1001\r\n port 0/0\r\n!\r\n"
+        " gkip 192.168.10.5 1719 128\r\n rule 0  [2-9]T     031%01%99\r\n";
+    QByteArray out;
+    while (out.size() < bytes) {
+        out += block;
+    }
+    return out;
+}
+
+void resetReader(TF_Connection& c) {
+    c.Link_Type = 0;
+    c.Voice_Port_Count = 0;
+    F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
+    F_Debug->Display.clear();
+    F_zorv_config_main->M_State_Info.clear();
+}
+
+void ReceiveReaderMode(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    TF_Connection& c = *F_Connection;
+    const QByteArray text = responseText(1 << 20);
+    const qint32 code = static_cast<qint32>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetReader(c);
+        c.Request_Code = code;
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
+            c.receiveBytes(text.constData() + at,
+                           static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize,
+                                                            text.size() - at)),
+                           TF_Connection::Link::Tcp);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetLabel(code == 0 ? "no rules" : "VoIP rules");
+}
+BENCHMARK(ReceiveReaderMode)->Arg(0)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void ReceiveStatusMode(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    TF_Connection& c = *F_Connection;
+    const QByteArray text = responseText(1 << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetReader(c);
+        c.Status_Mode = true;
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
+            c.receiveBytes(text.constData() + at,
+                           static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize,
+                                                            text.size() - at)),
+                           TF_Connection::Link::Tcp);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(ReceiveStatusMode)->Unit(benchmark::kMillisecond);
+
+void ReaderPerLine(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    TF_Connection& c = *F_Connection;
+    c.Request_Code = 1;
+    Targv line;
+    line[0] = "ip";
+    line[1] = "address";
+    line[2] = "10.0.0.1";
+    line[3] = "255.0.0.0";
+    for (auto _ : state) {
+        c.ComPort_Encode_Parsing(line);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ReaderPerLine);
+
+// A whole read and a whole save against the simulator over loopback.
+struct GatewayRun {
+    GatewayRun() {
+        options.port = 0;
+        server = std::make_unique<gwsim::GatewayServer>(gwsim::GatewayConfig::sample(), options);
+        QString error;
+        server->start(&error);
+        F_zorv_config_main->Msg_Save_Complete = "done";
+    }
+
+    // Connect and log in; returns when the name server's end tag has been read.
+    void read() {
+        TF_Connection& c = *F_Connection;
+        bool complete = false;
+        c.readerTap = [&](const Targv& v) {
+            complete = complete || (v[0] == "!END-TAG!" && c.Request_Code == 3);
+        };
+        c.RB_TCP.setChecked(true);
+        c.RB_Serial.setChecked(false);
+        c.ED_host.setText("127.0.0.1");
+        c.ED_TCP.setText(QByteArray::number(server->tcpPort()));
+        c.BB_ConnectClick();
+        F_Login->ED_ID.setText("admin");
+        F_Login->ED_Password.setText("admin");
+        F_Login->BB_OKClick();
+        waitUntil([&] { return complete; }, 60000);
+        c.readerTap = nullptr;
+    }
+
+    void save(FakeMessageBoxes& boxes) {
+        const int before = boxes.shown.size();
+        F_zorv_config_main->BB_SaveClick();
+        waitUntil([&] { return boxes.shown.size() > before; }, 60000);
+    }
+
+    void disconnect() { F_Connection->ClientSocket.close(); }
+
+    gwsim::ServerOptions options;
+    std::unique_ptr<gwsim::GatewayServer> server;
+};
+
+double cpuSeconds();
+
+// The utility's own processor time (the process's, less the simulator's) against the
+// simulator's serving time; the rest of the wall time is waiting on the link.
+void reportShares(benchmark::State& state, double cpu, qint64 simNs) {
+    const double simSeconds = double(simNs) / 1e9;
+    const double utility = qMax(0.0, cpu - simSeconds);
+    state.counters["utility_cpu_ms"] = utility * 1000.0 / double(state.iterations());
+    state.counters["gateway_cpu_ms"] = simSeconds * 1000.0 / double(state.iterations());
+    state.counters["utility_to_gateway"] = utility / qMax(1e-9, simSeconds);
+}
+
+void FullRead(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    GatewayRun run;
+    qint64 simNs = 0;
+    double cpu = 0;
+    quint64 wireBytes = 0;
+    for (auto _ : state) {
+        const qint64 busy = run.server->busyNanoseconds();
+        const quint64 sent = run.server->bytesSent();
+        const double before = cpuSeconds();
+        run.read();
+        cpu += cpuSeconds() - before;
+        simNs += run.server->busyNanoseconds() - busy;
+        wireBytes = run.server->bytesSent() - sent;
+        state.PauseTiming();
+        run.disconnect();
+        state.ResumeTiming();
+    }
+    reportShares(state, cpu, simNs);
+    state.counters["gateway_bytes"] = double(wireBytes);
+    state.counters["gateway_bytes_at_9600_baud_s"] = double(wireBytes) * 10.0 / 9600.0;
+}
+BENCHMARK(FullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Save(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    GatewayRun run;
+    run.read();
+    qint64 simNs = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const qint64 busy = run.server->busyNanoseconds();
+        const double before = cpuSeconds();
+        run.save(boxes);
+        cpu += cpuSeconds() - before;
+        simNs += run.server->busyNanoseconds() - busy;
+    }
+    reportShares(state, cpu, simNs);
+}
+BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// The probe waits twice 100 ms on a silent line; the waits must not spin.
+void ProbeWaits(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    PtyPair silent;
+    TF_Connection& c = *F_Connection;
+    c.ComPort.setPort(silent.slavePath());
+    c.ComPort.open();
+    c.Link_Type = TF_Connection::LinkSerial;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = cpuSeconds();
+        c.Comport_Connected();
+        cpu += cpuSeconds() - before;
+        state.PauseTiming();
+        silent.readNow();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms_per_probe"] = cpu * 1000.0 / double(state.iterations());
+}
+BENCHMARK(ProbeWaits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TestDirectory directory;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
