@@ -5,6 +5,7 @@
 #include "link/U_debug.h"
 #include "link/U_login.h"
 #include "platform/message_box.h"
+#include "settings/services.h"
 
 namespace {
 
@@ -68,31 +69,6 @@ void applyFirst(const LineRule (&rules)[N], Ctx& ctx, const Tokens& t, int wordT
             return;
         }
     }
-}
-
-// The services as the protocol names them, with the controls they feed.
-struct ServiceControls {
-    const char* word;
-    CheckBox TF_zorv_config_main::*flag;
-    Edit TF_zorv_config_main::*port;
-};
-
-const ServiceControls kServices[] = {
-    {"ftpd", &TF_zorv_config_main::CK_service_ftp, &TF_zorv_config_main::ED_service_ftp},
-    {"httpd", &TF_zorv_config_main::CK_service_http, &TF_zorv_config_main::ED_service_http},
-    {"snmpd", &TF_zorv_config_main::CK_service_SNMP, &TF_zorv_config_main::ED_service_SNMP},
-    {"telnetd", &TF_zorv_config_main::CK_service_telnet, &TF_zorv_config_main::ED_service_telnet},
-    {"tftpd", &TF_zorv_config_main::CK_service_TFTP, &TF_zorv_config_main::ED_service_TFTP},
-    {"zorv-setup", &TF_zorv_config_main::CK_service_zorv, &TF_zorv_config_main::ED_service_zorv},
-};
-
-const ServiceControls* findService(const QByteArray& word) {
-    for (const ServiceControls& s : kServices) {
-        if (word == s.word) {
-            return &s;
-        }
-    }
-    return nullptr;
 }
 
 const char* const kPortTypes[] = {"FXS", "FXO", "E1", "E&M"};

@@ -2,6 +2,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
+#include "settings/services.h"
 
 namespace {
 
@@ -42,22 +43,6 @@ const char* const kTranslationRules[] = {"translation-rule 0"};
 const char* const kTranslationTail[] = {"rule 1  1588       %01%99", "rule 2  1577       %01%99"};
 const char* const kSipHeader[] = {"!", "! SIP UA configuration", "!", "sip-ua"};
 const char* const kMgcpHeader[] = {"!", "! MGCP configuration", "!", "mgcp"};
-
-// The services in the order the script takes them.
-struct Daemon {
-    const char* word;
-    CheckBox TF_zorv_config_main::*flag;
-    Edit TF_zorv_config_main::*port;
-};
-
-const Daemon kDaemons[] = {
-    {"ftpd", &TF_zorv_config_main::CK_service_ftp, &TF_zorv_config_main::ED_service_ftp},
-    {"httpd", &TF_zorv_config_main::CK_service_http, &TF_zorv_config_main::ED_service_http},
-    {"snmpd", &TF_zorv_config_main::CK_service_SNMP, &TF_zorv_config_main::ED_service_SNMP},
-    {"telnetd", &TF_zorv_config_main::CK_service_telnet, &TF_zorv_config_main::ED_service_telnet},
-    {"tftpd", &TF_zorv_config_main::CK_service_TFTP, &TF_zorv_config_main::ED_service_TFTP},
-    {"zorv-setup", &TF_zorv_config_main::CK_service_zorv, &TF_zorv_config_main::ED_service_zorv},
-};
 
 class ScriptBuilder {
 public:
@@ -156,14 +141,14 @@ public:
     }
 
     void services() {
-        for (const Daemon& d : kDaemons) {
+        for (const ServiceControls& d : kServices) {
             const QByteArray port = (m.*(d.port)).text();
             if (!port.isEmpty()) {
                 put("service-port " + QByteArray(d.word) + " " + port);
             }
         }
         put("!");
-        for (const Daemon& d : kDaemons) {
+        for (const ServiceControls& d : kServices) {
             put(((m.*(d.flag)).checked() ? "service " : "no service ") + QByteArray(d.word));
         }
         put("!");

@@ -28,6 +28,16 @@ QByteArray responseText(int bytes) {
     return out;
 }
 
+// The text in receive events of the size a link delivers.
+void feedAll(TF_Connection& c, const QByteArray& text) {
+    for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
+        c.receiveBytes(
+            text.constData() + at,
+            static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize, text.size() - at)),
+            TF_Connection::Link::Tcp);
+    }
+}
+
 void resetReader(TF_Connection& c) {
     c.Link_Type = 0;
     c.Voice_Port_Count = 0;
@@ -47,12 +57,7 @@ void ReceiveReaderMode(benchmark::State& state) {
         resetReader(c);
         c.Request_Code = code;
         state.ResumeTiming();
-        for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
-            c.receiveBytes(text.constData() + at,
-                           static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize,
-                                                            text.size() - at)),
-                           TF_Connection::Link::Tcp);
-        }
+        feedAll(c, text);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetLabel(code == 0 ? "no rules" : "VoIP rules");
@@ -69,12 +74,7 @@ void ReceiveStatusMode(benchmark::State& state) {
         resetReader(c);
         c.Status_Mode = true;
         state.ResumeTiming();
-        for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
-            c.receiveBytes(text.constData() + at,
-                           static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize,
-                                                            text.size() - at)),
-                           TF_Connection::Link::Tcp);
-        }
+        feedAll(c, text);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
