@@ -172,7 +172,10 @@ TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
         },
         120000));
     EXPECT_EQ(conn().Token_Buffer.size(), TF_Connection::kTokenLimit);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed memory back, so the resident size says nothing there.)
     EXPECT_LT(peak - before, 64 * 1024) << "kB grown during a 200 MB flood";
+#endif
     conn().Status_Mode = true;
     far.write(QByteArray(5 << 20, 'B') + "\r\n");
     ASSERT_TRUE(waitUntil([&] { return !main().M_State_Info.lines().isEmpty(); }, 60000));
