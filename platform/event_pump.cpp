@@ -4,10 +4,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-void processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void waitForEvents(quint32 milliseconds) {
     // The timer only wakes the wait up; any other event ends it sooner.
     QTimer wake;
