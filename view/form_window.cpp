@@ -79,10 +79,12 @@ void FormWindow::apply() {
             move(b.topLeft());
         }
     }
-    if (m_form->visible()) {
+    // Brought to the front when it is shown, not on every change of its properties.
+    if (m_form->visible() && !m_wasVisible) {
         raise();
         activateWindow();
     }
+    m_wasVisible = m_form->visible();
     m_host->layoutChildren();
 }
 

@@ -24,4 +24,5 @@ private:
     Form* m_form;
     ControlHost* m_host;
     bool m_placed = false;
+    bool m_wasVisible = false;
 };
