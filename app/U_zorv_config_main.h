@@ -225,6 +225,10 @@ public:
     void Language_Convert();
     int get_Configuration_Equals(const QByteArray& line);
 
+    // Selects the PC page's modes in the order DHCP, PPPoE, fixed IP, as every rule and the
+    // reader do.
+    void selectPcMode(bool dhcp, bool pppoe, bool ip);
+
     // Phone grid painter.
     void SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow, const CellRect& Rect,
                                       bool selected);

@@ -4,6 +4,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_table.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -17,22 +18,6 @@ public:
 
 [[noreturn]] void fail(const QFile& file) {
     throw LanguageFileError(file.errorString().toLocal8Bit().toStdString());
-}
-
-bool isBlankByte(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-QByteArray trimmed(const QByteArray& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankByte(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlankByte(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
 }
 
 // Lines end at CR LF, at a lone LF or at a lone CR.
@@ -108,8 +93,8 @@ void applyLanguageText(const QByteArray& text) {
     const QList<LanguageKey> keys = languageKeys();
     for (const QByteArray& line : splitLines(text)) {
         const int p = m.get_Configuration_Equals(line);
-        const QByteArray key = trimmed(line.left(qMax(0, p - 2)));
-        const QByteArray value = trimmed(p > 0 ? line.mid(p - 1) : QByteArray());
+        const QByteArray key = trimControlBytes(line.left(qMax(0, p - 2)));
+        const QByteArray value = trimControlBytes(p > 0 ? line.mid(p - 1) : QByteArray());
         if (key.isEmpty()) {
             continue;
         }

@@ -116,6 +116,8 @@ public:
 
 private:
     void buildDialog();
+    // Enables the fields of the chosen link and greys those of the other.
+    void showLinkChoice(bool tcp);
     void readLoginAnswer(const Targv& argv);
     void readModel(const Targv& argv);
     void saveHandshake(const Targv& argv);

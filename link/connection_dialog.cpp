@@ -53,27 +53,24 @@ void TF_Connection::buildDialog() {
 }
 
 void TF_Connection::RB_SerialClick() {
-    L_port.setEnabled(true);
-    CB_Serial.setEnabled(true);
-    RB_TCP.setChecked(false);
-    ED_host.setEnabled(false);
-    ED_TCP.setEnabled(false);
-    ED_host.setColor({ColorHint::Light3D, 0});
-    ED_TCP.setColor({ColorHint::Light3D, 0});
-    L_Host.setEnabled(false);
-    L_TCP_port.setEnabled(false);
+    showLinkChoice(false);
 }
 
 void TF_Connection::RB_TCPClick() {
-    L_port.setEnabled(false);
-    CB_Serial.setEnabled(false);
-    RB_Serial.setChecked(false);
-    ED_host.setEnabled(true);
-    ED_TCP.setEnabled(true);
-    ED_host.setColor({ColorHint::Window, 0});
-    ED_TCP.setColor({ColorHint::Window, 0});
-    L_Host.setEnabled(true);
-    L_TCP_port.setEnabled(true);
+    showLinkChoice(true);
+}
+
+void TF_Connection::showLinkChoice(bool tcp) {
+    L_port.setEnabled(!tcp);
+    CB_Serial.setEnabled(!tcp);
+    (tcp ? RB_Serial : RB_TCP).setChecked(false);
+    const ColorHint fieldColor{tcp ? ColorHint::Window : ColorHint::Light3D, 0};
+    for (Edit* field : {&ED_host, &ED_TCP}) {
+        field->setEnabled(tcp);
+        field->setColor(fieldColor);
+    }
+    L_Host.setEnabled(tcp);
+    L_TCP_port.setEnabled(tcp);
 }
 
 void TF_Connection::CB_SerialChange() {

@@ -2,26 +2,11 @@
 
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
+#include "platform/text_codec.h"
 
 namespace {
 
 const QByteArray kMorePrompt = "-- more --";
-
-bool isBlankByte(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-QByteArray trimmedBytes(const QByteArray& line) {
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isBlankByte(line[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlankByte(line[end - 1])) {
-        --end;
-    }
-    return line.mid(begin, end - begin);
-}
 
 // Echoes and tags the gateway prints around its status output.
 bool isStatusNoise(const QByteArray& trimmed) {
@@ -112,7 +97,7 @@ void TF_Connection::statusByte(char b, Link link) {
 }
 
 void TF_Connection::statusLine(const QByteArray& line) {
-    const QByteArray trimmed = trimmedBytes(line);
+    const QByteArray trimmed = trimControlBytes(line);
     if (trimmed == "System Information") {
         F_zorv_config_main->M_State_Info.append(QByteArray());
     }

@@ -6,7 +6,6 @@
 
 #include "platform/dispatch.h"
 #include "platform/link_error.h"
-#include "platform/receive_gate.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ bool isDottedIpv4(const QByteArray& text) {
 
 }  // namespace
 
-ClientSocket::ClientSocket(QObject* parent) : QObject(parent) {
+ClientSocket::ClientSocket(QObject* parent) : ReceivingLink(parent) {
     // A bounded queue: a peer that sends faster than the handlers read is held back by TCP
     // instead of filling memory.
     m_socket.setReadBufferSize(kQueueSize);
@@ -143,25 +142,9 @@ void ClientSocket::failed(int code, const QByteArray& text) {
     }
 }
 
-void ClientSocket::dataArrived() {
-    auto deliver = [this] {
-        if (OnRead) {
-            OnRead();
-        }
-    };
-    if (m_gate) {
-        m_gate->run(this, deliver);
-    } else {
-        dispatch(deliver);
-    }
-    // Bytes left behind (beyond one read, or held while a handler ran) raise a further
-    // event of their own; the socket does not announce them again.
-    if (m_socket.bytesAvailable() > 0 && !m_readQueued && !(m_gate && m_gate->busy())) {
-        m_readQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_readQueued = false;
-            dataArrived();
-        });
+void ClientSocket::deliverRead() {
+    if (OnRead) {
+        OnRead();
     }
 }
 

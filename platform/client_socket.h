@@ -3,15 +3,14 @@
 #include <functional>
 
 #include <QByteArray>
-#include <QObject>
 #include <QTcpSocket>
 
-class ReceiveGate;
+#include "platform/receiving_link.h"
 
 // The TCP link: a non-blocking client that connects to a dotted IPv4 address only; a name
 // is never looked up and fails through the error event. Events are raised through the
 // dispatch boundary; received data goes through the receive gate when one is set.
-class ClientSocket : public QObject {
+class ClientSocket : public ReceivingLink {
     Q_OBJECT
 public:
     static constexpr int kQueueSize = 64 * 1024;
@@ -34,11 +33,9 @@ public:
     // Bytes beyond size raise a further read event.
     int receiveBuf(char* buffer, int size);
 
-    int waiting() const;
+    int waiting() const override;
     // Bytes handed out by receiveBuf since the object was made.
     quint64 bytesReceived() const { return m_bytesReceived; }
-
-    void setReceiveGate(ReceiveGate* gate) { m_gate = gate; }
 
     std::function<void()> OnConnect;
     std::function<void()> OnDisconnect;
@@ -50,13 +47,11 @@ private:
     void connected();
     void disconnected();
     void failed(int code, const QByteArray& text);
-    void dataArrived();
+    void deliverRead() override;
 
     QTcpSocket m_socket;
     QByteArray m_address;
     int m_port = 0;
     bool m_active = false;
-    bool m_readQueued = false;
     quint64 m_bytesReceived = 0;
-    ReceiveGate* m_gate = nullptr;
 };

@@ -22,7 +22,6 @@ public:
 
     // The button Enter presses: the first visible one of the default buttons.
     Button* defaultButton() const;
-    void setDefaultButton(Button* button) { setDefaultButtons({button}); }
     void setDefaultButtons(const QList<Button*>& buttons);
 
     // A key with its modifier flags, as the menu shortcuts code it (Ctrl 0x4000 plus the key

@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include <QSerialPortInfo>
-#include <QTimer>
 
 #include "platform/dispatch.h"
 #include "platform/link_error.h"
-#include "platform/receive_gate.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ QString systemLocation(const QByteArray& name) {
 
 }  // namespace
 
-SerialPort::SerialPort(QObject* parent) : QObject(parent), m_portName(defaultPortName()) {
+SerialPort::SerialPort(QObject* parent) : ReceivingLink(parent), m_portName(defaultPortName()) {
     m_port.setReadBufferSize(kQueueSize);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPort::dataArrived);
 }
@@ -123,25 +121,10 @@ int SerialPort::waiting() const {
     return connected() ? static_cast<int>(m_port.bytesAvailable()) : 0;
 }
 
-void SerialPort::dataArrived() {
-    auto deliver = [this] {
-        const int count = waiting();
-        if (count > 0 && OnRxChar) {
-            OnRxChar(count);
-        }
-    };
-    if (m_gate) {
-        m_gate->run(this, deliver);
-    } else {
-        dispatch(deliver);
-    }
-    // Bytes that arrived while a handler ran are not announced again by the port.
-    if (waiting() > 0 && !m_readQueued && !(m_gate && m_gate->busy())) {
-        m_readQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_readQueued = false;
-            dataArrived();
-        });
+void SerialPort::deliverRead() {
+    const int count = waiting();
+    if (count > 0 && OnRxChar) {
+        OnRxChar(count);
     }
 }
 

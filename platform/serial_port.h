@@ -4,15 +4,14 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QSerialPort>
 
-class ReceiveGate;
+#include "platform/receiving_link.h"
 
 // The serial link: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
 // Errors of opening and writing are thrown as SerialError. Events are raised through the
 // dispatch boundary; received data goes through the receive gate when one is set.
-class SerialPort : public QObject {
+class SerialPort : public ReceivingLink {
     Q_OBJECT
 public:
     static constexpr int kQueueSize = 5118;
@@ -36,23 +35,19 @@ public:
 
     void writeStr(const QByteArray& text);
     int read(char* buffer, int count);
-    int waiting() const;
+    int waiting() const override;
     // Bytes handed out by read since the object was made.
     quint64 bytesReceived() const { return m_bytesReceived; }
-
-    void setReceiveGate(ReceiveGate* gate) { m_gate = gate; }
 
     std::function<void()> OnAfterOpen;
     std::function<void()> OnAfterClose;
     std::function<void(int)> OnRxChar;
 
 private:
-    void dataArrived();
+    void deliverRead() override;
     void raise(const std::function<void()>& handler);
 
     QSerialPort m_port;
     QByteArray m_portName;
-    ReceiveGate* m_gate = nullptr;
-    bool m_readQueued = false;
     quint64 m_bytesReceived = 0;
 };

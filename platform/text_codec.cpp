@@ -12,3 +12,16 @@ QByteArray toCp949(const QString& text) {
     QStringEncoder encoder("CP949");
     return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
 }
+
+QByteArray trimControlBytes(const QByteArray& text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}

@@ -12,3 +12,7 @@ QByteArray toCp949(const QString& text);
 inline QByteArray cp949(const char* utf8) {
     return toCp949(QString::fromUtf8(utf8));
 }
+
+// The text without the bytes 0x00 to 0x20 at either end (blanks and control characters), as
+// status lines and language file lines are compared.
+QByteArray trimControlBytes(const QByteArray& text);

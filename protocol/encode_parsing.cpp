@@ -104,12 +104,6 @@ bool service2(const Tokens& t) {
     return findService(t[2]) != nullptr;
 }
 
-void pcMode(TF_zorv_config_main& m, bool dhcp, bool pppoe, bool ip) {
-    m.RB_DHCP.setChecked(dhcp);
-    m.RB_PPPoE.setChecked(pppoe);
-    m.RB_IP.setChecked(ip);
-}
-
 // The first address of a kind goes to the primary field, every later one to the secondary.
 void primaryThenSecondary(bool& found, Edit& primary, Edit& secondary, const QByteArray& value) {
     (found ? secondary : primary).setText(value);
@@ -137,9 +131,9 @@ const LineRule kWanRules[] = {
 };
 
 const LineRule kLanRules[] = {
-    {"no", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, false, false, true); }},
-    {"ip", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, true, false, false); }},
-    {"encapsulation", nullptr, [](Ctx& x, const Tokens&) { pcMode(x.m, false, true, false); }},
+    {"no", nullptr, [](Ctx& x, const Tokens&) { x.m.selectPcMode(false, false, true); }},
+    {"ip", nullptr, [](Ctx& x, const Tokens&) { x.m.selectPcMode(true, false, false); }},
+    {"encapsulation", nullptr, [](Ctx& x, const Tokens&) { x.m.selectPcMode(false, true, false); }},
 };
 
 const LineRule kDnsRules[] = {

@@ -20,27 +20,25 @@ void TF_zorv_config_main::RG_Network_typeClick() {
     RB_DHCP.setEnabled(r.dhcpOn);
     RB_PPPoE.setEnabled(r.pppoeOn);
     RB_IP.setEnabled(r.ipOn);
-    RB_DHCP.setChecked(true);
-    RB_PPPoE.setChecked(false);
-    RB_IP.setChecked(false);
+    selectPcMode(true, false, false);
+}
+
+void TF_zorv_config_main::selectPcMode(bool dhcp, bool pppoe, bool ip) {
+    RB_DHCP.setChecked(dhcp);
+    RB_PPPoE.setChecked(pppoe);
+    RB_IP.setChecked(ip);
 }
 
 void TF_zorv_config_main::RB_DHCPClick() {
-    RB_DHCP.setChecked(true);
-    RB_PPPoE.setChecked(false);
-    RB_IP.setChecked(false);
+    selectPcMode(true, false, false);
 }
 
 void TF_zorv_config_main::RB_PPPoEClick() {
-    RB_DHCP.setChecked(false);
-    RB_PPPoE.setChecked(true);
-    RB_IP.setChecked(false);
+    selectPcMode(false, true, false);
 }
 
 void TF_zorv_config_main::RB_IPClick() {
-    RB_DHCP.setChecked(false);
-    RB_PPPoE.setChecked(false);
-    RB_IP.setChecked(true);
+    selectPcMode(false, false, true);
 }
 
 void TF_zorv_config_main::CK_auto_upgradeClick() {

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -9,26 +8,12 @@
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
 #include "tests/support/fake_message_boxes.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/test_directory.h"
 #include "view/form_window.h"
 
 // Time to the first shown main window and peak memory, for the utility's four windows or
 // for one minimal window built the same way.
-namespace {
-
-qint64 peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
@@ -58,7 +43,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         shown->repaint();
         std::printf("%s shown_ms=%lld peak_kb=%lld\n", minimal ? "minimal" : "zorv-config",
-                    static_cast<long long>(clock.elapsed()), static_cast<long long>(peakKb()));
+                    static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(processMemoryKb("VmHWM")));
         QCoreApplication::exit(0);
     });
     return QCoreApplication::exec();

@@ -6,6 +6,7 @@
 
 #include "link/U_login.h"
 #include "platform/text_codec.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 // Runs a test in a directory of its own, with the language file it is given (or none).
 class LanguageTest : public WindowTest {
 protected:
-    LanguageTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
-    ~LanguageTest() override { QDir::setCurrent(m_previous); }
-
     void writeFile(const QByteArray& bytes) {
         QFile file(dir.filePath("language.cfg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -27,10 +25,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-
-private:
-    QString m_previous;
+    TestDirectory dir{false};
 };
 
 using Getter = std::function<QByteArray()>;

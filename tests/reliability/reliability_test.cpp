@@ -5,22 +5,11 @@
 #include <QTimer>
 
 #include "tests/e2e/gateway_fixture.h"
+#include "tests/support/process_memory.h"
 
 using gwsim::GatewayConfig;
 
 namespace {
-
-// Resident memory of this process, in kB.
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
 
 class FaultTest : public GatewayTest, public ::testing::WithParamInterface<bool> {
 protected:
@@ -156,7 +145,7 @@ TEST_F(GatewayTest, AGatewayThatNeverSendsAnEndTagLeavesTheWindowResponsive) {
 TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
     TcpFarEnd far;
     ASSERT_TRUE(far.attach(conn()));
-    const qint64 before = residentKb();
+    const qint64 before = processMemoryKb("VmRSS");
     const QByteArray chunk(1 << 20, 'A');
     constexpr int kMegabytes = 200;
     int written = 0;
@@ -167,7 +156,7 @@ TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
                 far.peer->write(chunk);
                 ++written;
             }
-            peak = qMax(peak, residentKb());
+            peak = qMax(peak, processMemoryKb("VmRSS"));
             return conn().ClientSocket.bytesReceived() == quint64(kMegabytes) << 20;
         },
         120000));

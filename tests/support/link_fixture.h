@@ -74,6 +74,16 @@ public:
         pumpFor(30);
         return peer->readAll();
     }
+    // What the utility sends up to and with the given ending (all of it, if the ending never
+    // comes).
+    QByteArray readUntil(const QByteArray& ending) {
+        QByteArray got;
+        waitUntil([&] {
+            got += peer->readAll();
+            return got.endsWith(ending);
+        });
+        return got;
+    }
     QTcpServer server;
     QTcpSocket* peer = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "link/U_login.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 
@@ -15,13 +16,7 @@ namespace {
 // The windows with the default language file, as a Korean operator sees them.
 class KoreanViewTest : public WindowTest {
 protected:
-    KoreanViewTest() : m_previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
-    ~KoreanViewTest() override { QDir::setCurrent(m_previous); }
-
-    QTemporaryDir dir;
-
-private:
-    QString m_previous;
+    TestDirectory dir{false};
 };
 
 }  // namespace

@@ -99,11 +99,8 @@ TEST_F(SaveTest, TheSecondStartTagSendsTheScriptAndTheSecondEndTagCompletes) {
     far.write("script line echo\r\n");
     EXPECT_TRUE(far.readRest().isEmpty());
     far.write("!START-TAG! ready\r\n");
-    QByteArray script;
-    ASSERT_TRUE(waitUntil([&] {
-        script += far.peer->readAll();
-        return script.endsWith("!END-TAG!\r");
-    }));
+    const QByteArray script = far.readUntil("!END-TAG!\r");
+    ASSERT_TRUE(script.endsWith("!END-TAG!\r"));
     far.write("!END-TAG!\r\n");
     pumpFor(20);
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -116,11 +113,8 @@ TEST_F(SaveTest, TheSecondStartTagSendsTheScriptAndTheSecondEndTagCompletes) {
     far.write("!END-TAG!\r\n");
     ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 2; }));
     far.write("!START-TAG!\r\n");
-    QByteArray again;
-    ASSERT_TRUE(waitUntil([&] {
-        again += far.peer->readAll();
-        return again.endsWith("!END-TAG!\r");
-    }));
+    const QByteArray again = far.readUntil("!END-TAG!\r");
+    ASSERT_TRUE(again.endsWith("!END-TAG!\r"));
     EXPECT_EQ(again, script);
 }
 
@@ -129,11 +123,8 @@ TEST_F(SaveTest, EndTagsBeforeTheScriptCompleteNothing) {
     startSave(main());
     far.read(26);
     far.write("!END-TAG!\r\n!END-TAG!\r\n!START-TAG!\r\n!START-TAG!\r\n");
-    QByteArray script;
-    ASSERT_TRUE(waitUntil([&] {
-        script += far.peer->readAll();
-        return script.endsWith("!END-TAG!\r");
-    }));
+    const QByteArray script = far.readUntil("!END-TAG!\r");
+    ASSERT_TRUE(script.endsWith("!END-TAG!\r"));
     EXPECT_TRUE(boxes.shown.isEmpty());
     far.write("!END-TAG!\r\n!END-TAG!\r\n");
     ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 1; }));

@@ -164,24 +164,14 @@ protected:
         const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
         EXPECT_EQ(far.read(framing.size()), framing);
         far.write("!START-TAG!\r\n!START-TAG! ready\r\n");
-        QByteArray script;
-        waitUntil([&] {
-            script += far.peer->readAll();
-            return script.endsWith("!END-TAG!\r");
-        });
-        return script;
+        return far.readUntil("!END-TAG!\r");
     }
 
     // The writer on its own, whatever the save checks would say of the settings.
     QByteArray writeScript() {
         far.readRest();
         conn().ComPort_Decode_Parsing();
-        QByteArray script;
-        waitUntil([&] {
-            script += far.peer->readAll();
-            return script.endsWith("!END-TAG!\r");
-        });
-        return script;
+        return far.readUntil("!END-TAG!\r");
     }
 
     Lines scriptLines() {
