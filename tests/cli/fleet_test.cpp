@@ -129,3 +129,29 @@ TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
     EXPECT_TRUE(limited.err.contains("11 targets: 11 ok, 0 changed, 0 failed"))
         << limited.err.constData();
 }
+
+TEST(Fleet, TwoHostsOnOneSerialDeviceTakeTurns) {
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(GATEWAY_SIM_PATH),
+              {"--no-tcp", "--pty", dir.filePath("serial"), "--password",
+               QString::fromLatin1(kLoginPassword)});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return sim.readAllStandardOutput().contains("serial line at"); }));
+    QFile file(dir.filePath("fleet.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray target = "serial:" + dir.filePath("serial").toLocal8Bit();
+    file.write("hosts:\n  a: { target: \"" + target + "\" }\n  b: { target: \"" + target +
+               "\" }\n");
+    file.close();
+    const CliRun run = runCli(
+        {"get", "--inventory", "fleet.yml", "--workers", "2", "--format", "json"}, dir.path());
+    EXPECT_EQ(run.code, 0) << run.err.constData();
+    ASSERT_EQ(run.json().size(), 2);
+    for (const QJsonObject& r : run.json()) {
+        EXPECT_TRUE(r["ok"].toBool()) << r["error"].toObject()["message"].toString().toStdString();
+        EXPECT_TRUE(r["script"].toString().contains(QLatin1String("h323-id zorv-gw")));
+    }
+    sim.terminate();
+    sim.waitForFinished(10000);
+}
