@@ -250,8 +250,6 @@ void GatewayDriver::close() {
     if (m.BB_Disconnect.visible() && linkOpen()) {
         m.BB_Disconnect.click();
     }
-    // Lets the link's closing events run before the windows go.
-    pump(0);
     m_boxes.clear();
 }
 
@@ -263,8 +261,6 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
         return false;
     }
     if (!wait) {
-        // The command must leave before the link goes.
-        pump(200);
         return true;
     }
     // The window keeps Connect disabled for the restart wait; then the gateway is tried

@@ -405,3 +405,17 @@ TEST_F(CliTest, RestartAsksTheGatewayToRestart) {
         return !refused.waitForConnected(1000);
     }));
 }
+
+TEST_F(CliTest, RestartWaitsUntilTheGatewayCanBeReadAgain) {
+    gwsim::ServerOptions options;
+    options.rebootMs = 3000;
+    start(GatewayConfig::sample(), options);
+    // The window's restart wait (40 s) comes first, as for an operator.
+    const CliRun restart = cli({"restart", tcp(), "--wait", "--format", "json"});
+    ASSERT_EQ(restart.code, 0) << restart.err.constData();
+    EXPECT_TRUE(restart.json().value(0)["ok"].toBool());
+    const QByteArray sent = transcript();
+    const qsizetype reboot = sent.indexOf("reboot-system\r");
+    ASSERT_GE(reboot, 0);
+    EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot) << "no read after the restart";
+}
