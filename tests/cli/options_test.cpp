@@ -32,6 +32,10 @@ const EndpointCase kEndpoints[] = {
     {"udp:host", false, false, "", 0},
 };
 
+void PrintTo(const EndpointCase& c, std::ostream* os) {
+    *os << c.spec;
+}
+
 class EndpointTest : public ::testing::TestWithParam<EndpointCase> {};
 
 QByteArray writeFile(const TestDirectory& dir, const QString& name, const QByteArray& text) {
