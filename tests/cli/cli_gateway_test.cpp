@@ -419,3 +419,14 @@ TEST_F(CliTest, RestartWaitsUntilTheGatewayCanBeReadAgain) {
     ASSERT_GE(reboot, 0);
     EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot) << "no read after the restart";
 }
+
+TEST_F(CliTest, TheTimeOutCountsSilenceNotTheWholeRead) {
+    gwsim::ServerOptions slow;
+    slow.delayMs = 300;
+    start(GatewayConfig::sample(), slow);
+    // Every answer comes after a pause well inside the time-out; the read as a whole takes
+    // longer than it.
+    const CliRun run = cli({"get", tcp(), "--timeout", "2", "--format", "json"});
+    ASSERT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_GT(run.json().value(0)["seconds"].toDouble(), 2.0);
+}
