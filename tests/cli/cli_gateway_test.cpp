@@ -315,7 +315,7 @@ TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
         int code;
         const char* says;
     } cases[] = {
-        {{"get", tcp()}, "wrong-password", 5, "login refused"},
+        {{"get", tcp(), "-o", "gw.cfg"}, "wrong-password", 5, "login refused"},
         {{"get", serial()}, kLoginPassword, 5, "Access denied"},
         {{"get", closedTarget}, kLoginPassword, 6, "does not accept a connection"},
         {{"get", silentTarget, "--timeout", "1"}, kLoginPassword, 6, "sent nothing for 1 s"},
