@@ -155,6 +155,8 @@ TEST_P(CliGetTest, PrintsWhatTheWindowsSaveSendsForTheSameGateway) {
     EXPECT_EQ(scriptOf(readAll(path("gw.cfg"))), window);
     EXPECT_TRUE(privateFile(path("gw.cfg")));
     EXPECT_TRUE(written.out.isEmpty());
+    // Nothing but what was asked for is written where the program runs.
+    EXPECT_FALSE(QFileInfo::exists(path("language.cfg")));
     for (const QByteArray& secret : kSettingSecrets.mid(0, 3)) {
         EXPECT_TRUE(shown.out.contains(secret)) << secret.constData();
         EXPECT_FALSE(masked.out.contains(secret)) << secret.constData();
