@@ -199,10 +199,16 @@ void TF_Connection::BB_ConnectClick() {
     ClientSocket.setAddress(ED_host.text());
     ClientSocket.setPort(*port);
     ClientSocket.open();
+    // Cancel while waiting ends the wait: the operator is done with the dialog.
+    const bool shown = visible();
+    auto cancelled = [&] { return shown && !visible(); };
     const quint32 start = tickCount();
-    for (quint32 passed = 0; ClientSocket.connecting() && passed < kConnectWaitMs;
+    for (quint32 passed = 0; ClientSocket.connecting() && !cancelled() && passed < kConnectWaitMs;
          passed = tickCount() - start) {
         waitForEvents(kConnectWaitMs - passed);
+    }
+    if (cancelled()) {
+        return;
     }
     if (ClientSocket.active()) {
         rememberConnection(*this);

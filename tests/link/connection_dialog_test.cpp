@@ -96,6 +96,19 @@ TEST_F(ConnectionDialogTest, ATcpConnectThatIsHeldBackIsWaitedFor) {
     EXPECT_FALSE(conn().visible());
 }
 
+TEST_F(ConnectionDialogTest, CancelDuringTheWaitEndsIt) {
+    HeldListener held;
+    ASSERT_NE(held.port(), 0);
+    conn().show();
+    QObject context;
+    QTimer::singleShot(100, &context, [&] { conn().BB_Cancel.click(); });
+    connectTo("127.0.0.1", QByteArray::number(held.port()));
+    EXPECT_FALSE(conn().visible());
+    EXPECT_FALSE(F_Login->visible());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+}
+
 TEST_F(ConnectionDialogTest, AHostNameIsLookedUpWithinTheWait) {
     TcpFarEnd far;
     connectTo("localhost", QByteArray::number(far.server.serverPort()));
