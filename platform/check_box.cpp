@@ -3,7 +3,7 @@
 #include "platform/dispatch.h"
 
 void CheckBox::setChecked(bool checked) {
-    if (assign(m_checked, checked) && OnClick) {
+    if (assign(m_checked, checked, Aspect::Value) && OnClick) {
         OnClick();
     }
 }

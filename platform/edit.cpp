@@ -17,17 +17,17 @@ QByteArray Edit::alignToAddress(const QByteArray& text) {
 }
 
 void Edit::setText(const QByteArray& text) {
-    assign(m_text, m_addressMask ? alignToAddress(text) : text);
+    assign(m_text, m_addressMask ? alignToAddress(text) : text, Aspect::Text);
 }
 
 void Edit::setAddressMask(bool addressMask) {
     m_addressMask = addressMask;
     setText(m_text);
-    emit changed();
+    emit changed(Aspect::Options);
 }
 
 void Edit::setPassword(bool password) {
-    assign(m_password, password);
+    assign(m_password, password, Aspect::Options);
 }
 
 char Edit::keyPress(char key) {

@@ -12,7 +12,7 @@ void Form::setFrame(Border border, Placement placement, bool alwaysOnTop) {
     m_border = border;
     m_placement = placement;
     m_alwaysOnTop = alwaysOnTop;
-    emit changed();
+    emit changed(Aspect::Options);
 }
 
 Button* Form::defaultButton() const {
@@ -25,7 +25,7 @@ Button* Form::defaultButton() const {
 }
 
 void Form::setDefaultButtons(const QList<Button*>& buttons) {
-    assign(m_defaultButtons, buttons);
+    assign(m_defaultButtons, buttons, Aspect::Options);
 }
 
 bool Form::shortcut(int code) {

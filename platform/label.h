@@ -9,7 +9,7 @@ public:
 
     // Sized to its text by the view.
     bool autoSize() const { return m_autoSize; }
-    void setAutoSize(bool autoSize) { assign(m_autoSize, autoSize); }
+    void setAutoSize(bool autoSize) { assign(m_autoSize, autoSize, Aspect::Options); }
 
 private:
     bool m_autoSize = false;

@@ -6,6 +6,10 @@ QByteArray Memo::text() const {
 
 void Memo::append(const QByteArray& line) {
     m_lines.append(line);
+    // The list moves its start instead of its elements, so this stays cheap per line.
+    if (m_lines.size() > m_maxLines) {
+        m_lines.removeFirst();
+    }
     emit lineAppended(line);
 }
 
@@ -19,9 +23,28 @@ void Memo::clear() {
 
 void Memo::setText(const QByteArray& text) {
     m_lines = text.isEmpty() ? QList<QByteArray>() : text.split('\n');
+    trim();
     emit linesReset();
 }
 
 void Memo::setReadOnly(bool readOnly) {
-    assign(m_readOnly, readOnly);
+    assign(m_readOnly, readOnly, Aspect::Options);
+}
+
+void Memo::setMaxLines(int maxLines) {
+    if (!assign(m_maxLines, qMax(1, maxLines), Aspect::Options)) {
+        return;
+    }
+    if (trim()) {
+        emit linesReset();
+    }
+}
+
+bool Memo::trim() {
+    const qsizetype excess = m_lines.size() - m_maxLines;
+    if (excess <= 0) {
+        return false;
+    }
+    m_lines.remove(0, excess);
+    return true;
 }

@@ -18,7 +18,7 @@ TabSheet* PageControl::activePage() const {
 
 void PageControl::setActivePageIndex(int index) {
     if (index >= 0 && index < pages().size()) {
-        assign(m_active, index);
+        assign(m_active, index, Aspect::Value);
     }
 }
 
@@ -32,7 +32,7 @@ void PageControl::selectPage(int index) {
         index == m_active) {
         return;
     }
-    assign(m_active, index);
+    assign(m_active, index, Aspect::Value);
     if (OnChange) {
         dispatch(OnChange);
     }

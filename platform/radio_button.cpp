@@ -11,12 +11,12 @@ void RadioButton::setChecked(bool checked) {
             auto* other = qobject_cast<RadioButton*>(sibling);
             if (other && other != this && other->m_checked) {
                 other->m_checked = false;
-                emit other->changed();
+                emit other->changed(Aspect::Value);
             }
         }
     }
     m_checked = checked;
-    emit changed();
+    emit changed(Aspect::Value);
     if (checked && OnClick) {
         OnClick();
     }

@@ -10,11 +10,13 @@ void StringGrid::setRowCount(int rows) {
     if (rows == m_cells.size()) {
         return;
     }
+    const int before = m_cells.size();
     m_cells.resize(rows);
-    for (QList<QByteArray>& row : m_cells) {
-        row.resize(m_colCount);
+    // Only the new rows need their cells; a grid grown row by row stays linear.
+    for (int row = before; row < rows; ++row) {
+        m_cells[row].resize(m_colCount);
     }
-    emit changed();
+    emit changed(Aspect::Rows);
 }
 
 QByteArray StringGrid::cell(int col, int row) const {
@@ -36,19 +38,19 @@ void StringGrid::setCell(int col, int row, const QByteArray& text) {
 void StringGrid::setFixed(int cols, int rows) {
     m_fixedCols = cols;
     m_fixedRows = rows;
-    emit changed();
+    emit changed(Aspect::Options);
 }
 
 void StringGrid::setFixedColor(const ColorHint& color) {
-    assign(m_fixedColor, color);
+    assign(m_fixedColor, color, Aspect::Options);
 }
 
 void StringGrid::setColWidths(const QList<int>& widths) {
-    assign(m_colWidths, widths);
+    assign(m_colWidths, widths, Aspect::Options);
 }
 
 void StringGrid::setRowHeight(int height) {
-    assign(m_rowHeight, height);
+    assign(m_rowHeight, height, Aspect::Options);
 }
 
 bool StringGrid::editable(int col, int row) const {

@@ -29,7 +29,7 @@ public:
     void setRowHeight(int height);
     // Whether the operator may edit this cell in place.
     bool editable(int col, int row) const;
-    void setEditableColumn(int col) { assign(m_editableCol, col); }
+    void setEditableColumn(int col) { assign(m_editableCol, col, Aspect::Options); }
 
     std::function<void(Canvas&, int col, int row, const CellRect&, bool selected)> OnDrawCell;
 
