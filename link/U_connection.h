@@ -2,11 +2,16 @@
 
 #include <functional>
 
+#include <QTimer>
+
+#include "link/link_port.h"
+#include "link/receive_framer.h"
 #include "link/targv.h"
 #include "platform/client_socket.h"
 #include "platform/controls.h"
 #include "platform/receive_gate.h"
 #include "platform/serial_port.h"
+#include "protocol/line_tokens.h"
 
 // The connection object: owns both links, the receive path with its argument vector, the
 // protocol state, the reader and the script writer. Its window is the connection dialog.
@@ -17,7 +22,7 @@ public:
 
     // The most one token or status line collects; a flood without separators or line ends
     // is cut here and its excess dropped.
-    static constexpr int kTokenLimit = 64 * 1024;
+    static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
     // Bytes taken from a link in one piece.
     static constexpr int kReceiveBufferSize = 20000;
 
@@ -74,6 +79,9 @@ public:
 
     // Resets the main window's settings before a read.
     void ClearData();
+    // What the login dialog resets before it sends the login: the phone grid, the reading
+    // counters and the text fields.
+    void resetForRead();
 
     // Link events.
     void ComPortAfterOpen();
@@ -99,17 +107,55 @@ public:
     QByteArray Trim_Blank(const QByteArray& text) const;
     int IndexOfStr(const QByteArray& text, const QByteArray& name) const;
 
-    // The reader: called once per line end with a copy of the whole vector.
-    void ComPort_Encode_Parsing(Targv argv);
+    // The reader: called once per line end with its own copy of the line's tokens.
+    void ComPort_Encode_Parsing(const LineTokens& argv);
+    void ComPort_Encode_Parsing(const Targv& argv);
     // The script writer: sends the whole configuration and its end tag.
     void ComPort_Decode_Parsing();
+    // Starts the save handshake: write mode, then the first start tag.
+    void beginSave();
     // Whether the writer has sent its script in the current save; end-tag lines count
     // toward the completion only after that.
     bool Script_Sent = false;
 
-    // Observes every reader call with the vector it was given (the debug tools use it).
-    std::function<void(const Targv&)> readerTap;
+    // Observes every reader call with the tokens it was given (the debug tools use it).
+    std::function<void(const LineTokens&)> readerTap;
+    // Observes every byte to and from the gateway (session logs).
+    std::function<void(bool outgoing, const QByteArray& bytes)> byteTap;
 
+    // The read of every setting after a login: ten requests, from the login to the name
+    // servers. Complete once the last answer has ended after an accepted model; Save works
+    // only then.
+    static constexpr int kReadSteps = 10;
+    void beginRead();
+    bool readComplete() const { return m_readComplete; }
+    bool saving() const { return m_saving; }
+
+    // How long a read or a save waits for a byte before it warns that the gateway is silent.
+    static constexpr int kSilenceLimit = 15000;
+    void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }
+
+    // The operator asked for the link to close (Disconnect, Restart, Exit): its close is no
+    // lost link.
+    void expectClose() { m_closeRequested = true; }
+
+    // Where bytes for the gateway go; nullptr restores the real links.
+    void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
+    // Closes whichever link is in use at the operator's request, as Disconnect and Restart do.
+    void closeLink();
+
+signals:
+    // Request `step` of the read has been sent.
+    void readProgress(int step, int steps);
+    void readFinished();
+    // The gateway confirmed the saved script.
+    void saveFinished();
+    // A link closed without the operator asking for it.
+    void linkLost();
+    // No byte came from the gateway for the silence limit during a read or a save.
+    void gatewaySilent();
+
+public:
     // The bytes of one receive event, as taken from the serial port or the socket.
     enum class Link { Serial, Tcp };
     void receiveBytes(const char* bytes, int count, Link link);
@@ -118,18 +164,29 @@ private:
     void buildDialog();
     // Enables the fields of the chosen link and greys those of the other.
     void showLinkChoice(bool tcp);
-    void readLoginAnswer(const Targv& argv);
-    void readModel(const Targv& argv);
-    void saveHandshake(const Targv& argv);
+    void readLoginAnswer(const LineTokens& argv);
+    void readModel(const LineTokens& argv);
+    void saveHandshake(const LineTokens& argv);
+    void sendBytes(const QByteArray& bytes);
+    void readStepSent(int step);
+    void endRead(bool arrived);
+    void endSave();
+    void silenceElapsed();
 
-    void readerByte(char b);
-    void statusByte(char b, Link link);
     void statusLine(const QByteArray& line);
     void statusFollowUp();
-    void storeToken();
-    void appendToBuffer(char b);
 
     ReceiveGate m_gate;
+    ReceiveFramer m_framer{argv, argc, Token_Buffer};
+    RoutedLinkPort m_routedPort{*this};
+    LinkPort* m_port = &m_routedPort;
+
+    int m_readStep = 0;  // the request of the read last sent; 0 outside a read
+    bool m_modelAccepted = false;
+    bool m_readComplete = false;
+    bool m_saving = false;
+    bool m_closeRequested = false;
+    QTimer m_silence;
 };
 
 extern TF_Connection* F_Connection;
