@@ -56,6 +56,7 @@ TEST_F(WindowTest, DelayHandlesEventsWhileItWaits) {
 
 TEST_F(WindowTest, DelayOfZeroReturnsWithoutHandlingEvents) {
     bool fired = false;
+    // The timer ends with the test, so it never fires into a later one.
     QObject context;
     QTimer::singleShot(0, &context, [&] { fired = true; });
     conn().Delay(0);
