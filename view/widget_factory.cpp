@@ -412,10 +412,7 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
         }
     });
     apply();
-    // The page shown at start is built right after the window first appears: it waits
-    // under the cover until a gateway has been read.
-    QTimer::singleShot(0, tabs,
-                       [pages, tabs] { buildPageOnce(pages, tabs, tabs->currentIndex()); });
+    buildPageOnce(pages, tabs, tabs->currentIndex());
     return tabs;
 }
 
