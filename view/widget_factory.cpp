@@ -168,6 +168,10 @@ public:
         connect(model, &Memo::lineAppended, this, &MemoView::append);
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_updating) {
+                // The operator's edit: lines still waiting go in first, so none is lost.
+                if (!m_pending.isEmpty()) {
+                    insertPending();
+                }
                 m_updating = true;
                 m_model->setText(toCp949(toPlainText()));
                 m_updating = false;
