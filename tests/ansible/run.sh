@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The Ansible collection zorv.gateway, as a user runs it, against five simulated gateways:
+# a check run reports the change and sends nothing, a real run changes every gateway, a
+# second run none; a refused login fails its host only; backups keep the secrets while no
+# output shows the login password or a secret setting.
+# Usage: run.sh BUILD_DIR. Ends with 77 (skipped) when BUILD_DIR holds no zorv-cli.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+collections=$root/contrib/ansible
+collection=$collections/ansible_collections/zorv/gateway
+examples=$collections/examples
+cli=$build/cli/zorv-cli
+sim=$build/tools/gateway-sim/gateway-sim
+gateways=5
+old_server=10.20.0.4
+sip_secret=Sip-k3y-5ecret
+
+tmp=$(mktemp -d)
+sim_pid=
+cleanup() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+export PYTHONDONTWRITEBYTECODE=1
+export ANSIBLE_COLLECTIONS_PATH=$collections
+export ANSIBLE_CONFIG=$tmp/ansible.cfg
+export ANSIBLE_LOCAL_TEMP=$tmp/ansible-local
+export ANSIBLE_REMOTE_TEMP=$tmp/ansible-remote
+export ANSIBLE_NOCOLOR=1
+export ANSIBLE_RETRY_FILES_ENABLED=0
+: >"$ANSIBLE_CONFIG"
+cd "$tmp"
+
+# What runs without a gateway: the module documentation, the playbooks' syntax and the
+# offline part of ansible-test sanity. The sanity tests left out install their own Python
+# packages from the network.
+for module in config facts; do
+    ansible-doc "zorv.gateway.$module" >"$tmp/doc-$module.txt" 2>&1 ||
+        fail "ansible-doc zorv.gateway.$module: $(cat "$tmp/doc-$module.txt")"
+    for part in "> ZORV.GATEWAY.${module^^}" "OPTIONS" "EXAMPLES:" "RETURN VALUES:" "= target"; do
+        grep -qF -- "$part" "$tmp/doc-$module.txt" ||
+            fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
+    done
+done
+for playbook in "$examples"/*.yml "$here/verify.yml"; do
+    case "$playbook" in */inventory.yml) continue ;; esac
+    ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
+        fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
+done
+ansible_python=$(sed -n '1s/^#! *//p' "$(command -v ansible-test)")
+"$ansible_python" -c 'import sys
+for path in sys.argv[1:]:
+    with open(path) as f:
+        compile(f.read(), path, "exec")' "$collection"/plugins/*/*.py
+sanity=$tmp/sanity/ansible_collections/zorv
+mkdir -p "$sanity"
+cp -r "$collection" "$sanity/"
+(cd "$sanity/gateway" &&
+    ansible-test sanity --python "$("$ansible_python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+        --skip-test ansible-doc --skip-test import --skip-test pep8 --skip-test pylint \
+        --skip-test pslint --skip-test runtime-metadata --skip-test shellcheck \
+        --skip-test validate-modules --skip-test yamllint) >"$tmp/sanity.txt" 2>&1 ||
+    fail "ansible-test sanity: $(cat "$tmp/sanity.txt")"
+
+if [ ! -x "$cli" ]; then
+    echo "SKIP: $cli is not built"
+    exit 77
+fi
+export PATH=$build/cli:$PATH
+
+# A password and a secret setting that occur nowhere else, to look for in every output.
+password="Zp-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+export ZORV_TEST_PASSWORD=$password
+export ZORV_TEST_BACKUPS=$tmp/backups
+
+free_ports() {
+    python3 - "$1" <<'EOF'
+import random, socket, sys
+count = int(sys.argv[1])
+for _ in range(500):
+    base = random.randint(20000, 60000 - count)
+    held = []
+    try:
+        for port in range(base, base + count):
+            s = socket.socket()
+            held.append(s)
+            s.bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    finally:
+        for s in held:
+            s.close()
+    print(base)
+    break
+EOF
+}
+
+export ZORV_TEST_PORT=$(free_ports "$gateways")
+[ -n "$ZORV_TEST_PORT" ] || fail "no $gateways free consecutive ports"
+mkdir -p "$tmp/state"
+"$sim" --gateways "$gateways" --listen "127.0.0.1:$ZORV_TEST_PORT" --password "$password" \
+    --config "$here/gateway.cfg" --state "$tmp/state/gateway.cfg" \
+    >"$tmp/sim.txt" 2>&1 &
+sim_pid=$!
+for _ in $(seq 300); do
+    [ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || fail "gateway-sim ended: $(cat "$tmp/sim.txt")"
+    sleep 0.1
+done
+[ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] ||
+    fail "gateway-sim does not listen: $(cat "$tmp/sim.txt")"
+
+hosts=(gw1 gw2 gw3 gw4 gw5)
+
+# play NAME WANTED_EXIT ARGS...: one ansible-playbook run, at -vvv, kept in NAME.log.
+play() {
+    local log=$tmp/$1.log wanted=$2
+    shift 2
+    local rc=0
+    ansible-playbook -vvv -i "$here/inventory.yml" "$@" >"$log" 2>&1 || rc=$?
+    [ "$rc" -eq "$wanted" ] || fail "$(basename "$log" .log): ansible-playbook ended with $rc, not $wanted:
+$(tail -n 80 "$log")"
+}
+
+# recap NAME HOST CHANGED FAILED: the host's line of the play recap.
+recap() {
+    local line
+    line=$(grep -E "^$2 +:" "$tmp/$1.log" | tail -n 1)
+    [[ "$line" == *"changed=$3 "* && "$line" == *"failed=$4 "* ]] ||
+        fail "$1: $2 should have changed=$3 failed=$4: '$line'"
+}
+
+# verify NAME SERVER [LIMIT]: the facts module reads SERVER as every gateway's SIP server.
+verify() {
+    ZORV_PASSWORD=$password play "$1" 0 "$here/verify.yml" -e "expected_server=$2" \
+        ${3:+--limit "$3"}
+}
+
+state_sums() {
+    find "$tmp/state" -type f -print0 | sort -z | xargs -0 -r sha256sum
+}
+
+# Back up every gateway; a second backup finds nothing new.
+play backup 0 "$examples/backup.yml"
+play backup-again 0 "$examples/backup.yml"
+for host in "${hosts[@]}"; do
+    recap backup "$host" 1 0
+    recap backup-again "$host" 0 0
+    file=$tmp/backups/$host.cfg
+    [ "$(stat -c %a "$file")" = 600 ] || fail "backup $file has mode $(stat -c %a "$file")"
+    grep -qx " sip-password $sip_secret" "$file" || fail "backup $file lacks the SIP secret"
+    grep -qx " sip-server $old_server" "$file" || fail "backup $file lacks the SIP server"
+done
+
+# Check mode: every gateway would change, the diff shows how, nothing is sent.
+before=$(state_sums)
+play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
+for host in "${hosts[@]}"; do
+    recap check "$host" 1 0
+done
+grep -qx -- "- sip-server $old_server" "$tmp/check.log" || fail "check: the diff lacks the old server"
+grep -qx -- "+ sip-server 10.20.0.77" "$tmp/check.log" || fail "check: the diff lacks the new server"
+grep -qx -- " sip-password <secret>" "$tmp/check.log" || fail "check: the diff shows no masked secret"
+[ "$(state_sums)" = "$before" ] || fail "check mode changed the simulators' state"
+verify verify-check "$old_server"
+[ ! -e "$tmp/backups/gw1" ] || fail "check mode wrote a backup"
+
+# The real run changes every gateway, backing each up first; a second run changes nothing.
+play apply 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --diff
+play apply-again 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77
+for host in "${hosts[@]}"; do
+    recap apply "$host" 1 0
+    recap apply-again "$host" 0 0
+    saved=("$tmp/backups/$host"/*)
+    [ "${#saved[@]}" -eq 1 ] && [ -f "${saved[0]}" ] ||
+        fail "$host: one backup expected in $tmp/backups/$host: ${saved[*]}"
+    [ "$(stat -c %a "${saved[0]}")" = 600 ] || fail "backup ${saved[0]} is not mode 600"
+    grep -qx " sip-server $old_server" "${saved[0]}" || fail "backup ${saved[0]} lacks the old server"
+    grep -qx " sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
+done
+verify verify-apply 10.20.0.77
+[ "$(grep -rlx ' sip-server 10.20.0.77' "$tmp/state" | wc -l)" -eq "$gateways" ] ||
+    fail "the simulators' state does not hold the new server: $(ls -R "$tmp/state")"
+play backup-changed 0 "$examples/backup.yml"
+for host in "${hosts[@]}"; do
+    recap backup-changed "$host" 1 0
+done
+
+# A refused login fails its gateway with zorv-cli's message and exit code; the others go on.
+play refused 2 "$examples/sip_server.yml" -i "$here/wrong-password.yml" -e sip_server=10.20.0.78
+for host in gw1 gw2 gw4 gw5; do
+    recap refused "$host" 1 0
+done
+recap refused gw3 0 1
+refusal=$(grep -E '^fatal: \[gw3\]' "$tmp/refused.log") || fail "refused: gw3 did not fail"
+"$ansible_python" -c 'import json, sys
+result = json.loads(sys.argv[1].split(" => ", 1)[1])
+assert result["rc"] == 5, result
+assert "login" in result["msg"].lower(), result' "$refusal" ||
+    fail "refused: gw3 did not fail with the refusal and exit code 5: $refusal"
+verify verify-refused 10.20.0.78 '!gw3'
+verify verify-refused-gw3 10.20.0.77 gw3
+
+# No output holds the login password or a secret setting, -vvv included.
+for log in "$tmp"/*.log; do
+    ! grep -qF -- "$password" "$log" || fail "$(basename "$log"): the login password is shown"
+    ! grep -qF -- "$sip_secret" "$log" || fail "$(basename "$log"): the SIP secret is shown"
+done
+echo "PASS: the collection against $gateways simulated gateways"
