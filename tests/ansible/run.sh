@@ -74,6 +74,21 @@ cp -r "$collection" "$sanity/"
         --skip-test validate-modules --skip-test yamllint) >"$tmp/sanity.txt" 2>&1 ||
     fail "ansible-test sanity: $(cat "$tmp/sanity.txt")"
 
+# The README shows the example inventory and playbooks as they are.
+"$ansible_python" -c 'import sys
+readme = open(sys.argv[1]).read()
+for path in sys.argv[2:]:
+    lines = open(path).read().splitlines(True)
+    while lines and lines[0].startswith("#"):
+        lines.pop(0)
+    if "".join(lines) not in readme:
+        sys.exit("README.md does not show " + path + " as it is")' "$root/README.md" "$examples"/*.yml
+
+# Installed from the repository as a user would; the plays below use the installed copy.
+ansible-galaxy collection install -p "$tmp/collections" "$collection" >"$tmp/install.txt" 2>&1 ||
+    fail "ansible-galaxy collection install: $(cat "$tmp/install.txt")"
+export ANSIBLE_COLLECTIONS_PATH=$tmp/collections
+
 if [ ! -x "$cli" ]; then
     echo "SKIP: $cli is not built"
     exit 77
