@@ -114,6 +114,7 @@ stderr:
 '''
 
 import os
+import shutil
 import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
@@ -137,16 +138,18 @@ def configuration_lines(path):
 
 
 def backup_into(module, dest):
-    """Reads the gateway into a private file beside dest (or into the module's own temporary
-    folder in check mode) and keeps it when the configuration differs from dest's.
+    """Reads the gateway into a file beside dest (in check mode, in the module's own
+    temporary folder) and keeps it when its configuration differs from dest's.
     Returns (changed, rc, report, stderr)."""
     folder = os.path.dirname(os.path.abspath(dest))
     if module.check_mode:
         folder = module.tmpdir
     elif not os.path.isdir(folder):
         os.makedirs(folder, 0o700)
-    fd, fresh = tempfile.mkstemp(prefix='.zorv-', suffix='.cfg', dir=folder)
-    os.close(fd)
+    # A private folder (mode 0700) on dest's file system: the file zorv-cli writes there is
+    # never readable by others and is renamed into place in one step.
+    private = tempfile.mkdtemp(prefix='.zorv-', dir=folder)
+    fresh = os.path.join(private, 'gateway.cfg')
     try:
         rc, report, stderr = run(module, 'get', ['-o', fresh], [])
         if rc != 0 or report is None or report.get('ok') is False:
@@ -157,8 +160,7 @@ def backup_into(module, dest):
             os.rename(fresh, dest)
         return changed, rc, report, stderr
     finally:
-        if os.path.exists(fresh):
-            os.remove(fresh)
+        shutil.rmtree(private, ignore_errors=True)
 
 
 def main():
