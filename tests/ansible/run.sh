@@ -100,42 +100,26 @@ password="Zp-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 export ZORV_TEST_PASSWORD=$password
 export ZORV_TEST_BACKUPS=$tmp/backups
 
-free_ports() {
-    python3 - "$1" <<'EOF'
-import random, socket, sys
-count = int(sys.argv[1])
-for _ in range(500):
-    base = random.randint(20000, 60000 - count)
-    held = []
-    try:
-        for port in range(base, base + count):
-            s = socket.socket()
-            held.append(s)
-            s.bind(("127.0.0.1", port))
-    except OSError:
-        continue
-    finally:
-        for s in held:
-            s.close()
-    print(base)
-    break
-EOF
-}
-
-export ZORV_TEST_PORT=$(free_ports "$gateways")
-[ -n "$ZORV_TEST_PORT" ] || fail "no $gateways free consecutive ports"
-mkdir -p "$tmp/state"
-"$sim" --gateways "$gateways" --listen "127.0.0.1:$ZORV_TEST_PORT" --password "$password" \
-    --config "$here/gateway.cfg" --state "$tmp/state/gateway.cfg" \
-    >"$tmp/sim.txt" 2>&1 &
+# Every byte the gateways receive goes to one transcript: a run that saves shows there as
+# write-system.
+transcript=$tmp/transcript.txt
+"$sim" --gateways "$gateways" --listen 127.0.0.1:0 --password "$password" \
+    --config "$here/gateway.cfg" --transcript "$transcript" >"$tmp/sim.txt" 2>&1 &
 sim_pid=$!
 for _ in $(seq 300); do
     [ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] && break
     kill -0 "$sim_pid" 2>/dev/null || fail "gateway-sim ended: $(cat "$tmp/sim.txt")"
     sleep 0.1
 done
-[ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] ||
-    fail "gateway-sim does not listen: $(cat "$tmp/sim.txt")"
+ZORV_TEST_PORTS=$(sed -n 's/^gateway-sim: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/sim.txt" |
+    tr '\n' ' ')
+export ZORV_TEST_PORTS
+[ "$(wc -w <<<"$ZORV_TEST_PORTS")" -eq "$gateways" ] ||
+    fail "gateway-sim does not listen on $gateways ports: $(cat "$tmp/sim.txt")"
+
+saves() {
+    grep -c '^write-system' "$transcript" || true
+}
 
 hosts=(gw1 gw2 gw3 gw4 gw5)
 
@@ -163,10 +147,6 @@ verify() {
         ${3:+--limit "$3"}
 }
 
-state_sums() {
-    find "$tmp/state" -type f -print0 | sort -z | xargs -0 -r sha256sum
-}
-
 # Back up every gateway; a second backup finds nothing new.
 play backup 0 "$examples/backup.yml"
 play backup-again 0 "$examples/backup.yml"
@@ -180,7 +160,6 @@ for host in "${hosts[@]}"; do
 done
 
 # Check mode: every gateway would change, the diff shows how, nothing is sent.
-before=$(state_sums)
 play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
 for host in "${hosts[@]}"; do
     recap check "$host" 1 0
@@ -188,7 +167,7 @@ done
 grep -qx -- "- sip-server $old_server" "$tmp/check.log" || fail "check: the diff lacks the old server"
 grep -qx -- "+ sip-server 10.20.0.77" "$tmp/check.log" || fail "check: the diff lacks the new server"
 grep -qx -- " sip-password <secret>" "$tmp/check.log" || fail "check: the diff shows no masked secret"
-[ "$(state_sums)" = "$before" ] || fail "check mode changed the simulators' state"
+[ "$(saves)" -eq 0 ] || fail "check mode sent a configuration"
 verify verify-check "$old_server"
 [ ! -e "$tmp/backups/gw1" ] || fail "check mode wrote a backup"
 
@@ -206,8 +185,7 @@ for host in "${hosts[@]}"; do
     grep -qx " sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
 done
 verify verify-apply 10.20.0.77
-[ "$(grep -rlx ' sip-server 10.20.0.77' "$tmp/state" | wc -l)" -eq "$gateways" ] ||
-    fail "the simulators' state does not hold the new server: $(ls -R "$tmp/state")"
+[ "$(saves)" -eq "$gateways" ] || fail "$gateways saves expected, not $(saves)"
 play backup-changed 0 "$examples/backup.yml"
 for host in "${hosts[@]}"; do
     recap backup-changed "$host" 1 0
