@@ -5,11 +5,14 @@
 #include "link/login_mask.h"
 #include "platform/event_pump.h"
 #include "platform/tick_counter.h"
+#include "protocol/line_tokens.h"
 
 TF_Connection* F_Connection = nullptr;
 
 TF_Connection::TF_Connection() : Form("F_Connection") {
     buildDialog();
+    m_framer.onLine = [this] { ComPort_Encode_Parsing(LineTokens(argv, m_framer.used())); };
+    m_framer.onStatusLine = [this](const QByteArray& line) { statusLine(line); };
 
     ComPort.setReceiveGate(&m_gate);
     ComPort.OnAfterOpen = [this] { ComPortAfterOpen(); };
@@ -69,23 +72,27 @@ bool TF_Connection::Comport_Connected() {
 }
 
 void TF_Connection::SendGetData(const QByteArray& command) {
-    argc = 0;
     F_Debug->Display.append("Send_Message : " + maskLoginCommand(command));
-    for (int i = 0; i < kArgvSize / 2; ++i) {
-        argv[i].clear();
-    }
-    if (Link_Type == LinkSerial) {
-        ComPort.writeStr(command);
-    } else if (Link_Type == LinkTcp) {
-        ClientSocket.sendText(command);
-    }
+    m_framer.clearForCommand();
+    sendBytes(command);
 }
 
 void TF_Connection::SendPutData(const QByteArray& line) {
+    sendBytes(line + "\r");
+}
+
+void TF_Connection::sendBytes(const QByteArray& bytes) {
+    if (byteTap) {
+        byteTap(true, bytes);
+    }
+    m_port->send(bytes);
+}
+
+void TF_Connection::closeLink() {
     if (Link_Type == LinkSerial) {
-        ComPort.writeStr(line + "\r");
+        ComPort.close();
     } else if (Link_Type == LinkTcp) {
-        ClientSocket.sendText(line + "\r");
+        ClientSocket.close();
     }
 }
 

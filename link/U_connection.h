@@ -2,11 +2,14 @@
 
 #include <functional>
 
+#include "link/link_port.h"
+#include "link/receive_framer.h"
 #include "link/targv.h"
 #include "platform/client_socket.h"
 #include "platform/controls.h"
 #include "platform/receive_gate.h"
 #include "platform/serial_port.h"
+#include "protocol/line_tokens.h"
 
 // The connection object: owns both links, the receive path with its argument vector, the
 // protocol state, the reader and the script writer. Its window is the connection dialog.
@@ -17,7 +20,7 @@ public:
 
     // The most one token or status line collects; a flood without separators or line ends
     // is cut here and its excess dropped.
-    static constexpr int kTokenLimit = 64 * 1024;
+    static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
     // Bytes taken from a link in one piece.
     static constexpr int kReceiveBufferSize = 20000;
 
@@ -74,6 +77,9 @@ public:
 
     // Resets the main window's settings before a read.
     void ClearData();
+    // What the login dialog resets before it sends the login: the phone grid, the reading
+    // counters and the text fields.
+    void resetForRead();
 
     // Link events.
     void ComPortAfterOpen();
@@ -99,16 +105,26 @@ public:
     QByteArray Trim_Blank(const QByteArray& text) const;
     int IndexOfStr(const QByteArray& text, const QByteArray& name) const;
 
-    // The reader: called once per line end with a copy of the whole vector.
-    void ComPort_Encode_Parsing(Targv argv);
+    // The reader: called once per line end with its own copy of the line's tokens.
+    void ComPort_Encode_Parsing(const LineTokens& argv);
+    void ComPort_Encode_Parsing(const Targv& argv);
     // The script writer: sends the whole configuration and its end tag.
     void ComPort_Decode_Parsing();
+    // Starts the save handshake: write mode, then the first start tag.
+    void beginSave();
     // Whether the writer has sent its script in the current save; end-tag lines count
     // toward the completion only after that.
     bool Script_Sent = false;
 
-    // Observes every reader call with the vector it was given (the debug tools use it).
-    std::function<void(const Targv&)> readerTap;
+    // Observes every reader call with the tokens it was given (the debug tools use it).
+    std::function<void(const LineTokens&)> readerTap;
+    // Observes every byte to and from the gateway (session logs).
+    std::function<void(bool outgoing, const QByteArray& bytes)> byteTap;
+
+    // Where bytes for the gateway go; nullptr restores the real links.
+    void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
+    // Closes whichever link is in use, as Disconnect and Restart do.
+    void closeLink();
 
     // The bytes of one receive event, as taken from the serial port or the socket.
     enum class Link { Serial, Tcp };
@@ -118,18 +134,18 @@ private:
     void buildDialog();
     // Enables the fields of the chosen link and greys those of the other.
     void showLinkChoice(bool tcp);
-    void readLoginAnswer(const Targv& argv);
-    void readModel(const Targv& argv);
-    void saveHandshake(const Targv& argv);
+    void readLoginAnswer(const LineTokens& argv);
+    void readModel(const LineTokens& argv);
+    void saveHandshake(const LineTokens& argv);
+    void sendBytes(const QByteArray& bytes);
 
-    void readerByte(char b);
-    void statusByte(char b, Link link);
     void statusLine(const QByteArray& line);
     void statusFollowUp();
-    void storeToken();
-    void appendToBuffer(char b);
 
     ReceiveGate m_gate;
+    ReceiveFramer m_framer{argv, argc, Token_Buffer};
+    RoutedLinkPort m_routedPort{*this};
+    LinkPort* m_port = &m_routedPort;
 };
 
 extern TF_Connection* F_Connection;

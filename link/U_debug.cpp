@@ -2,6 +2,7 @@
 
 #include "link/U_connection.h"
 #include "link/login_mask.h"
+#include "protocol/request_code.h"
 
 TF_Debug* F_Debug = nullptr;
 
@@ -33,7 +34,7 @@ void TF_Debug::Button1Click() {
 
 void TF_Debug::Button2Click() {
     F_Connection->SendGetData(Edit1.text() + "\r");
-    F_Connection->Request_Code = 1;
+    F_Connection->Request_Code = RequestCode::Wan;
 }
 
 void TF_Debug::Button3Click() {

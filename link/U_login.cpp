@@ -3,6 +3,7 @@
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
 #include "platform/message_box.h"
+#include "protocol/request_code.h"
 
 TF_Login* F_Login = nullptr;
 
@@ -40,51 +41,11 @@ void TF_Login::BB_OKClick() {
         messageBox(m.Msg_Fill_All, "Warning", MsgIcon::Warning);
         return;
     }
-    m.SG_VoIP_Phone_number.setRowCount(2);
-    c.Voice_Port_Count = 0;
-    c.Pots_Peer_Count = 0;
-    c.Pattern_Count = 0;
-    c.GK_IP_Found = false;
-    c.SIP_Server_Found = false;
-    c.Call_Agent_Found = false;
-    for (Edit* e : {&m.ED_PPPoE_ID,
-                    &m.ED_PPPoE_Password,
-                    &m.ED_H323_ID,
-                    &m.ED_GK_password,
-                    &m.ED_service_http,
-                    &m.ED_service_telnet,
-                    &m.ED_service_ftp,
-                    &m.ED_service_h323,
-                    &m.ED_service_sip,
-                    &m.ED_service_zorv,
-                    &m.ED_server_URL,
-                    &m.ED_auto_upgrade_ID,
-                    &m.ED_auto_upgrade_password,
-                    &m.ED_NUM,
-                    &m.ED_service_SNMP,
-                    &m.ED_Static_Netmask,
-                    &m.ED_Static_router,
-                    &m.ED_Static_DNS,
-                    &m.ED_Static_IP_address,
-                    &m.ED_Gatekeeper_IP,
-                    &m.ED_Gatekeeper_IP2,
-                    &m.ED_service_TFTP,
-                    &m.ED_PPPoE_DNS,
-                    &m.ED_PSTN_login,
-                    &m.ED_PSTN_password,
-                    &m.ED_PSTN_dialing,
-                    &m.ED_SIP_Username,
-                    &m.ED_SIP_password,
-                    &m.ED_SIP_Server_1,
-                    &m.ED_SIP_Server_2,
-                    &m.ED_MGCP_CallAgent_1,
-                    &m.ED_MGCP_CallAgent_2}) {
-        e->setText("");
-    }
+    c.resetForRead();
     m.M_State_Info.clear();
     c.SendGetData("start-login " + ED_ID.text() + " " + ED_Password.text() + "\r");
     c.ClearData();
-    c.Request_Code = 7;
+    c.Request_Code = RequestCode::Login;
     m.PageControl1.setFocus();
     m.PageControl1.setActivePage(&m.Tab_LAN);
 }

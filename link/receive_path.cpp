@@ -6,8 +6,6 @@
 
 namespace {
 
-const QByteArray kMorePrompt = "-- more --";
-
 // Echoes and tags the gateway prints around its status output.
 bool isStatusNoise(const QByteArray& trimmed) {
     return trimmed == "!START-TAG!" || trimmed == "!END-TAG!" || trimmed == "get-wan-status" ||
@@ -39,60 +37,17 @@ void TF_Connection::ClientSocketRead() {
 }
 
 void TF_Connection::receiveBytes(const char* bytes, int count, Link link) {
+    if (byteTap) {
+        byteTap(false, QByteArray(bytes, count));
+    }
+    const bool serial = link == Link::Serial;
     for (int i = 0; i < count; ++i) {
+        // The reader may switch the mode between two bytes.
         if (Status_Mode) {
-            statusByte(bytes[i], link);
+            m_framer.statusByte(bytes[i], serial);
         } else {
-            readerByte(bytes[i]);
+            m_framer.readerByte(bytes[i]);
         }
-    }
-}
-
-void TF_Connection::readerByte(char b) {
-    if (b != ' ' && b != '\0' && b != '\r' && b != '\n') {
-        appendToBuffer(b);
-    } else if (b == '\r' || b == '\n') {
-        storeToken();
-        ComPort_Encode_Parsing(argv);
-        argc = 0;
-        Token_Buffer.clear();
-    } else {
-        const bool stored = !Token_Buffer.isEmpty();
-        storeToken();
-        Token_Buffer.clear();
-        if (stored && argc < kArgvSize) {
-            ++argc;
-        }
-    }
-}
-
-// Tokens past the last entry of the vector are dropped.
-void TF_Connection::storeToken() {
-    if (argc < kArgvSize) {
-        argv[argc] = Token_Buffer;
-    }
-}
-
-void TF_Connection::appendToBuffer(char b) {
-    if (Token_Buffer.size() < kTokenLimit) {
-        Token_Buffer.append(b);
-    }
-}
-
-void TF_Connection::statusByte(char b, Link link) {
-    const char end = link == Link::Serial ? '\n' : '\r';
-    if (b == end) {
-        // Over the serial link the line's CR is still in the buffer, in front of the LF.
-        statusLine(link == Link::Serial
-                       ? Token_Buffer.chopped(qMin<qsizetype>(1, Token_Buffer.size()))
-                       : Token_Buffer);
-        Token_Buffer.clear();
-    } else if (Token_Buffer == kMorePrompt) {
-        Token_Buffer.clear();
-    } else if (link == Link::Tcp && b == '\n') {
-        return;
-    } else {
-        appendToBuffer(b);
     }
 }
 

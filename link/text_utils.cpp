@@ -1,3 +1,4 @@
+#include "link/text_utils.h"
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "link/login_mask.h"
@@ -13,14 +14,14 @@ QByteArray TF_Connection::NumberToken(const QByteArray& token, const QByteArray&
     return result;
 }
 
-QByteArray TF_Connection::Trim_Blank(const QByteArray& text) const {
-    QByteArray result;
-    for (char c : text) {
-        if (c != ' ') {
-            result.append(c);
-        }
-    }
+QByteArray trimBlank(const QByteArray& text) {
+    QByteArray result = text;
+    result.replace(' ', "");
     return result;
+}
+
+QByteArray TF_Connection::Trim_Blank(const QByteArray& text) const {
+    return trimBlank(text);
 }
 
 int TF_Connection::IndexOfStr(const QByteArray& text, const QByteArray& name) const {

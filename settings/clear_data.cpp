@@ -23,3 +23,48 @@ void TF_Connection::ClearData() {
     m.SG_VoIP_Phone_number.setCell(2, 1, "");
     m.SG_VoIP_Phone_number.setCell(2, 2, "");
 }
+
+void TF_Connection::resetForRead() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    m.SG_VoIP_Phone_number.setRowCount(2);
+    Voice_Port_Count = 0;
+    Pots_Peer_Count = 0;
+    Pattern_Count = 0;
+    GK_IP_Found = false;
+    SIP_Server_Found = false;
+    Call_Agent_Found = false;
+    for (Edit* e : {&m.ED_PPPoE_ID,
+                    &m.ED_PPPoE_Password,
+                    &m.ED_H323_ID,
+                    &m.ED_GK_password,
+                    &m.ED_service_http,
+                    &m.ED_service_telnet,
+                    &m.ED_service_ftp,
+                    &m.ED_service_h323,
+                    &m.ED_service_sip,
+                    &m.ED_service_zorv,
+                    &m.ED_server_URL,
+                    &m.ED_auto_upgrade_ID,
+                    &m.ED_auto_upgrade_password,
+                    &m.ED_NUM,
+                    &m.ED_service_SNMP,
+                    &m.ED_Static_Netmask,
+                    &m.ED_Static_router,
+                    &m.ED_Static_DNS,
+                    &m.ED_Static_IP_address,
+                    &m.ED_Gatekeeper_IP,
+                    &m.ED_Gatekeeper_IP2,
+                    &m.ED_service_TFTP,
+                    &m.ED_PPPoE_DNS,
+                    &m.ED_PSTN_login,
+                    &m.ED_PSTN_password,
+                    &m.ED_PSTN_dialing,
+                    &m.ED_SIP_Username,
+                    &m.ED_SIP_password,
+                    &m.ED_SIP_Server_1,
+                    &m.ED_SIP_Server_2,
+                    &m.ED_MGCP_CallAgent_1,
+                    &m.ED_MGCP_CallAgent_2}) {
+        e->setText("");
+    }
+}

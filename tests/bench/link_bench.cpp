@@ -111,7 +111,7 @@ struct GatewayRun {
     void read() {
         TF_Connection& c = *F_Connection;
         bool complete = false;
-        c.readerTap = [&](const Targv& v) {
+        c.readerTap = [&](const LineTokens& v) {
             complete = complete || (v[0] == "!END-TAG!" && c.Request_Code == 3);
         };
         c.RB_TCP.setChecked(true);

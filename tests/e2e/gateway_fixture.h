@@ -28,7 +28,7 @@ protected:
         m.Msg_Setup_PPPoE = "setup pppoe";
         m.Msg_Setup_VoIP = "setup voip";
         m.Msg_Setup_Static_IP = "setup static ip";
-        conn().readerTap = [this](const Targv& v) {
+        conn().readerTap = [this](const LineTokens& v) {
             if (v[0] == "!END-TAG!" && conn().Request_Code == 3) {
                 readComplete = true;
             }

@@ -55,8 +55,12 @@ protected:
     void SetUp() override {
         far = makeFarEnd(GetParam());
         ASSERT_TRUE(far->attach(conn()));
-        conn().readerTap = [this](const Targv& v) {
-            calls.append(Tokens(v.begin(), v.begin() + 6));
+        conn().readerTap = [this](const LineTokens& v) {
+            Tokens first;
+            for (int i = 0; i < 6; ++i) {
+                first.append(v[i]);
+            }
+            calls.append(first);
         };
     }
 
@@ -174,7 +178,7 @@ TEST_P(ReceivePathTest, AFloodWithoutSeparatorsIsCappedPerToken) {
 TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     QList<QByteArray> order;
     bool boxShown = false;
-    conn().readerTap = [&](const Targv& v) {
+    conn().readerTap = [&](const LineTokens& v) {
         order.append(v[0]);
         if (v[0] == "one" && !boxShown) {
             boxShown = true;

@@ -84,7 +84,7 @@ TEST_P(SendTest, NoLinkKindSendsNothingButStillTracesAndResets) {
 
 TEST_P(SendTest, ARequestSentFromInsideTheReaderStartsAnEmptyVector) {
     bool sent = false;
-    conn().readerTap = [&](const Targv& v) {
+    conn().readerTap = [&](const LineTokens& v) {
         if (v[0] == "go" && !sent) {
             sent = true;
             conn().SendGetData("next\r");

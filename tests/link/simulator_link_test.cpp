@@ -14,7 +14,7 @@ protected:
         server = std::make_unique<gwsim::GatewayServer>(gwsim::GatewayConfig::sample(), options);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        conn().readerTap = [this](const Targv& v) { firstTokens.append(v[0]); };
+        conn().readerTap = [this](const LineTokens& v) { firstTokens.append(v[0]); };
     }
 
     QTemporaryDir dir;

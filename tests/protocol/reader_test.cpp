@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, RuleTest, ::testing::ValuesIn(ruleCases()),
 TEST_F(ReaderTest, TheEmptySecondCallOfACrLfLineRepeatsTokenOneRules) {
     // Under codes 4 and 6 the call for the LF sees the line's later tokens again.
     int calls = 0;
-    conn().readerTap = [&](const Targv&) { ++calls; };
+    conn().readerTap = [&](const LineTokens&) { ++calls; };
     read(4, {"auto-upgrade url ftp://a"});
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(main().ED_server_URL.text(), QByteArray("ftp://a"));

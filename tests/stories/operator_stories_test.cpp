@@ -43,7 +43,7 @@ protected:
         main().Msg_Bad_Login = "bad login";
         main().Msg_No_Equipment = "no equipment";
         main().Msg_No_Host = "no host";
-        conn().readerTap = [this](const Targv& v) {
+        conn().readerTap = [this](const LineTokens& v) {
             if (v[0] == "!END-TAG!" && conn().Request_Code == 3) {
                 readComplete = true;
             }

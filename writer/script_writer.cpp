@@ -1,7 +1,14 @@
 #include <functional>
 
+#include <QSet>
+
+#include "writer/script_writer.h"
+
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
+#include "link/text_utils.h"
+#include "protocol/line_tokens.h"
+#include "protocol/request_code.h"
 #include "settings/services.h"
 
 namespace {
@@ -43,18 +50,38 @@ const char* const kTranslationRules[] = {"translation-rule 0"};
 const char* const kTranslationTail[] = {"rule 1  1588       %01%99", "rule 2  1577       %01%99"};
 const char* const kSipHeader[] = {"!", "! SIP UA configuration", "!", "sip-ua"};
 const char* const kMgcpHeader[] = {"!", "! MGCP configuration", "!", "mgcp"};
+const char* const kWanInterface = "interface ether0.0";
+const char* const kLanInterface = "interface ether1.0";
+const char* const kDhcpAddress = "ip address dhcp";
+const char* const kNoAddress = "no ip address";
+const char* const kDhcpGroup = "ip dhcp-group 0";
+const char* const kRoleServer = "ppp role server";
+const char* const kQosControl = "qos-control";
+const char* const kTranslateOutgoing = "translate-outgoing called-number 0";
+const char* const kClearToken = "security clear-token-option old-style";
+const char* const kRegister = "register";
+const char* const kRegisterE164 = "register e164";
+const char* const kVoicePortsHeader = "! Voice port configuration.";
+const char* const kLeaseFixed = "dhcp-list 0 option dhcp-lease-time 7200";
+const char* const kLeaseOther = "dhcp-list 0 option dhcp-lease-time 600";
+const char* const kBang = "!";
+const char* const kMgcpApp = "application mgcpapp";
 
 class ScriptBuilder {
 public:
-    ScriptBuilder(TF_Connection& c, TF_zorv_config_main& m) : c(c), m(m) {}
+    explicit ScriptBuilder(const TF_zorv_config_main& m) : m(m) {}
+
+    Lines lines;
 
     // One line of the script. A line break inside a value would start another command at
     // the gateway, so none ever goes out inside a line.
     void put(const QByteArray& line) {
         QByteArray clean = line;
         clean.replace('\r', "").replace('\n', "");
-        c.SendPutData(clean);
+        lines.append(clean);
     }
+
+    void put(const char* line) { put(QByteArray(line)); }
 
     template <size_t N>
     void put(const char* const (&lines)[N]) {
@@ -64,7 +91,7 @@ public:
     }
 
     static bool filled(const Edit& address) { return address.text() != Edit::kEmptyAddress; }
-    QByteArray plain(const Edit& address) const { return c.Trim_Blank(address.text()); }
+    static QByteArray plain(const Edit& address) { return trimBlank(address.text()); }
 
     void pppoeLogin() {
         put(kPppoeHead);
@@ -76,49 +103,48 @@ public:
     void network() {
         const int type = m.RG_Network_type.itemIndex();
         put(kDhcpListsHead);
-        put(type == 2 ? "dhcp-list 0 option dhcp-lease-time 7200"
-                      : "dhcp-list 0 option dhcp-lease-time 600");
+        put(type == 2 ? kLeaseFixed : kLeaseOther);
         put(kDhcpListsTail);
         autoUpgrade();
         put(kAddressSharing);
 
-        put("interface ether0.0");
+        put(kWanInterface);
         if (type == 0) {
             pppoeLogin();
         } else if (type == 1) {
-            put("ip address dhcp");
+            put(kDhcpAddress);
         } else if (type == 2 && filled(m.ED_Static_IP_address) && filled(m.ED_Static_Netmask)) {
             put("ip address " + plain(m.ED_Static_IP_address) + " " + plain(m.ED_Static_Netmask));
         }
         if (m.CK_Cable_modem.checked()) {
-            put("qos-control");
+            put(kQosControl);
         }
-        put("!");
+        put(kBang);
 
-        put("interface ether1.0");
+        put(kLanInterface);
         if (m.RB_DHCP.checked()) {
-            put("no ip address");
-            put("ip dhcp-group 0");
+            put(kNoAddress);
+            put(kDhcpGroup);
         } else if (m.RB_PPPoE.checked()) {
             pppoeLogin();
-            put("ppp role server");
+            put(kRoleServer);
         } else if (m.RB_IP.checked()) {
-            put("no ip address");
+            put(kNoAddress);
         }
-        put("!");
+        put(kBang);
 
         const Edit* dns = type == 0 ? &m.ED_PPPoE_DNS : type == 2 ? &m.ED_Static_DNS : nullptr;
         if (dns && filled(*dns)) {
             put("dnshost  nameserver   " + plain(*dns));
         }
-        put("!");
+        put(kBang);
 
         services();
 
         if (type == 2 && filled(m.ED_Static_router)) {
             put("route 0.0.0.0 0.0.0.0 " + plain(m.ED_Static_router));
         }
-        put("!");
+        put(kBang);
         put(kAutoScript);
     }
 
@@ -137,7 +163,7 @@ public:
         if (m.CK_auto_upgrade.checked()) {
             put("auto-upgrade  action auto");
         }
-        put("!");
+        put(kBang);
     }
 
     void services() {
@@ -147,11 +173,11 @@ public:
                 put("service-port " + QByteArray(d.word) + " " + port);
             }
         }
-        put("!");
+        put(kBang);
         for (const ServiceControls& d : kServices) {
             put(((m.*(d.flag)).checked() ? "service " : "no service ") + QByteArray(d.word));
         }
-        put("!");
+        put(kBang);
     }
 
     // The grid rows that carry a phone number, with their row numbers.
@@ -169,7 +195,7 @@ public:
         const StringGrid& grid = m.SG_VoIP_Phone_number;
         put(kVoipService);
 
-        put("! Voice port configuration.");
+        put(kVoicePortsHeader);
         forEachNumberedRow([&](int row) {
             put("voice-port " + grid.cell(0, row));
             put(kVoicePortBlock);
@@ -178,19 +204,18 @@ public:
         put(kPotsHeader);
         forEachNumberedRow([&](int row) {
             put("dial-peer voice " + QByteArray::number(row - 1) + " pots");
-            put(protocol == 2 ? QByteArray("application mgcpapp")
-                              : "destination-pattern " + grid.cell(2, row));
+            put(protocol == 2 ? QByteArray(kMgcpApp) : "destination-pattern " + grid.cell(2, row));
             put("port " + grid.cell(0, row));
-            put("!");
+            put(kBang);
         });
 
         put(kVoipPeerHeader);
         if (protocol == 0) {
             put(kH323Peer);
             if (!m.ED_NUM.text().isEmpty()) {
-                put("translate-outgoing called-number 0");
+                put(kTranslateOutgoing);
             }
-            put("!");
+            put(kBang);
         } else if (protocol == 1) {
             put(kSipPeer);
         }
@@ -206,7 +231,7 @@ public:
     }
 
     void h323() {
-        put("security clear-token-option old-style");
+        put(kClearToken);
         if (!m.ED_H323_ID.text().isEmpty()) {
             put("h323-id " + m.ED_H323_ID.text());
         }
@@ -220,15 +245,15 @@ public:
             put("gkip " + plain(m.ED_Gatekeeper_IP2) + " 1719 129");
         }
         if (filled(m.ED_Gatekeeper_IP) || filled(m.ED_Gatekeeper_IP2)) {
-            put("register");
+            put(kRegister);
         }
-        put("!");
+        put(kBang);
         if (!m.ED_NUM.text().isEmpty()) {
             put(kTranslationRules);
             put("rule 0  [2-9]T     " + m.ED_NUM.text() + "%01%99");
             put(kTranslationTail);
         }
-        put("!");
+        put(kBang);
     }
 
     void sip() {
@@ -241,8 +266,8 @@ public:
         if (filled(m.ED_SIP_Server_2)) {
             put("sip-server " + plain(m.ED_SIP_Server_2));
         }
-        put("register e164");
-        put("!");
+        put(kRegisterE164);
+        put(kBang);
     }
 
     void mgcp() {
@@ -251,21 +276,71 @@ public:
         if (filled(m.ED_MGCP_CallAgent_2)) {
             put("call-agent " + plain(m.ED_MGCP_CallAgent_2) + " 2427 128");
         }
-        put("register");
-        put("!");
+        put(kRegister);
+        put(kBang);
     }
 
 private:
-    TF_Connection& c;
-    TF_zorv_config_main& m;
+    const TF_zorv_config_main& m;
 };
+
+QByteArray normalized(const QByteArray& line) {
+    return splitWords(line).join(' ');
+}
+
+template <size_t N>
+void addAll(QSet<QByteArray>& set, const char* const (&lines)[N]) {
+    for (const char* line : lines) {
+        set.insert(normalized(line));
+    }
+}
+
+QSet<QByteArray> fixedLines() {
+    QSet<QByteArray> set;
+    addAll(set, kDhcpListsHead);
+    addAll(set, kPppoeHead);
+    addAll(set, kDhcpListsTail);
+    addAll(set, kAddressSharing);
+    addAll(set, kPppoeTail);
+    addAll(set, kAutoScript);
+    addAll(set, kVoipService);
+    addAll(set, kVoicePortBlock);
+    addAll(set, kPotsHeader);
+    addAll(set, kVoipPeerHeader);
+    addAll(set, kH323Peer);
+    addAll(set, kSipPeer);
+    addAll(set, kGatewayHeader);
+    addAll(set, kTranslationRules);
+    addAll(set, kTranslationTail);
+    addAll(set, kSipHeader);
+    addAll(set, kMgcpHeader);
+    for (const char* line :
+         {kWanInterface, kLanInterface, kDhcpAddress, kNoAddress, kDhcpGroup, kRoleServer,
+          kQosControl, kTranslateOutgoing, kClearToken, kRegister, kRegisterE164, kVoicePortsHeader,
+          kLeaseFixed, kLeaseOther, kBang, kMgcpApp}) {
+        set.insert(normalized(line));
+    }
+    return set;
+}
 
 }  // namespace
 
-void TF_Connection::ComPort_Decode_Parsing() {
-    ScriptBuilder script(*this, *F_zorv_config_main);
+bool isFixedScriptLine(const QByteArray& line) {
+    static const QSet<QByteArray> kFixed = fixedLines();
+    return kFixed.contains(normalized(line));
+}
+
+QList<QByteArray> configurationScript(const TF_zorv_config_main& m) {
+    ScriptBuilder script(m);
     script.network();
     script.voip();
-    Request_Code = 13;
+    return script.lines;
+}
+
+void TF_Connection::ComPort_Decode_Parsing() {
+    for (const QByteArray& line : configurationScript(*F_zorv_config_main)) {
+        SendPutData(line);
+    }
+    Request_Code = RequestCode::Save;
     SendGetData("!END-TAG!\r");
 }

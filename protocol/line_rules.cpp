@@ -1,51 +1,14 @@
-#include <utility>
+#include "protocol/line_rules.h"
 
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
-#include "link/U_debug.h"
-#include "link/U_login.h"
-#include "platform/message_box.h"
+#include "protocol/line_tokens.h"
+#include "protocol/request_code.h"
 #include "settings/services.h"
 
 namespace {
 
-using Tokens = Targv;
-
-constexpr qint32 kLogin = 7, kModel = 9, kWan = 1, kLan = 2, kDns = 3, kUpgrade = 4, kService = 5,
-                 kServicePort = 6, kVersion = 8, kVoip = 12, kSave = 13, kPstn = 17;
-
-// The echoed command words and the response code each one starts.
-const std::pair<const char*, qint32> kEchoWords[] = {
-    {"get-wan", kWan},
-    {"get-lan", kLan},
-    {"get-dns-server", kDns},
-    {"get-auto-upgrade", kUpgrade},
-    {"start-login", kLogin},
-    {"get-service", kService},
-    {"get-service-port", kServicePort},
-    {"get-version", kVersion},
-    {"get-model", kModel},
-    {"get-voip", kVoip},
-    {"get-gatekeeper-status", 15},
-    {"get-wan-status", 16},
-    {"get-pstn", kPstn},
-};
-
-// The request chain: what the end tag of each response asks for next.
-const std::pair<qint32, const char*> kNextRequest[] = {
-    {kModel, "get-wan\r"},
-    {kWan, "get-lan\r"},
-    {kLan, "get-auto-upgrade\r"},
-    {kUpgrade, "get-service\r"},
-    {kService, "get-service-port\r"},
-    {kServicePort, "get-version\r"},
-    {kVersion, "get-voip\r"},
-    {kVoip, "get-dns-server\r"},
-    {kPstn, "get-wan\r"},
-};
-
-const QByteArray kEndTag = "!END-TAG!";
-const QByteArray kRefusedModel = "QX820";
+using Tokens = LineTokens;
 
 // Who a rule writes to.
 struct Ctx {
@@ -56,19 +19,20 @@ struct Ctx {
 // A line rule: the word it answers to (token 0 unless said otherwise), an optional further
 // condition, and what it writes.
 struct LineRule {
-    const char* word;
+    QByteArrayView word;
     bool (*when)(const Tokens&);
     void (*action)(Ctx&, const Tokens&);
 };
 
 template <size_t N>
-void applyFirst(const LineRule (&rules)[N], Ctx& ctx, const Tokens& t, int wordToken = 0) {
+bool applyFirst(const LineRule (&rules)[N], Ctx& ctx, const Tokens& t, int wordToken = 0) {
     for (const LineRule& r : rules) {
-        if (t[wordToken] == r.word && (!r.when || r.when(t))) {
+        if (sameWord(t[wordToken], r.word) && (!r.when || r.when(t))) {
             r.action(ctx, t);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 const char* const kPortTypes[] = {"FXS", "FXO", "E1", "E&M"};
@@ -199,6 +163,9 @@ const LineRule kVoipRules[] = {
     {"voice-port", nullptr,
      [](Ctx& x, const Tokens& t) {
          StringGrid& grid = x.m.SG_VoIP_Phone_number;
+         if (x.c.Voice_Port_Count >= kMaxVoicePorts) {
+             return;
+         }
          if (x.c.Voice_Port_Count > 0) {
              grid.setRowCount(grid.rowCount() + 1);
          }
@@ -258,109 +225,33 @@ const LineRule kVoipRules[] = {
 
 }  // namespace
 
-void TF_Connection::ComPort_Encode_Parsing(Targv argv) {
-    if (readerTap) {
-        readerTap(argv);
-    }
-    for (const auto& [word, code] : kEchoWords) {
-        if (argv[0] == word) {
-            Request_Code = code;
-            if (code == kWan) {
-                Probe_Reply = true;
+bool applyLineRules(qint32 code, TF_Connection& c, TF_zorv_config_main& m, const LineTokens& t) {
+    Ctx ctx{c, m};
+    switch (code) {
+        case RequestCode::Wan:
+            return applyFirst(kWanRules, ctx, t);
+        case RequestCode::Lan:
+            return applyFirst(kLanRules, ctx, t);
+        case RequestCode::Dns:
+            return applyFirst(kDnsRules, ctx, t);
+        case RequestCode::Pstn:
+            (c.All_Up_Found ? m.RB_All_up : m.RB_Dial_up).setChecked(true);
+            return applyFirst(kPstnRules, ctx, t);
+        case RequestCode::AutoUpgrade:
+            return applyFirst(kUpgradeRules, ctx, t, 1);
+        case RequestCode::Service:
+            return applyFirst(kServiceRules, ctx, t);
+        case RequestCode::ServicePort:
+            if (const ServiceControls* s = findService(t[1])) {
+                (m.*(s->port)).setText(t[2]);
+                return true;
             }
-        }
-    }
-
-    TF_zorv_config_main& m = *F_zorv_config_main;
-    Ctx ctx{*this, m};
-
-    switch (Request_Code) {
-        case kLogin:
-            readLoginAnswer(argv);
-            break;
-        case kModel:
-            readModel(argv);
-            break;
-        case kWan:
-            applyFirst(kWanRules, ctx, argv);
-            break;
-        case kLan:
-            applyFirst(kLanRules, ctx, argv);
-            break;
-        case kDns:
-            applyFirst(kDnsRules, ctx, argv);
-            break;
-        case kPstn:
-            (All_Up_Found ? m.RB_All_up : m.RB_Dial_up).setChecked(true);
-            applyFirst(kPstnRules, ctx, argv);
-            break;
-        case kUpgrade:
-            applyFirst(kUpgradeRules, ctx, argv, 1);
-            break;
-        case kService:
-            applyFirst(kServiceRules, ctx, argv);
-            break;
-        case kServicePort:
-            if (const ServiceControls* s = findService(argv[1])) {
-                (m.*(s->port)).setText(argv[2]);
-            }
-            break;
-        case kVersion:
-            applyFirst(kVersionRules, ctx, argv);
-            break;
-        case kVoip:
-            applyFirst(kVoipRules, ctx, argv);
-            break;
-        case kSave:
-            saveHandshake(argv);
-            break;
+            return false;
+        case RequestCode::Version:
+            return applyFirst(kVersionRules, ctx, t);
+        case RequestCode::Voip:
+            return applyFirst(kVoipRules, ctx, t);
         default:
-            break;
-    }
-
-    if (argv[0] == kEndTag) {
-        for (const auto& [code, request] : kNextRequest) {
-            if (Request_Code == code) {
-                SendGetData(request);
-                break;
-            }
-        }
-    }
-    if (Request_Code == kVersion) {
-        for (int i = 0; i < 6; ++i) {
-            SendGetData(" ");
-        }
-    }
-}
-
-void TF_Connection::readLoginAnswer(const Targv& argv) {
-    if (argv[0] != "Login") {
-        return;
-    }
-    if (argv[1] == "ok") {
-        F_Debug->Display.append("Login OK!!");
-        F_Login->close();
-        SendGetData("get-model\r");
-    } else if (argv[1] == "incorrect") {
-        F_Debug->Display.append("Login Incorrect!!");
-        messageBox(F_zorv_config_main->Msg_Bad_Login, "Error", MsgIcon::Error);
-        F_Login->show();
-    }
-}
-
-void TF_Connection::readModel(const Targv& argv) {
-    if (argv[0] != "model") {
-        return;
-    }
-    TF_zorv_config_main& m = *F_zorv_config_main;
-    const int first = IndexOfStr(argv[1], kRefusedModel);
-    F_Debug->Display.append("re : " + QByteArray::number(first));
-    if (IndexOfStr(argv[1], kRefusedModel) != 0) {
-        m.L_model.setCaption(argv[1]);
-        m.P_main.hide();
-        m.BB_Save.setEnabled(true);
-        m.BB_Restart.setEnabled(true);
-    } else {
-        messageBox("Access denied. Use Zorv Setup S/W for QX820.", "Error", MsgIcon::Error);
+            return false;
     }
 }

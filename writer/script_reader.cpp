@@ -1,0 +1,129 @@
+#include "writer/script_reader.h"
+
+#include <map>
+
+#include "app/U_zorv_config_main.h"
+#include "link/U_connection.h"
+#include "protocol/line_rules.h"
+#include "protocol/line_tokens.h"
+#include "protocol/request_code.h"
+#include "writer/script_writer.h"
+
+namespace {
+
+struct ScriptLine {
+    int number;
+    QByteArray text;
+    QList<QByteArray> words;
+};
+
+// The order in which a read from the gateway fills the settings.
+const qint32 kReadOrder[] = {
+    RequestCode::Wan,         RequestCode::Lan,  RequestCode::AutoUpgrade, RequestCode::Service,
+    RequestCode::ServicePort, RequestCode::Voip, RequestCode::Dns};
+
+// The section a line belongs to by its own words; None when only its place tells.
+qint32 sectionOf(const QList<QByteArray>& w) {
+    const QByteArray& first = w.value(0);
+    if (first == "auto-upgrade") {
+        return RequestCode::AutoUpgrade;
+    }
+    if (first == "dnshost") {
+        return RequestCode::Dns;
+    }
+    if (first == "service-port") {
+        return RequestCode::ServicePort;
+    }
+    if (first == "service" || (first == "no" && w.value(1) == "service")) {
+        return RequestCode::Service;
+    }
+    if (first == "route") {
+        return RequestCode::Wan;
+    }
+    return RequestCode::None;
+}
+
+// The protocol headers of the VoIP section: what a read learns from the servers' lines,
+// a script also says when it names no server.
+int protocolOf(const QByteArray& line) {
+    static const std::pair<QByteArray, int> kHeaders[] = {
+        {"security clear-token-option old-style", 0}, {"sip-ua", 1}, {"mgcp", 2}};
+    for (const auto& [header, protocol] : kHeaders) {
+        if (line == header) {
+            return protocol;
+        }
+    }
+    return -1;
+}
+
+// Lines the writer derives from settings another section holds: the local side's PPPoE
+// login repeats the WAN's.
+bool isDerivedLine(qint32 section, const QList<QByteArray>& w) {
+    return section == RequestCode::Lan && w.value(0) == "ppp" && w.value(1) == "pap" &&
+           w.value(2) == "sent-username";
+}
+
+}  // namespace
+
+QList<UnplacedLine> readConfigurationScript(const QByteArray& script) {
+    TF_Connection& c = *F_Connection;
+    TF_zorv_config_main& m = *F_zorv_config_main;
+
+    std::map<qint32, QList<ScriptLine>> sections;
+    QList<UnplacedLine> unplaced;
+    qint32 current = RequestCode::None;
+    int number = 0;
+    for (QByteArray text : script.split('\n')) {
+        ++number;
+        if (text.endsWith('\r')) {
+            text.chop(1);
+        }
+        const QList<QByteArray> words = splitWords(text);
+        if (words.isEmpty()) {
+            continue;
+        }
+        const QByteArray joined = words.join(' ');
+        if (joined == "interface ether0.0") {
+            current = RequestCode::Wan;
+        } else if (joined == "interface ether1.0") {
+            current = RequestCode::Lan;
+        } else if (joined == "! VoIP configuration.") {
+            current = RequestCode::Voip;
+        } else if (joined == "!" && current != RequestCode::Voip) {
+            current = RequestCode::None;
+        }
+        qint32 section = sectionOf(words);
+        if (section == RequestCode::None) {
+            section = current;
+        }
+        if (section == RequestCode::None) {
+            if (!isFixedScriptLine(text)) {
+                unplaced.append({number, text});
+            }
+            continue;
+        }
+        sections[section].append({number, text, words});
+    }
+
+    c.resetForRead();
+    c.ClearData();
+    for (qint32 code : kReadOrder) {
+        for (const ScriptLine& line : sections[code]) {
+            const QByteArray joined = line.words.join(' ');
+            const int protocol = code == RequestCode::Voip ? protocolOf(joined) : -1;
+            if (protocol >= 0) {
+                m.RG_Protocol.setItemIndex(protocol);
+                continue;
+            }
+            if (applyLineRules(code, c, m, LineTokens(line.words))) {
+                continue;
+            }
+            if (!isFixedScriptLine(line.text) && !isDerivedLine(code, line.words)) {
+                unplaced.append({line.number, line.text});
+            }
+        }
+    }
+    std::sort(unplaced.begin(), unplaced.end(),
+              [](const UnplacedLine& a, const UnplacedLine& b) { return a.number < b.number; });
+    return unplaced;
+}
