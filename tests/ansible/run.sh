@@ -54,7 +54,7 @@ for module in config facts; do
             fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
     done
 done
-for playbook in "$examples"/*.yml "$here/verify.yml"; do
+for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml"; do
     case "$playbook" in */inventory.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
@@ -117,8 +117,9 @@ export ZORV_TEST_PORTS
 [ "$(wc -w <<<"$ZORV_TEST_PORTS")" -eq "$gateways" ] ||
     fail "gateway-sim does not listen on $gateways ports: $(cat "$tmp/sim.txt")"
 
+# The client ends its lines with CR.
 saves() {
-    grep -c '^write-system' "$transcript" || true
+    tr '\r' '\n' <"$transcript" | grep -c '^write-system$' || true
 }
 
 hosts=(gw1 gw2 gw3 gw4 gw5)
@@ -155,8 +156,8 @@ for host in "${hosts[@]}"; do
     recap backup-again "$host" 0 0
     file=$tmp/backups/$host.cfg
     [ "$(stat -c %a "$file")" = 600 ] || fail "backup $file has mode $(stat -c %a "$file")"
-    grep -qx " sip-password $sip_secret" "$file" || fail "backup $file lacks the SIP secret"
-    grep -qx " sip-server $old_server" "$file" || fail "backup $file lacks the SIP server"
+    grep -qx "sip-password $sip_secret" "$file" || fail "backup $file lacks the SIP secret"
+    grep -qx "sip-server $old_server" "$file" || fail "backup $file lacks the SIP server"
 done
 
 # Check mode: every gateway would change, the diff shows how, nothing is sent.
@@ -164,8 +165,8 @@ play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
 for host in "${hosts[@]}"; do
     recap check "$host" 1 0
 done
-grep -qx -- "- sip-server $old_server" "$tmp/check.log" || fail "check: the diff lacks the old server"
-grep -qx -- "+ sip-server 10.20.0.77" "$tmp/check.log" || fail "check: the diff lacks the new server"
+grep -qx -- "-sip-server $old_server" "$tmp/check.log" || fail "check: the diff lacks the old server"
+grep -qx -- "+sip-server 10.20.0.77" "$tmp/check.log" || fail "check: the diff lacks the new server"
 grep -qx -- " sip-password <secret>" "$tmp/check.log" || fail "check: the diff shows no masked secret"
 [ "$(saves)" -eq 0 ] || fail "check mode sent a configuration"
 verify verify-check "$old_server"
@@ -181,8 +182,8 @@ for host in "${hosts[@]}"; do
     [ "${#saved[@]}" -eq 1 ] && [ -f "${saved[0]}" ] ||
         fail "$host: one backup expected in $tmp/backups/$host: ${saved[*]}"
     [ "$(stat -c %a "${saved[0]}")" = 600 ] || fail "backup ${saved[0]} is not mode 600"
-    grep -qx " sip-server $old_server" "${saved[0]}" || fail "backup ${saved[0]} lacks the old server"
-    grep -qx " sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
+    grep -qx "sip-server $old_server" "${saved[0]}" || fail "backup ${saved[0]} lacks the old server"
+    grep -qx "sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
 done
 verify verify-apply 10.20.0.77
 [ "$(saves)" -eq "$gateways" ] || fail "$gateways saves expected, not $(saves)"
@@ -197,18 +198,32 @@ for host in gw1 gw2 gw4 gw5; do
     recap refused "$host" 1 0
 done
 recap refused gw3 0 1
-refusal=$(grep -E '^fatal: \[gw3\]' "$tmp/refused.log") || fail "refused: gw3 did not fail"
 "$ansible_python" -c 'import json, sys
-result = json.loads(sys.argv[1].split(" => ", 1)[1])
+log = open(sys.argv[1]).read()
+start = log.index("fatal: [gw3]: FAILED! => {")
+block = log[log.index("{", start):]
+result = json.loads(block[:block.index("\n}\n") + 2])
 assert result["rc"] == 5, result
-assert "login" in result["msg"].lower(), result' "$refusal" ||
-    fail "refused: gw3 did not fail with the refusal and exit code 5: $refusal"
+assert result["msg"].startswith("login refused"), result' "$tmp/refused.log" ||
+    fail "refused: gw3 did not fail with the refusal and exit code 5: $(grep -A12 'fatal: \[gw3\]' "$tmp/refused.log")"
 verify verify-refused 10.20.0.78 '!gw3'
 verify verify-refused-gw3 10.20.0.77 gw3
 
+# A secret setting given to the module: the diff says that its line changed, the backup
+# holds the new value.
+export ZORV_TEST_NEW_SECRET="Ns-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+play secret 0 "$here/secret.yml" --diff --limit gw1
+recap secret gw1 1 0
+grep -qx -- "+sip-password <secret>" "$tmp/secret.log" || fail "secret: the diff does not show the change"
+play backup-secret 0 "$examples/backup.yml" --limit gw1
+recap backup-secret gw1 1 0
+grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
+    fail "the backup of gw1 lacks the new SIP secret"
+
 # No output holds the login password or a secret setting, -vvv included.
 for log in "$tmp"/*.log; do
-    ! grep -qF -- "$password" "$log" || fail "$(basename "$log"): the login password is shown"
-    ! grep -qF -- "$sip_secret" "$log" || fail "$(basename "$log"): the SIP secret is shown"
+    for secret in "$password" "$sip_secret" "$ZORV_TEST_NEW_SECRET"; do
+        ! grep -qF -- "$secret" "$log" || fail "$(basename "$log") shows a secret: $secret"
+    done
 done
 echo "PASS: the collection against $gateways simulated gateways"

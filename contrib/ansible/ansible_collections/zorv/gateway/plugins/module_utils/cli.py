@@ -48,7 +48,7 @@ def read_report(stdout):
 
 
 def run(module, command, options, arguments):
-    """Runs `zorv-cli COMMAND OPTIONS... TARGET ARGUMENTS...` and returns (rc, report, stderr).
+    """Runs `zorv-cli COMMAND OPTIONS... -- TARGET ARGUMENTS...`; returns (rc, report, stderr).
 
     The password travels in the child's environment only.
     """
@@ -58,6 +58,7 @@ def run(module, command, options, arguments):
     if params['timeout'] is not None:
         argv += ['--timeout', str(params['timeout'])]
     argv += options
+    argv.append('--')
     argv.append(params['target'])
     argv += arguments
     rc, stdout, stderr = module.run_command(
@@ -69,6 +70,9 @@ def fail(module, rc, report, stderr):
     """Fails the task with zorv-cli's own message and exit code."""
     error = (report or {}).get('error') or {}
     message = error.get('message') or stderr.strip() or 'zorv-cli ended with exit code %d' % rc
-    code = error.get('code', rc)
-    module.fail_json(msg=message, rc=code, stderr=stderr,
-                     target=module.params['target'])
+    extra = {}
+    # A save can fail after the backup was written; the backup is then what restores.
+    if (report or {}).get('backup'):
+        extra['backup_file'] = report['backup']
+    module.fail_json(msg=message, rc=error.get('code', rc), stderr=stderr,
+                     target=module.params['target'], **extra)

@@ -131,9 +131,9 @@ unified_diff:
   sample: "@@ -60,3 +60,3 @@\n sip-ua\n- sip-server 10.20.0.4\n+ sip-server 10.20.0.5\n"
 backup_file:
   description: The backup written before the change (mode 0600, secrets included).
-  returned: when I(backup=true) and the gateway was changed
+  returned: when I(backup=true) and a change was about to be saved (also when the save then failed)
   type: str
-  sample: /srv/backups/gw1/tcp_192.168.10.20_514-20260101-120000.cfg
+  sample: /srv/backups/gw1/tcp_192.168.10.20_514-20260101T120000000Z.cfg
 seconds:
   description: How long zorv-cli took.
   returned: when zorv-cli reported it
@@ -233,13 +233,18 @@ def main():
     if report.get('seconds') is not None:
         result['seconds'] = report['seconds']
     if module._diff and ('before' in report or 'after' in report):
-        result['diff'] = dict(
+        diff = dict(
             before=report.get('before') or '',
             after=report.get('after') or '',
             before_header='%s (gateway)' % params['target'],
             after_header='%s (%s)' % (params['target'],
                                       'check mode' if module.check_mode else 'saved'),
         )
+        # When only secrets change, the masked scripts are alike; zorv-cli's own diff still
+        # names the lines that change.
+        if result['changed'] and diff['before'] == diff['after']:
+            diff['prepared'] = result['unified_diff']
+        result['diff'] = diff
     module.exit_json(**result)
 
 
