@@ -54,7 +54,7 @@ for module in config facts; do
             fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
     done
 done
-for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml"; do
+for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml"; do
     case "$playbook" in */inventory.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
@@ -208,6 +208,23 @@ assert result["msg"].startswith("login refused"), result' "$tmp/refused.log" ||
     fail "refused: gw3 did not fail with the refusal and exit code 5: $(grep -A12 'fatal: \[gw3\]' "$tmp/refused.log")"
 verify verify-refused 10.20.0.78 '!gw3'
 verify verify-refused-gw3 10.20.0.77 gw3
+
+# A backup restores its gateway (gw3 missed the last change); a script with a line no
+# setting takes fails and sends nothing.
+play restore-check 0 "$here/restore.yml" --limit gw2,gw3 --check
+recap restore-check gw2 1 0
+recap restore-check gw3 0 0
+play restore 0 "$here/restore.yml" --limit gw2,gw3
+recap restore gw2 1 0
+recap restore gw3 0 0
+verify verify-restore 10.20.0.77 gw2
+sent=$(saves)
+printf 'sip-ua\nsip-server 10.20.0.90\nsip-colour blue\n' >"$tmp/bad.cfg"
+play restore-bad 2 "$here/restore.yml" --limit gw2 -e "restore_src=$tmp/bad.cfg"
+recap restore-bad gw2 0 1
+grep -qF 'bad.cfg:3: no setting takes: sip-colour blue' "$tmp/restore-bad.log" ||
+    fail "restore-bad: the failure does not name the line"
+[ "$(saves)" -eq "$sent" ] || fail "restore-bad sent a configuration"
 
 # A secret setting given to the module: the diff says that its line changed, the backup
 # holds the new value.
