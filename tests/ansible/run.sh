@@ -55,7 +55,7 @@ for module in config facts; do
     done
 done
 for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml"; do
-    case "$playbook" in */inventory.yml) continue ;; esac
+    case "$playbook" in */inventory*.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
 done
