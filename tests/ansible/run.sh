@@ -103,6 +103,8 @@ export ZORV_TEST_BACKUPS=$tmp/backups
 # Every byte the gateways receive goes to one transcript: a run that saves shows there as
 # write-system.
 transcript=$tmp/transcript.txt
+: >"$tmp/sim.txt"
+: >"$transcript"
 "$sim" --gateways "$gateways" --listen 127.0.0.1:0 --password "$password" \
     --config "$here/gateway.cfg" --transcript "$transcript" >"$tmp/sim.txt" 2>&1 &
 sim_pid=$!
