@@ -11,8 +11,9 @@ import re
 from ansible.module_utils.basic import env_fallback
 from ansible.module_utils.common.text.converters import to_text
 
-# A leading dash would make zorv-cli read the target as an option.
-TARGET_PATTERN = re.compile(r'^(tcp|serial):[^\s-]\S*$')
+# zorv-cli also takes inventory host names; the modules take addresses only, so that a
+# mistyped target fails here rather than as a name zorv-cli does not know.
+TARGET_PATTERN = re.compile(r'^(tcp|serial):\S+$')
 
 
 def connection_spec():

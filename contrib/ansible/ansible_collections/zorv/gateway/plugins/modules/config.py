@@ -158,7 +158,7 @@ from ansible.module_utils.common.text.converters import to_text
 from ansible_collections.zorv.gateway.plugins.module_utils.cli import (
     check_target, connection_spec, fail, run)
 
-# A setting name can never be taken for an option or carry a second '='.
+# A name with '=' or a blank in it would make zorv-cli split NAME=VALUE elsewhere.
 NAME_PATTERN = re.compile(r'^[A-Za-z0-9][A-Za-z0-9_./]*$')
 
 
