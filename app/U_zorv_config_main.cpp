@@ -55,6 +55,7 @@ void TF_zorv_config_main::FormShow() {
 }
 
 void TF_zorv_config_main::FormClose() {
+    F_Connection->expectClose();
     F_Connection->ComPort.close();
 }
 
@@ -69,6 +70,8 @@ void TF_zorv_config_main::BB_ConnectClick() {
     TF_Connection& c = *F_Connection;
     c.Start_Tag_Count = 0;
     c.End_Tag_Count = 0;
+    // Whatever the window holds now came from another connection.
+    BB_Save.setEnabled(false);
     SG_VoIP_Phone_number.setRowCount(2);
     c.Voice_Port_Count = 0;
     c.Pots_Peer_Count = 0;
@@ -86,10 +89,8 @@ void TF_zorv_config_main::BB_DisconnectClick() {
     TF_Connection& c = *F_Connection;
     if (c.Link_Type == TF_Connection::LinkSerial) {
         c.SendGetData("end-zorv-setup\r");
-        c.ComPort.close();
-    } else if (c.Link_Type == TF_Connection::LinkTcp) {
-        c.ClientSocket.close();
     }
+    c.closeLink();
     T_State_Info.stop();
     P_main.show();
 }
@@ -101,11 +102,7 @@ void TF_zorv_config_main::BB_RestartClick() {
     TF_Connection& c = *F_Connection;
     c.Status_Mode = false;
     c.SendGetData("reboot-system\r");
-    if (c.Link_Type == TF_Connection::LinkSerial) {
-        c.ComPort.close();
-    } else if (c.Link_Type == TF_Connection::LinkTcp) {
-        c.ClientSocket.close();
-    }
+    c.closeLink();
     P_main.show();
     T_State_Info.stop();
     P_State.show();

@@ -167,6 +167,8 @@ public:
     Image Image2{&P_main, "Image2", "cover"};
     Panel P_State{&P_main, "P_State", Panel::None};
     Gauge Gauge1{&P_State, "Gauge1"};
+    // Which request of the read is running, while the cover waits for it.
+    Label L_Read_Progress{&P_main, "L_Read_Progress"};
 
     MenuItem debug1{this, "debug1", kDebugShortcut};
 
@@ -180,6 +182,17 @@ public:
     QByteArray Msg_End_Connection, Msg_Restart, Msg_Close_Program, Msg_No_Equipment, Msg_Input_Host,
         Msg_No_Host, Msg_Fill_All, Msg_Bad_Login, Msg_Setup_PPPoE, Msg_Setup_VoIP,
         Msg_Setup_Static_IP, Msg_Save_Complete, Msg_Restart_To_Apply, Msg_Setup_DNS, Msg_Setup_PSTN;
+
+    // Texts of the utility's own safeguards, in English until the language file gives them.
+    // %1 is a field's name, or the step of the read and %2 the number of steps.
+    QByteArray Msg_Link_Lost =
+        "The connection to the gateway was lost. Changes that were not saved were not written.";
+    QByteArray Msg_Gateway_Silent =
+        "The gateway stopped answering. Check the link, or press Disconnect.";
+    QByteArray Msg_Read_Progress = "Reading the gateway's settings: %1 of %2";
+    QByteArray Msg_Bad_Value = "%1: the value cannot contain blanks or control characters.";
+    QByteArray Msg_Bad_Port = "%1: a port is a number from 1 to 65535.";
+    QByteArray Msg_Bad_Address = "%1: an address is four numbers from 0 to 255.";
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;  // Ctrl+Del
 

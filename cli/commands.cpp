@@ -137,6 +137,10 @@ public:
             return;
         }
         QString error;
+        if (!o.outDir.isEmpty() && !QDir().mkpath(o.outDir)) {
+            r.fail(exitcode::Error, QStringLiteral("cannot create %1").arg(o.outDir));
+            return;
+        }
         if (!writePrivateFile(path, head + joinLines(script), &error)) {
             r.fail(exitcode::Error, error);
             return;

@@ -12,8 +12,6 @@
 #include "cli/session_log.h"
 #include "link/U_connection.h"
 #include "link/U_login.h"
-#include "protocol/line_tokens.h"
-#include "protocol/request_code.h"
 
 namespace {
 
@@ -65,12 +63,8 @@ GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
     TF_zorv_config_main& m = main();
     useEnglishTexts(m);
     TF_Connection& c = *F_Connection;
-    // The read ends with the end tag of the name-server answer, the last request.
-    c.readerTap = [this](const LineTokens& tokens) {
-        if (sameWord(tokens[0], "!END-TAG!") && F_Connection->Request_Code == RequestCode::Dns) {
-            m_readDone = true;
-        }
-    };
+    connect(&c, &TF_Connection::readFinished, this, [this] { m_readDone = true; });
+    connect(&c, &TF_Connection::saveFinished, this, [this] { m_saveDone = true; });
     if (m_settings.log) {
         SessionLog* log = m_settings.log;
         c.byteTap = [log](bool outgoing, const QByteArray& bytes) { log->bytes(outgoing, bytes); };
@@ -79,7 +73,6 @@ GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
 
 GatewayDriver::~GatewayDriver() {
     F_Connection->byteTap = nullptr;
-    F_Connection->readerTap = nullptr;
     setMessageBoxService(nullptr);
 }
 
@@ -96,11 +89,11 @@ MsgResult GatewayDriver::show(const QByteArray& text, const QByteArray& caption,
     if (m_settings.log) {
         m_settings.log->note("[" + caption + "] " + text);
     }
-    if (icon == MsgIcon::Information && caption == "OK") {
-        // The save's completion box.
-        m_saveDone = true;
+    // The window warns of a silent gateway and keeps waiting; here the idle time-out of the
+    // command line decides.
+    if (text != F_zorv_config_main->Msg_Gateway_Silent) {
+        m_boxes.append({text, icon});
     }
-    m_boxes.append({text, icon});
     return MsgResult::Ok;
 }
 
@@ -113,7 +106,8 @@ bool GatewayDriver::takeBox(Failure* failure) {
         int code = exitcode::Error;
         if (text == m.Msg_Bad_Login || text.startsWith(kRefusedModel)) {
             code = exitcode::Refused;
-        } else if (text == m.Msg_No_Host || text == m.Msg_No_Equipment || m_connecting) {
+        } else if (text == m.Msg_No_Host || text == m.Msg_No_Equipment || text == m.Msg_Link_Lost ||
+                   m_connecting) {
             code = exitcode::NoConnection;
         }
         failure->code = code;
@@ -241,7 +235,7 @@ bool GatewayDriver::openOnce(const Endpoint& endpoint, Failure* failure) {
 }
 
 bool GatewayDriver::readComplete() const {
-    return m_readDone && !F_zorv_config_main->P_main.visible();
+    return m_readDone && F_Connection->readComplete();
 }
 
 bool GatewayDriver::save(Failure* failure) {
@@ -256,8 +250,6 @@ void GatewayDriver::close() {
     if (m.BB_Disconnect.visible() && linkOpen()) {
         m.BB_Disconnect.click();
     }
-    // Lets the link's closing events run before the windows go.
-    pump(0);
     m_boxes.clear();
 }
 
@@ -269,8 +261,6 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
         return false;
     }
     if (!wait) {
-        // The command must leave before the link goes.
-        pump(200);
         return true;
     }
     // The window keeps Connect disabled for the restart wait; then the gateway is tried

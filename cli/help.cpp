@@ -97,6 +97,7 @@ OPTIONS
                            DIR/<target name>-<time>.cfg (mode 0600).
     --wait                 (restart) wait until the gateway is back.
     -h, --help             this manual.
+    --man                  this manual as a manual page (troff).
     --version              the version.
 
 PASSWORDS
@@ -131,7 +132,8 @@ OUTPUT
     current value); apply and set add "before", "after" and "backup"; status adds
     "status".
 
-SETTINGS (for set, and "settings" of get --format json)
+SETTINGS
+    The names set takes, and get --format json reports under "settings":
 )";
 
 const char* const kTail = R"(
@@ -166,4 +168,24 @@ QByteArray helpText() {
         text += "    " + s.name.leftJustified(20) + " " + s.values + "\n";
     }
     return text + kTail;
+}
+
+QByteArray manualPage(const QByteArray& version) {
+    QByteArray page = ".TH ZORV-CLI 1 \"\" \"zorv-cli " + version + "\" \"User Commands\"\n";
+    for (QByteArray line : helpText().split('\n')) {
+        line.replace('\\', "\\e");
+        // A section's body is indented by the page itself.
+        if (line.startsWith("    ")) {
+            line.remove(0, 4);
+        }
+        const bool heading = !line.isEmpty() && line[0] != ' ' && line == line.toUpper();
+        if (heading) {
+            page += ".SH " + line + "\n.nf\n";
+        } else if (line.startsWith('.') || line.startsWith('\'')) {
+            page += "\\&" + line + "\n";
+        } else {
+            page += line + "\n";
+        }
+    }
+    return page + ".fi\n";
 }

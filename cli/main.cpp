@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
         case ParseOutcome::Help:
             print(stdout, helpText());
             return exitcode::Ok;
+        case ParseOutcome::Manual:
+            print(stdout, manualPage(ZORV_VERSION));
+            return exitcode::Ok;
         case ParseOutcome::Version:
             print(stdout, "zorv-cli " + QByteArray(ZORV_VERSION) + "\n");
             return exitcode::Ok;

@@ -72,6 +72,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             return ParseOutcome::Help;
         }
+        if (arg == QLatin1String("--man")) {
+            return ParseOutcome::Manual;
+        }
         if (arg == QLatin1String("--version")) {
             return ParseOutcome::Version;
         }

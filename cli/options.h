@@ -36,12 +36,14 @@ struct Options {
     QString workerName;
 };
 
-enum class ParseOutcome { Run, Help, Version, Error };
+enum class ParseOutcome { Run, Help, Manual, Version, Error };
 
 ParseOutcome parseOptions(const QStringList& arguments, Options* options, QString* error);
 
 // The whole manual, as --help prints it.
 QByteArray helpText();
+// The same manual as a manual page (troff), as --man prints it.
+QByteArray manualPage(const QByteArray& version);
 
 // The command line of a worker for one target: the run's options without targets,
 // inventory and outputs that belong to the parent.

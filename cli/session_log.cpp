@@ -57,8 +57,12 @@ void SessionLog::bytes(bool outgoing, const QByteArray& bytes) {
     }
     QByteArray& pending = m_pending[outgoing ? 1 : 0];
     for (char b : bytes) {
+        // CR LF is one line end; a CR followed by anything else ends its line alone.
+        if (b != '\n' && pending.endsWith('\r')) {
+            flush(outgoing);
+        }
         pending.append(b);
-        if (b == '\r' || b == '\n' || pending.size() >= kLongestLine) {
+        if (b == '\n' || pending.size() >= kLongestLine) {
             flush(outgoing);
         }
     }

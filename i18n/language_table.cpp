@@ -119,6 +119,13 @@ QList<LanguageKey> languageKeys() {
         {"Please setup static IP contents", {msg(m.Msg_Setup_Static_IP)}},
         {"Please fill out all contents", {msg(m.Msg_Fill_All)}},
         {"Please setup PSTN contents", {msg(m.Msg_Setup_PSTN)}},
+        // The utility's own safeguards; the default file leaves them in English.
+        {"Connection lost", {msg(m.Msg_Link_Lost)}},
+        {"Gateway not answering", {msg(m.Msg_Gateway_Silent)}},
+        {"Reading settings", {msg(m.Msg_Read_Progress)}},
+        {"Value with blanks", {msg(m.Msg_Bad_Value)}},
+        {"Port out of range", {msg(m.Msg_Bad_Port)}},
+        {"Address out of range", {msg(m.Msg_Bad_Address)}},
     };
 }
 

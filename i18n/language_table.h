@@ -24,7 +24,8 @@ struct LanguageKey {
     QList<LanguageTarget> targets;
 };
 
-// The 78 keys with their targets, in order, on the windows that exist now.
+// The keys with their targets, in order, on the windows that exist now: the 78 of the
+// default file, then those of the utility's own safeguards.
 QList<LanguageKey> languageKeys();
 
 // The file written when none exists: 102 lines in CP949.

@@ -4,6 +4,7 @@
 #include "link/U_debug.h"
 #include "link/login_mask.h"
 #include "platform/event_pump.h"
+#include "platform/message_box.h"
 #include "platform/tick_counter.h"
 #include "protocol/line_tokens.h"
 
@@ -13,6 +14,9 @@ TF_Connection::TF_Connection() : Form("F_Connection") {
     buildDialog();
     m_framer.onLine = [this] { ComPort_Encode_Parsing(LineTokens(argv, m_framer.used())); };
     m_framer.onStatusLine = [this](const QByteArray& line) { statusLine(line); };
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(kSilenceLimit);
+    connect(&m_silence, &QTimer::timeout, this, [this] { silenceElapsed(); });
 
     ComPort.setReceiveGate(&m_gate);
     ComPort.OnAfterOpen = [this] { ComPortAfterOpen(); };
@@ -27,22 +31,36 @@ TF_Connection::TF_Connection() : Form("F_Connection") {
 }
 
 void TF_Connection::ComPortAfterOpen() {
+    m_closeRequested = false;
     F_Debug->Display.append("Connected...");
     F_zorv_config_main->BB_Connect.hide();
     F_zorv_config_main->BB_Disconnect.show();
 }
 
 void TF_Connection::ComPortAfterClose() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
     F_Debug->Display.append("Disconnected...");
-    F_zorv_config_main->BB_Restart.setEnabled(false);
-    F_zorv_config_main->BB_Save.setEnabled(false);
-    F_zorv_config_main->BB_Connect.show();
-    F_zorv_config_main->BB_Disconnect.hide();
+    m.BB_Restart.setEnabled(false);
+    m.BB_Save.setEnabled(false);
+    m.BB_Connect.show();
+    m.BB_Disconnect.hide();
+    // What was read belongs to this connection only.
+    const bool unasked = !m_closeRequested;
+    m_closeRequested = false;
+    endRead(false);
+    m_readComplete = false;
+    m_saving = false;
+    m_silence.stop();
+    if (unasked) {
+        emit linkLost();
+        messageBox(m.Msg_Link_Lost, "Warning", MsgIcon::Warning);
+    }
 }
 
 void TF_Connection::ClientSocketConnect() {
+    m_closeRequested = false;
     F_Debug->Display.append("Connected...");
-    F_zorv_config_main->BB_Save.setEnabled(true);
+    // Save waits for a complete read of this connection.
     F_zorv_config_main->BB_Restart.setEnabled(true);
     F_zorv_config_main->BB_Connect.hide();
     F_zorv_config_main->BB_Disconnect.show();
@@ -89,11 +107,62 @@ void TF_Connection::sendBytes(const QByteArray& bytes) {
 }
 
 void TF_Connection::closeLink() {
+    expectClose();
     if (Link_Type == LinkSerial) {
         ComPort.close();
     } else if (Link_Type == LinkTcp) {
         ClientSocket.close();
     }
+}
+
+void TF_Connection::beginRead() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    m_modelAccepted = false;
+    m_readComplete = false;
+    m.BB_Save.setEnabled(false);
+    m.P_main.show();
+    readStepSent(1);
+}
+
+void TF_Connection::readStepSent(int step) {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    m_readStep = step;
+    m_silence.start();
+    QByteArray progress = m.Msg_Read_Progress;
+    progress.replace("%1", QByteArray::number(step)).replace("%2", QByteArray::number(kReadSteps));
+    m.L_Read_Progress.setCaption(progress);
+    m.L_Read_Progress.show();
+    emit readProgress(step, kReadSteps);
+}
+
+// The read ends with the end of the name servers' answer (`arrived`), or early when it
+// cannot go on; it is complete only when it arrived after an accepted model.
+void TF_Connection::endRead(bool arrived) {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    const bool finished = arrived && m_readStep == kReadSteps && m_modelAccepted;
+    m_readStep = 0;
+    if (!m_saving) {
+        m_silence.stop();
+    }
+    m.L_Read_Progress.hide();
+    if (finished) {
+        m_readComplete = true;
+        m.P_main.hide();
+        m.BB_Save.setEnabled(true);
+        emit readFinished();
+    }
+}
+
+void TF_Connection::endSave() {
+    m_saving = false;
+    m_silence.stop();
+    F_zorv_config_main->BB_Save.setEnabled(m_readComplete);
+    emit saveFinished();
+}
+
+void TF_Connection::silenceElapsed() {
+    emit gatewaySilent();
+    messageBox(F_zorv_config_main->Msg_Gateway_Silent, "Warning", MsgIcon::Warning);
 }
 
 void TF_Connection::Delay(quint32 milliseconds) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QTimer>
+
 #include "link/link_port.h"
 #include "link/receive_framer.h"
 #include "link/targv.h"
@@ -121,11 +123,39 @@ public:
     // Observes every byte to and from the gateway (session logs).
     std::function<void(bool outgoing, const QByteArray& bytes)> byteTap;
 
+    // The read of every setting after a login: ten requests, from the login to the name
+    // servers. Complete once the last answer has ended after an accepted model; Save works
+    // only then.
+    static constexpr int kReadSteps = 10;
+    void beginRead();
+    bool readComplete() const { return m_readComplete; }
+    bool saving() const { return m_saving; }
+
+    // How long a read or a save waits for a byte before it warns that the gateway is silent.
+    static constexpr int kSilenceLimit = 15000;
+    void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }
+
+    // The operator asked for the link to close (Disconnect, Restart, Exit): its close is no
+    // lost link.
+    void expectClose() { m_closeRequested = true; }
+
     // Where bytes for the gateway go; nullptr restores the real links.
     void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
-    // Closes whichever link is in use, as Disconnect and Restart do.
+    // Closes whichever link is in use at the operator's request, as Disconnect and Restart do.
     void closeLink();
 
+signals:
+    // Request `step` of the read has been sent.
+    void readProgress(int step, int steps);
+    void readFinished();
+    // The gateway confirmed the saved script.
+    void saveFinished();
+    // A link closed without the operator asking for it.
+    void linkLost();
+    // No byte came from the gateway for the silence limit during a read or a save.
+    void gatewaySilent();
+
+public:
     // The bytes of one receive event, as taken from the serial port or the socket.
     enum class Link { Serial, Tcp };
     void receiveBytes(const char* bytes, int count, Link link);
@@ -138,6 +168,10 @@ private:
     void readModel(const LineTokens& argv);
     void saveHandshake(const LineTokens& argv);
     void sendBytes(const QByteArray& bytes);
+    void readStepSent(int step);
+    void endRead(bool arrived);
+    void endSave();
+    void silenceElapsed();
 
     void statusLine(const QByteArray& line);
     void statusFollowUp();
@@ -146,6 +180,13 @@ private:
     ReceiveFramer m_framer{argv, argc, Token_Buffer};
     RoutedLinkPort m_routedPort{*this};
     LinkPort* m_port = &m_routedPort;
+
+    int m_readStep = 0;  // the request of the read last sent; 0 outside a read
+    bool m_modelAccepted = false;
+    bool m_readComplete = false;
+    bool m_saving = false;
+    bool m_closeRequested = false;
+    QTimer m_silence;
 };
 
 extern TF_Connection* F_Connection;

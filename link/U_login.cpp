@@ -46,6 +46,7 @@ void TF_Login::BB_OKClick() {
     c.SendGetData("start-login " + ED_ID.text() + " " + ED_Password.text() + "\r");
     c.ClearData();
     c.Request_Code = RequestCode::Login;
+    c.beginRead();
     m.PageControl1.setFocus();
     m.PageControl1.setActivePage(&m.Tab_LAN);
 }

@@ -40,6 +40,9 @@ void TF_Connection::receiveBytes(const char* bytes, int count, Link link) {
     if (byteTap) {
         byteTap(false, QByteArray(bytes, count));
     }
+    if (m_silence.isActive()) {
+        m_silence.start();
+    }
     const bool serial = link == Link::Serial;
     for (int i = 0; i < count; ++i) {
         // The reader may switch the mode between two bytes.

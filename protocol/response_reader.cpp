@@ -28,18 +28,25 @@ const std::pair<QByteArrayView, qint32> kEchoWords[] = {
     {"get-pstn", RequestCode::Pstn},
 };
 
-// The request chain: what the end tag of each response asks for next.
-const std::pair<qint32, const char*> kNextRequest[] = {
-    {RequestCode::Model, "get-wan\r"},
-    {RequestCode::Wan, "get-lan\r"},
-    {RequestCode::Lan, "get-auto-upgrade\r"},
-    {RequestCode::AutoUpgrade, "get-service\r"},
-    {RequestCode::Service, "get-service-port\r"},
-    {RequestCode::ServicePort, "get-version\r"},
-    {RequestCode::Version, "get-voip\r"},
-    {RequestCode::Voip, "get-dns-server\r"},
-    {RequestCode::Pstn, "get-wan\r"},
+// The request chain: what the end tag of each response asks for next, and which step of
+// the read that request is (the login is step 1, the model step 2).
+struct NextRequest {
+    qint32 after;
+    const char* request;
+    int step;
 };
+const NextRequest kNextRequest[] = {
+    {RequestCode::Model, "get-wan\r", 3},
+    {RequestCode::Wan, "get-lan\r", 4},
+    {RequestCode::Lan, "get-auto-upgrade\r", 5},
+    {RequestCode::AutoUpgrade, "get-service\r", 6},
+    {RequestCode::Service, "get-service-port\r", 7},
+    {RequestCode::ServicePort, "get-version\r", 8},
+    {RequestCode::Version, "get-voip\r", 9},
+    {RequestCode::Voip, "get-dns-server\r", 10},
+    {RequestCode::Pstn, "get-wan\r", 3},
+};
+const int kModelStep = 2;
 
 const QByteArrayView kEndTag = "!END-TAG!";
 const QByteArray kRefusedModel = "QX820";
@@ -84,11 +91,17 @@ void TF_Connection::ComPort_Encode_Parsing(const LineTokens& argv) {
     }
 
     if (sameWord(argv[0], kEndTag)) {
-        for (const auto& [code, request] : kNextRequest) {
-            if (Request_Code == code) {
-                SendGetData(request);
+        for (const NextRequest& next : kNextRequest) {
+            if (Request_Code == next.after) {
+                SendGetData(next.request);
+                if (m_readStep > 0) {
+                    readStepSent(next.step);
+                }
                 break;
             }
+        }
+        if (Request_Code == RequestCode::Dns && m_readStep == kReadSteps) {
+            endRead(true);
         }
     }
     if (Request_Code == RequestCode::Version) {
@@ -106,8 +119,12 @@ void TF_Connection::readLoginAnswer(const LineTokens& argv) {
         F_Debug->Display.append("Login OK!!");
         F_Login->close();
         SendGetData("get-model\r");
+        if (m_readStep > 0) {
+            readStepSent(kModelStep);
+        }
     } else if (argv[1] == "incorrect") {
         F_Debug->Display.append("Login Incorrect!!");
+        endRead(false);
         messageBox(F_zorv_config_main->Msg_Bad_Login, "Error", MsgIcon::Error);
         F_Login->show();
     }
@@ -121,11 +138,13 @@ void TF_Connection::readModel(const LineTokens& argv) {
     const int first = IndexOfStr(argv[1], kRefusedModel);
     F_Debug->Display.append("re : " + QByteArray::number(first));
     if (IndexOfStr(argv[1], kRefusedModel) != 0) {
+        // The cover lifts and Save opens when the whole read has come in.
         m.L_model.setCaption(argv[1]);
-        m.P_main.hide();
-        m.BB_Save.setEnabled(true);
         m.BB_Restart.setEnabled(true);
+        m_modelAccepted = true;
     } else {
+        m_modelAccepted = false;
+        m.BB_Save.setEnabled(false);
         messageBox("Access denied. Use Zorv Setup S/W for QX820.", "Error", MsgIcon::Error);
     }
 }

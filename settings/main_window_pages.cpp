@@ -61,6 +61,8 @@ void TF_zorv_config_main::buildFrame() {
     P_State.hide();
     place(Gauge1, 0, 0, 512, 17);
     Gauge1.setAlign(Control::Align::Client);
+    place(L_Read_Progress, 8, 184, 496, 16);
+    L_Read_Progress.hide();
 
     debug1.setCaption("debug");
     debug1.hide();

@@ -11,6 +11,9 @@ void TF_Connection::beginSave() {
     End_Tag_Count = 0;
     Script_Sent = false;
     Request_Code = RequestCode::Save;
+    m_saving = true;
+    F_zorv_config_main->BB_Save.setEnabled(false);
+    m_silence.start();
     SendGetData("\r");
     SendGetData("write-system\r");
     SendGetData("!START-TAG!\r");
@@ -30,6 +33,7 @@ void TF_Connection::saveHandshake(const LineTokens& argv) {
             End_Tag_Count = 1;
         } else {
             const TF_zorv_config_main& m = *F_zorv_config_main;
+            endSave();
             messageBox(m.Msg_Save_Complete + "\r" + m.Msg_Restart_To_Apply, "OK",
                        MsgIcon::Information);
         }

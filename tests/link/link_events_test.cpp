@@ -40,11 +40,12 @@ TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
     EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
 }
 
-TEST_F(WindowTest, TcpConnectEnablesSaveAndRestartAtOnce) {
+// Save waits for a complete read of this connection; Restart is there at once.
+TEST_F(WindowTest, TcpConnectEnablesRestartButNotSave) {
     TcpFarEnd far;
     ASSERT_TRUE(far.attach(conn()));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
-    expectButtons(main(), {false, true, true, true});
+    expectButtons(main(), {false, true, false, true});
 }
 
 TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {
@@ -54,6 +55,19 @@ TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {
     ASSERT_TRUE(waitUntil([&] { return !conn().ClientSocket.active(); }));
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, main().Msg_Link_Lost);
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
+}
+
+TEST_F(WindowTest, ALinkClosedOnRequestIsNoLostLink) {
+    for (bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        std::unique_ptr<FarEnd> far = makeFarEnd(serial);
+        ASSERT_TRUE(far->attach(conn()));
+        conn().closeLink();
+        expectButtons(main(), kIdle);
+    }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

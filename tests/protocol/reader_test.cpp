@@ -2,6 +2,7 @@
 
 #include "link/U_login.h"
 #include "tests/support/link_fixture.h"
+#include "tests/support/recording_link.h"
 
 namespace {
 
@@ -9,19 +10,13 @@ QByteArray plain(const Edit& e) {
     return F_Connection->Trim_Blank(e.text());
 }
 
-// Lines from a gateway, through the real receive path, under a given response code.
+// Lines from a gateway, through the real receive path, under a given response code; what
+// the reader sends is recorded at the byte seam.
 class ReaderTest : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(far.attach(conn()));
-        debug().Display.clear();
-    }
+    void SetUp() override { debug().Display.clear(); }
 
-    void feed(const QByteArray& bytes) {
-        const quint64 target = conn().ClientSocket.bytesReceived() + bytes.size();
-        far.write(bytes);
-        ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.bytesReceived() == target; }));
-    }
+    void feed(const QByteArray& bytes) { far.write(bytes); }
 
     void read(qint32 code, const QList<QByteArray>& lines, const QByteArray& eol = "\r\n") {
         conn().Request_Code = code;
@@ -40,7 +35,7 @@ protected:
     }
     QByteArray sent() { return far.readRest(); }
 
-    TcpFarEnd far;
+    RecordingLink far{conn()};
 };
 
 struct RuleCase {
@@ -151,8 +146,9 @@ TEST_F(ReaderTest, TheModelGate) {
         boxes.shown.clear();
         debug().Display.clear();
         read(9, {"model " + c.model});
-        EXPECT_EQ(main().P_main.visible(), !c.accepted);
-        EXPECT_EQ(main().BB_Save.enabled(), c.accepted);
+        // The cover lifts and Save opens only once the whole read has come in.
+        EXPECT_TRUE(main().P_main.visible());
+        EXPECT_FALSE(main().BB_Save.enabled());
         EXPECT_EQ(main().BB_Restart.enabled(), c.accepted);
         EXPECT_EQ(main().L_model.caption(), c.accepted ? c.model : QByteArray("before"));
         EXPECT_EQ(boxes.shown.size(), c.accepted ? 0 : 1);

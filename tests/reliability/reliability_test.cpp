@@ -130,7 +130,10 @@ TEST_F(GatewayTest, AGatewayThatNeverSendsAnEndTagLeavesTheWindowResponsive) {
     F_Login->ED_Password.setText("admin");
     F_Login->BB_OK.click();
     far.write("start-login admin ****\r\nLogin ok\r\nget-model\r\nmodel ZV-1\r\n");
-    ASSERT_TRUE(waitUntil([&] { return !main().P_main.visible(); }));
+    ASSERT_TRUE(waitUntil([&] { return main().L_model.caption() == "ZV-1"; }));
+    // A read that never completes keeps the cover up and Save closed.
+    EXPECT_TRUE(main().P_main.visible());
+    EXPECT_FALSE(main().BB_Save.enabled());
     int ticks = 0;
     QTimer ticker;
     ticker.callOnTimeout([&] { ++ticks; });

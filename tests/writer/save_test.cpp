@@ -1,11 +1,11 @@
 #include "tests/support/link_fixture.h"
+#include "tests/support/recording_link.h"
 
 namespace {
 
 class SaveTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(far.attach(conn()));
         TF_zorv_config_main& m = main();
         m.Msg_Setup_PPPoE = "setup pppoe";
         m.Msg_Setup_VoIP = "setup voip";
@@ -13,7 +13,7 @@ protected:
         m.Msg_Save_Complete = "Save was complete";
         m.Msg_Restart_To_Apply = "Restart to apply";
     }
-    TcpFarEnd far;
+    RecordingLink far{conn()};
 };
 
 struct CheckCase {
@@ -47,7 +47,7 @@ TEST_F(SaveTest, TheChecksFollowTheNetworkTypeAndProtocol) {
         m.RG_Network_type.setItemIndex(c.network);
         m.RG_Protocol.setItemIndex(c.protocol);
         m.ED_PPPoE_ID.setText(c.pppoeFilled ? "id" : "");
-        m.ED_PPPoE_Password.setText(c.pppoeFilled ? " " : "pw");
+        m.ED_PPPoE_Password.setText("pw");
         m.ED_Static_IP_address.setText(c.fixedFilled ? "10.0.0.2" : "10.0.0.2");
         m.ED_Static_Netmask.setText(c.fixedFilled ? "255.0.0.0" : "255.0.0");
         m.ED_SIP_Server_1.setText(c.voipFilled ? "10.2.0.1" : "");
