@@ -193,6 +193,7 @@ public:
     QByteArray Msg_Bad_Value = "%1: the value cannot contain blanks or control characters.";
     QByteArray Msg_Bad_Port = "%1: a port is a number from 1 to 65535.";
     QByteArray Msg_Bad_Address = "%1: an address is four numbers from 0 to 255.";
+    QByteArray Msg_Missing_Value = "%1: a value is needed here.";
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;  // Ctrl+Del
 

@@ -117,7 +117,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             }
         }
         if (!takes) {
-            return fail(QStringLiteral("unknown option %1 (zorv-cli --help)").arg(arg));
+            // Only the option's name: "-pWORD" may hold a password.
+            const QString name = arg.startsWith(QLatin1String("--")) ? arg : arg.left(2);
+            return fail(QStringLiteral("unknown option %1 (zorv-cli --help)").arg(name));
         }
         if (!inlineValue) {
             if (i + 1 >= arguments.size()) {

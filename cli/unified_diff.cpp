@@ -12,24 +12,31 @@ struct Edit {
     int to;    // index in the second list (Same, Added)
 };
 
-// The shortest edit script (Myers): each step keeps the furthest reach on every diagonal,
-// and the kept rows lead back from the end to the start.
-std::vector<Edit> shortestEdit(const QList<QByteArray>& a, const QList<QByteArray>& b) {
-    const int n = static_cast<int>(a.size());
-    const int m = static_cast<int>(b.size());
-    const int max = n + m;
-    const int offset = max + 1;
-    std::vector<int> v(2 * max + 3, 0);
+// Past this many edits the middle is shown as removed and added whole: still a correct diff,
+// with memory bounded by the square of the limit.
+constexpr int kMostEdits = 2000;
+
+// The shortest edit script (Myers) of a[lo..] and b[lo..] before their common tails: each step
+// keeps the furthest reach on every diagonal it can reach, and the kept steps lead back from
+// the end to the start.
+std::vector<Edit> middleEdit(const QList<QByteArray>& a, const QList<QByteArray>& b, int lo,
+                             int aEnd, int bEnd) {
+    const int n = aEnd - lo;
+    const int m = bEnd - lo;
+    const int most = qMin(n + m, kMostEdits);
+    // Step d reads diagonals -d-1 .. d+1 of the step before; each kept row covers those.
     std::vector<std::vector<int>> trace;
-    for (int d = 0; d <= max; ++d) {
-        trace.push_back(v);
-        bool done = false;
+    std::vector<int> v(2 * most + 3, 0);
+    const int offset = most + 1;
+    bool done = n == 0 && m == 0;
+    for (int d = 0; d <= most && !done; ++d) {
+        trace.emplace_back(v.begin() + offset - d - 1, v.begin() + offset + d + 2);
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
                         ? v[offset + k + 1]
                         : v[offset + k - 1] + 1;
             int y = x - k;
-            while (x < n && y < m && a[x] == b[y]) {
+            while (x < n && y < m && a[lo + x] == b[lo + y]) {
                 ++x;
                 ++y;
             }
@@ -39,36 +46,66 @@ std::vector<Edit> shortestEdit(const QList<QByteArray>& a, const QList<QByteArra
                 break;
             }
         }
-        if (done) {
-            break;
-        }
     }
     std::vector<Edit> edits;
+    if (!done) {
+        for (int i = 0; i < n; ++i) {
+            edits.push_back({Op::Removed, lo + i, lo});
+        }
+        for (int j = 0; j < m; ++j) {
+            edits.push_back({Op::Added, aEnd, lo + j});
+        }
+        return edits;
+    }
     int x = n;
     int y = m;
     for (int d = static_cast<int>(trace.size()) - 1; d >= 0; --d) {
+        // trace[d][i] holds diagonal i - d - 1.
         const std::vector<int>& row = trace[d];
+        const auto at = [&](int k) { return row[k + d + 1]; };
         const int k = x - y;
-        const int prevK =
-            (k == -d || (k != d && row[offset + k - 1] < row[offset + k + 1])) ? k + 1 : k - 1;
-        const int prevX = d == 0 ? 0 : row[offset + prevK];
-        const int prevY = prevX - prevK;
+        const int prevK = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? k + 1 : k - 1;
+        const int prevX = d == 0 ? 0 : at(prevK);
+        const int prevY = d == 0 ? 0 : prevX - prevK;
         while (x > prevX && y > prevY) {
             --x;
             --y;
-            edits.push_back({Op::Same, x, y});
+            edits.push_back({Op::Same, lo + x, lo + y});
         }
         if (d > 0) {
             if (x == prevX) {
-                edits.push_back({Op::Added, x, y - 1});
+                edits.push_back({Op::Added, lo + x, lo + y - 1});
             } else {
-                edits.push_back({Op::Removed, x - 1, y});
+                edits.push_back({Op::Removed, lo + x - 1, lo + y});
             }
             x = prevX;
             y = prevY;
         }
     }
     return {edits.rbegin(), edits.rend()};
+}
+
+std::vector<Edit> shortestEdit(const QList<QByteArray>& a, const QList<QByteArray>& b) {
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    int lo = 0;
+    while (lo < n && lo < m && a[lo] == b[lo]) {
+        ++lo;
+    }
+    int tail = 0;
+    while (tail < n - lo && tail < m - lo && a[n - 1 - tail] == b[m - 1 - tail]) {
+        ++tail;
+    }
+    std::vector<Edit> edits;
+    for (int i = 0; i < lo; ++i) {
+        edits.push_back({Op::Same, i, i});
+    }
+    const std::vector<Edit> middle = middleEdit(a, b, lo, n - tail, m - tail);
+    edits.insert(edits.end(), middle.begin(), middle.end());
+    for (int i = tail; i > 0; --i) {
+        edits.push_back({Op::Same, n - i, m - i});
+    }
+    return edits;
 }
 
 QByteArray range(int start, int count) {

@@ -1,5 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <cerrno>
 #include <stdexcept>
 
 #include "app/U_zorv_config_main.h"
@@ -9,6 +15,8 @@
 namespace {
 
 const char* const kFileName = "language.cfg";
+// Far beyond any language file; a larger one is refused instead of filling memory.
+constexpr qint64 kFileLimit = 1024 * 1024;
 
 // A failure of the language file, reported with the system's text.
 class LanguageFileError : public std::runtime_error {
@@ -18,6 +26,103 @@ public:
 
 [[noreturn]] void fail(const QFile& file) {
     throw LanguageFileError(file.errorString().toLocal8Bit().toStdString());
+}
+
+[[noreturn]] void fail(const QString& path, const QByteArray& reason) {
+    throw LanguageFileError((QFile::encodeName(path) + ": " + reason).toStdString());
+}
+
+[[noreturn]] void failWithErrno(const QString& path) {
+    fail(path, qt_error_string(errno).toLocal8Bit());
+}
+
+// Whether anything at all (a file, a directory, a link even to nothing) has the name.
+bool nameTaken(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
+}
+
+// Writes the default file where no file or link of that name exists; never through a link.
+void writeDefaultFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail(file);
+    }
+    for (const QByteArray& line : defaultLanguageFile()) {
+        if (file.write(line + "\r\n") != line.size() + 2) {
+            fail(file);
+        }
+    }
+    if (!file.flush()) {
+        fail(file);
+    }
+}
+
+// Reads a regular file of at most kFileLimit bytes. The open never waits (a FIFO of that
+// name), and a device or directory is refused before a byte is read.
+QByteArray readRegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        failWithErrno(path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        failWithErrno(path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail(path, "not a regular file");
+    }
+    if (status.st_size > kFileLimit) {
+        fail(path, "larger than 1 MiB");
+    }
+    // The file may grow while it is read: one byte beyond the limit is enough to tell.
+    QByteArray bytes(kFileLimit + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<size_t>(bytes.size() - size));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(path);
+        }
+        if (n == 0) {
+            break;
+        }
+        size += n;
+    }
+    if (size > kFileLimit) {
+        fail(path, "larger than 1 MiB");
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Editors elsewhere save the file as UTF-8, with or without a byte-order mark. Such a file
+// (valid UTF-8, holding text beyond ASCII that CP949 can hold) is taken as UTF-8 and kept in
+// CP949 as every text of the windows is; any other file is CP949 as it stands.
+QByteArray asCp949(const QByteArray& bytes) {
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        return bytes;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return bytes;
+    }
+    const QByteArray converted = toCp949(text);
+    return fromCp949(converted) == text ? converted : bytes;
 }
 
 // Lines end at CR LF, at a lone LF or at a lone CR.
@@ -60,32 +165,10 @@ void TF_zorv_config_main::Language_Convert() {
         throw LanguageFileError("The current directory cannot be determined");
     }
     const QString path = directory + QDir::separator() + QString::fromLatin1(kFileName);
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            fail(file);
-        }
-        for (const QByteArray& line : defaultLanguageFile()) {
-            if (file.write(line + "\r\n") != line.size() + 2) {
-                fail(file);
-            }
-        }
-        if (!file.flush()) {
-            fail(file);
-        }
-        file.close();
-        Language_Convert();
-        return;
+    if (!nameTaken(path)) {
+        writeDefaultFile(path);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(file);
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        fail(file);
-    }
-    applyLanguageText(bytes);
+    applyLanguageText(asCp949(readRegularFile(path)));
 }
 
 void applyLanguageText(const QByteArray& text) {

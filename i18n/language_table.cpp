@@ -126,6 +126,7 @@ QList<LanguageKey> languageKeys() {
         {"Value with blanks", {msg(m.Msg_Bad_Value)}},
         {"Port out of range", {msg(m.Msg_Bad_Port)}},
         {"Address out of range", {msg(m.Msg_Bad_Address)}},
+        {"Value needed", {msg(m.Msg_Missing_Value)}},
     };
 }
 

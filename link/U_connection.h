@@ -12,6 +12,7 @@
 #include "platform/receive_gate.h"
 #include "platform/serial_port.h"
 #include "protocol/line_tokens.h"
+#include "protocol/request_code.h"
 
 // The connection object: owns both links, the receive path with its argument vector, the
 // protocol state, the reader and the script writer. Its window is the connection dialog.

@@ -1,7 +1,98 @@
+#include <QSettings>
+#include <optional>
+
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
 #include "link/U_login.h"
+#include "link/connection_memory.h"
+#include "platform/event_pump.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
+#include "platform/tick_counter.h"
+
+namespace {
+
+// The most a TCP connect may take, its host-name lookup included; the wait ends as soon as
+// the connect or the error event has arrived.
+constexpr quint32 kConnectWaitMs = 5000;
+
+QSettings* connectionMemory = nullptr;
+
+// The TCP port a port text stands for: a number from 1 to 65535; a text without any digit
+// is the default port, as a text that is not a number always was; nothing for an empty
+// text, any other number, or digits mixed with other characters (a typing error).
+std::optional<int> tcpPortOf(const QByteArray& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    int digits = 0;
+    for (const char c : text) {
+        digits += (c >= '0' && c <= '9') ? 1 : 0;
+    }
+    if (digits == 0) {
+        return TF_Connection::kDefaultTcpPort;
+    }
+    if (digits != text.size()) {
+        return std::nullopt;
+    }
+    int port = 0;
+    for (const char c : text) {
+        port = port * 10 + (c - '0');
+        if (port > 65535) {
+            return std::nullopt;
+        }
+    }
+    return port >= 1 ? std::optional<int>(port) : std::nullopt;
+}
+
+const char* const kLinkKey = "connection/link";
+const char* const kPortKey = "connection/port";
+const char* const kHostKey = "connection/host";
+const char* const kTcpPortKey = "connection/tcpPort";
+
+QByteArray remembered(const char* key) {
+    // A hand-edited settings file may hold anything; a field takes a line of text at most.
+    return toCp949(connectionMemory->value(QLatin1String(key)).toString().left(255));
+}
+
+void restoreLastConnection(TF_Connection& c) {
+    const QByteArray link = remembered(kLinkKey);
+    if (link != "serial" && link != "tcp") {
+        return;
+    }
+    const QByteArray port = remembered(kPortKey);
+    if (!port.isEmpty()) {
+        c.ComPort.setPort(port);
+        c.CB_Serial.setText(port);
+    }
+    c.ED_host.setText(remembered(kHostKey));
+    const QByteArray tcpPort = remembered(kTcpPortKey);
+    if (!tcpPort.isEmpty()) {
+        c.ED_TCP.setText(tcpPort);
+    }
+    if (link == "tcp") {
+        // Selecting it runs its click handler, as for the operator's click.
+        c.RB_TCP.setChecked(true);
+    }
+}
+
+void rememberConnection(TF_Connection& c) {
+    if (!connectionMemory) {
+        return;
+    }
+    connectionMemory->setValue(QLatin1String(kLinkKey),
+                               QLatin1String(c.RB_TCP.checked() ? "tcp" : "serial"));
+    connectionMemory->setValue(QLatin1String(kPortKey), fromCp949(c.ComPort.port()));
+    connectionMemory->setValue(QLatin1String(kHostKey), fromCp949(c.ED_host.text()));
+    connectionMemory->setValue(QLatin1String(kTcpPortKey), fromCp949(c.ED_TCP.text()));
+    connectionMemory->sync();
+}
+
+}  // namespace
+
+void setConnectionMemory(QSettings* settings) {
+    connectionMemory = settings;
+}
 
 void TF_Connection::buildDialog() {
     setCaption("Connect");
@@ -50,6 +141,10 @@ void TF_Connection::buildDialog() {
     CB_Serial.OnChange = [this] { CB_SerialChange(); };
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
+
+    if (connectionMemory) {
+        restoreLastConnection(*this);
+    }
 }
 
 void TF_Connection::RB_SerialClick() {
@@ -83,6 +178,7 @@ void TF_Connection::BB_ConnectClick() {
         ComPort.open();
         Link_Type = LinkSerial;
         if (Comport_Connected()) {
+            rememberConnection(*this);
             close();
             F_Login->show();
         } else {
@@ -93,20 +189,29 @@ void TF_Connection::BB_ConnectClick() {
     if (!RB_TCP.checked()) {
         return;
     }
-    bool numeric = false;
-    const int port = ED_TCP.text().toInt(&numeric);
-    // A number outside the TCP port range is refused like an empty field.
-    if (ED_host.text().isEmpty() || ED_TCP.text().isEmpty() ||
-        (numeric && (port < 1 || port > 65535))) {
+    // A port text that is no TCP port is refused like an empty field.
+    const std::optional<int> port = tcpPortOf(ED_TCP.text());
+    if (ED_host.text().isEmpty() || !port) {
         messageBox(m.Msg_Input_Host, "Warning", MsgIcon::Warning);
         return;
     }
     Link_Type = LinkTcp;
     ClientSocket.setAddress(ED_host.text());
-    ClientSocket.setPort(numeric ? port : kDefaultTcpPort);
+    ClientSocket.setPort(*port);
     ClientSocket.open();
-    Delay(100);
+    // Cancel while waiting ends the wait: the operator is done with the dialog.
+    const bool shown = visible();
+    auto cancelled = [&] { return shown && !visible(); };
+    const quint32 start = tickCount();
+    for (quint32 passed = 0; ClientSocket.connecting() && !cancelled() && passed < kConnectWaitMs;
+         passed = tickCount() - start) {
+        waitForEvents(kConnectWaitMs - passed);
+    }
+    if (cancelled()) {
+        return;
+    }
     if (ClientSocket.active()) {
+        rememberConnection(*this);
         close();
         F_Login->show();
     } else {

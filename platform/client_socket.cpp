@@ -21,6 +21,29 @@ bool isDottedIpv4(const QByteArray& text) {
            address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
+// A host name as an operator types it: labels of letters, digits and hyphens between dots,
+// the last one beginning with a letter, so that no short or odd form of a numeric address
+// ("127.1", "0x7f.0.0.1") is taken for a name.
+bool isHostName(const QByteArray& text) {
+    if (text.isEmpty() || text.size() > 253) {
+        return false;
+    }
+    const QList<QByteArray> labels = text.split('.');
+    for (const QByteArray& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-')) {
+            return false;
+        }
+        for (const char c : label) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (!letter && !(c >= '0' && c <= '9') && c != '-') {
+                return false;
+            }
+        }
+    }
+    const char first = labels.last().at(0);
+    return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+}
+
 }  // namespace
 
 ClientSocket::ClientSocket(QObject* parent) : ReceivingLink(parent) {
@@ -30,6 +53,7 @@ ClientSocket::ClientSocket(QObject* parent) : ReceivingLink(parent) {
     connect(&m_socket, &QTcpSocket::connected, this, &ClientSocket::connected);
     connect(&m_socket, &QTcpSocket::disconnected, this, &ClientSocket::disconnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &ClientSocket::dataArrived);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &ClientSocket::outputProgressed);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         // The peer closing is an ordinary end of the connection, not a failure.
         if (e != QAbstractSocket::RemoteHostClosedError) {
@@ -68,24 +92,37 @@ void ClientSocket::open() {
         return;
     }
     m_socket.abort();
-    if (!isDottedIpv4(m_address) || m_port < 1 || m_port > 65535) {
+    m_connecting = true;
+    const bool address = isDottedIpv4(m_address);
+    if ((!address && !isHostName(m_address)) || m_port < 1 || m_port > 65535) {
         // Reported later, as an asynchronous connect reports its failure.
         QTimer::singleShot(0, this, [this] {
-            if (!m_active) {
+            if (m_connecting && !m_active) {
                 failed(kHostNotFound, "Host not found: " + m_address);
             }
         });
         return;
     }
-    m_socket.connectToHost(QHostAddress(QString::fromLatin1(m_address)),
-                           static_cast<quint16>(m_port));
+    const auto port = static_cast<quint16>(m_port);
+    if (address) {
+        m_socket.connectToHost(QHostAddress(QString::fromLatin1(m_address)), port);
+    } else {
+        m_socket.connectToHost(QString::fromLatin1(m_address), port);
+    }
 }
 
 void ClientSocket::close() {
+    closeFor(CloseReason::Requested);
+}
+
+void ClientSocket::closeFor(CloseReason reason) {
+    m_connecting = false;
+    stopOutputWatch();
     if (!m_active) {
         m_socket.abort();
         return;
     }
+    setCloseReason(reason);
     m_active = false;
     m_socket.abort();
     if (OnDisconnect) {
@@ -93,12 +130,25 @@ void ClientSocket::close() {
     }
 }
 
+void ClientSocket::stall() {
+    closeFor(CloseReason::Stalled);
+}
+
 void ClientSocket::sendText(const QByteArray& text) {
     if (!m_active) {
         return;
     }
+    if (!outputFits(text.size())) {
+        stall();
+        return;
+    }
     m_socket.write(text);
     m_socket.flush();
+    outputQueued();
+}
+
+qint64 ClientSocket::bytesQueued() const {
+    return m_active ? m_socket.bytesToWrite() : 0;
 }
 
 int ClientSocket::receiveBuf(char* buffer, int size) {
@@ -110,6 +160,7 @@ int ClientSocket::receiveBuf(char* buffer, int size) {
 }
 
 void ClientSocket::connected() {
+    m_connecting = false;
     m_active = true;
     if (OnConnect) {
         dispatch(OnConnect);
@@ -120,6 +171,8 @@ void ClientSocket::disconnected() {
     if (!m_active) {
         return;
     }
+    setCloseReason(CloseReason::HungUp);
+    stopOutputWatch();
     m_active = false;
     if (OnDisconnect) {
         dispatch(OnDisconnect);
@@ -127,6 +180,7 @@ void ClientSocket::disconnected() {
 }
 
 void ClientSocket::failed(int code, const QByteArray& text) {
+    m_connecting = false;
     dispatch([&] {
         int c = code;
         if (OnError) {
@@ -138,7 +192,7 @@ void ClientSocket::failed(int code, const QByteArray& text) {
     });
     // A connection that failed on a read or a write is dropped.
     if (m_active) {
-        close();
+        closeFor(CloseReason::Failed);
     }
 }
 

@@ -7,9 +7,12 @@
 
 #include "platform/receiving_link.h"
 
-// The TCP link: a non-blocking client that connects to a dotted IPv4 address only; a name
-// is never looked up and fails through the error event. Events are raised through the
-// dispatch boundary; received data goes through the receive gate when one is set.
+// The TCP link: a non-blocking client that connects to a dotted IPv4 address or to a host
+// name, looked up as part of the connect; any other text fails through the error event.
+// Events are raised through the dispatch boundary; received data goes through the receive
+// gate when one is set. Sending never waits for the peer; the socket closes itself (raising
+// OnDisconnect, see closeReason()) when the peer closes, the connection fails, or its
+// output stalls.
 class ClientSocket : public ReceivingLink {
     Q_OBJECT
 public:
@@ -25,8 +28,11 @@ public:
     void setPort(int port);
 
     void open();
+    // A close the program asks for: closeReason() becomes Requested.
     void close();
     bool active() const { return m_active; }
+    // From open() until the connect event or the error event of that attempt.
+    bool connecting() const { return m_connecting; }
 
     void sendText(const QByteArray& text);
     // Copies up to size received bytes; a negative result when nothing could be read.
@@ -34,6 +40,7 @@ public:
     int receiveBuf(char* buffer, int size);
 
     int waiting() const override;
+    qint64 bytesQueued() const override;
     // Bytes handed out by receiveBuf since the object was made.
     quint64 bytesReceived() const { return m_bytesReceived; }
 
@@ -48,10 +55,13 @@ private:
     void disconnected();
     void failed(int code, const QByteArray& text);
     void deliverRead() override;
+    void stall() override;
+    void closeFor(CloseReason reason);
 
     QTcpSocket m_socket;
     QByteArray m_address;
     int m_port = 0;
     bool m_active = false;
+    bool m_connecting = false;
     quint64 m_bytesReceived = 0;
 };

@@ -1,9 +1,17 @@
 #include "platform/receiving_link.h"
 
-#include <QTimer>
-
 #include "platform/dispatch.h"
 #include "platform/receive_gate.h"
+
+ReceivingLink::ReceivingLink(QObject* parent) : QObject(parent) {
+    m_stallClock.setSingleShot(true);
+    m_stallClock.setInterval(kStallMs);
+    connect(&m_stallClock, &QTimer::timeout, this, [this] {
+        if (bytesQueued() > 0) {
+            stall();
+        }
+    });
+}
 
 void ReceivingLink::dataArrived() {
     auto deliver = [this] { deliverRead(); };
@@ -18,5 +26,19 @@ void ReceivingLink::dataArrived() {
             m_readQueued = false;
             dataArrived();
         });
+    }
+}
+
+void ReceivingLink::outputQueued() {
+    if (bytesQueued() > 0 && !m_stallClock.isActive()) {
+        m_stallClock.start();
+    }
+}
+
+void ReceivingLink::outputProgressed() {
+    if (bytesQueued() > 0) {
+        m_stallClock.start();
+    } else {
+        m_stallClock.stop();
     }
 }

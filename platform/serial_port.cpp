@@ -5,6 +5,11 @@
 #include <cstring>
 
 #include <QSerialPortInfo>
+#include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
 
 #include "platform/dispatch.h"
 #include "platform/link_error.h"
@@ -21,6 +26,8 @@ QString systemLocation(const QByteArray& name) {
 SerialPort::SerialPort(QObject* parent) : ReceivingLink(parent), m_portName(defaultPortName()) {
     m_port.setReadBufferSize(kQueueSize);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPort::dataArrived);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialPort::outputProgressed);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPort::portError);
 }
 
 SerialPort::~SerialPort() {
@@ -84,18 +91,39 @@ void SerialPort::open() {
 }
 
 void SerialPort::close() {
+    // What the device takes now still goes out (a last command before a close).
+    if (connected()) {
+        pushOutput();
+    }
+    closeFor(CloseReason::Requested);
+}
+
+void SerialPort::closeFor(CloseReason reason) {
     if (!connected()) {
         return;
     }
+    setCloseReason(reason);
+    stopOutputWatch();
     m_port.close();
     m_port.clearError();
     raise(OnAfterClose);
 }
 
+void SerialPort::stall() {
+    closeFor(CloseReason::Stalled);
+}
+
 void SerialPort::writeStr(const QByteArray& text) {
     if (!connected()) {
+        if (closeReason() != CloseReason::Requested) {
+            return;
+        }
         throw SerialError("Unable to write to com port " + m_portName + ": the port is not open",
                           EBADF);
+    }
+    if (!outputFits(text.size())) {
+        stall();
+        return;
     }
     if (m_port.write(text) != text.size()) {
         const QByteArray message =
@@ -103,9 +131,60 @@ void SerialPort::writeStr(const QByteArray& text) {
         m_port.clearError();
         throw SerialError(message, static_cast<int>(m_port.error()));
     }
-    // Return only when the bytes have left, as a blocking write would.
-    while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(5000)) {
+    pushOutput();
+    outputQueued();
+}
+
+qint64 SerialPort::bytesQueued() const {
+    return connected() ? m_port.bytesToWrite() : 0;
+}
+
+// Hands the device as much as it takes now without waiting; the rest is written as the
+// device becomes ready, while events are handled.
+void SerialPort::pushOutput() {
+#ifdef Q_OS_UNIX
+    while (m_port.bytesToWrite() > 0) {
+        pollfd ready{m_port.handle(), POLLOUT, 0};
+        if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT) || (ready.revents & POLLHUP)) {
+            return;
+        }
+        const qint64 before = m_port.bytesToWrite();
+        m_port.flush();
+        if (!connected() || m_port.bytesToWrite() >= before) {
+            return;
+        }
     }
+#endif
+}
+
+bool SerialPort::hungUp() const {
+#ifdef Q_OS_UNIX
+    pollfd state{m_port.handle(), 0, 0};
+    return ::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);
+#else
+    return false;
+#endif
+}
+
+// A hung-up line keeps reporting itself readable while a read returns nothing; the port is
+// closed instead of being read again and again. A resource error (the device is gone) ends
+// the link the same way. The close runs from the event loop, not inside the port's own
+// notification.
+void SerialPort::portError(QSerialPort::SerialPortError error) {
+    if (!connected() || m_closeQueued) {
+        return;
+    }
+    const bool gone = error == QSerialPort::ResourceError;
+    const bool ioError = error == QSerialPort::ReadError || error == QSerialPort::WriteError;
+    if (!gone && !(ioError && hungUp())) {
+        return;
+    }
+    const CloseReason reason = hungUp() ? CloseReason::HungUp : CloseReason::Failed;
+    m_closeQueued = true;
+    QTimer::singleShot(0, this, [this, reason] {
+        m_closeQueued = false;
+        closeFor(reason);
+    });
 }
 
 int SerialPort::read(char* buffer, int count) {

@@ -11,6 +11,9 @@
 // The serial link: 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
 // Errors of opening and writing are thrown as SerialError. Events are raised through the
 // dispatch boundary; received data goes through the receive gate when one is set.
+// A write hands the device what it takes at once and never waits for the rest, which goes
+// out as the line drains. The port closes itself (raising OnAfterClose, see closeReason())
+// when the far end hangs up or the device fails, and when its output stalls.
 class SerialPort : public ReceivingLink {
     Q_OBJECT
 public:
@@ -30,12 +33,16 @@ public:
     void setPort(const QByteArray& name);
 
     void open();
+    // A close the program asks for: closeReason() becomes Requested.
     void close();
     bool connected() const { return m_port.isOpen(); }
 
+    // On a port the program closed (or never opened) this throws the write error; on a port
+    // that closed itself the text is dropped, as the link is gone and the operator told so.
     void writeStr(const QByteArray& text);
     int read(char* buffer, int count);
     int waiting() const override;
+    qint64 bytesQueued() const override;
     // Bytes handed out by read since the object was made.
     quint64 bytesReceived() const { return m_bytesReceived; }
 
@@ -45,9 +52,15 @@ public:
 
 private:
     void deliverRead() override;
+    void stall() override;
     void raise(const std::function<void()>& handler);
+    void closeFor(CloseReason reason);
+    void pushOutput();
+    void portError(QSerialPort::SerialPortError error);
+    bool hungUp() const;
 
     QSerialPort m_port;
     QByteArray m_portName;
     quint64 m_bytesReceived = 0;
+    bool m_closeQueued = false;
 };

@@ -1,19 +1,25 @@
 #include <QApplication>
+#include <QSettings>
 #include <memory>
 #include <vector>
 
 #include "app/U_zorv_config_main.h"
 #include "app/program.h"
 #include "app/window_set.h"
+#include "link/connection_memory.h"
+#include "platform/termination.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
-#include "platform/termination.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
 
+    // The user's settings keep the last connection between runs.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zorv-config"),
+                       QStringLiteral("zorv-config"));
+    setConnectionMemory(&settings);
     WindowSet windows;
     std::vector<std::unique_ptr<FormWindow>> views;
     for (Form* form : windows.forms()) {
@@ -24,5 +30,6 @@ int main(int argc, char** argv) {
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
+    setConnectionMemory(nullptr);
     return result;
 }

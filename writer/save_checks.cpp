@@ -113,6 +113,12 @@ QList<Field> addressFields(M& m) {
 }
 
 std::optional<SaveRefusal> valueRefusal(M& m) {
+    // The upgrade login goes out as "login ID password PASSWORD": without an ID the gateway
+    // would take the word "password" for it.
+    if (m.ED_auto_upgrade_ID.text().isEmpty() && !m.ED_auto_upgrade_password.text().isEmpty()) {
+        return SaveRefusal{&m.Tab_Auto_upgrade, &m.ED_auto_upgrade_ID,
+                           named(m.Msg_Missing_Value, m.L_auto_ID.caption())};
+    }
     for (const Field& f : wordFields(m)) {
         if (!oneWord(f.edit->text())) {
             return SaveRefusal{f.page, f.edit, named(m.Msg_Bad_Value, f.label->caption())};

@@ -108,6 +108,13 @@ QList<UnplacedLine> readConfigurationScript(const QByteArray& script) {
     c.resetForRead();
     c.ClearData();
     for (qint32 code : kReadOrder) {
+        if (code == RequestCode::Lan) {
+            // The local side's mode is whatever its section says (none when it says none),
+            // not what the network type's rule chose; clearing a radio button runs no rule.
+            for (RadioButton* mode : {&m.RB_DHCP, &m.RB_PPPoE, &m.RB_IP}) {
+                mode->setChecked(false);
+            }
+        }
         for (const ScriptLine& line : sections[code]) {
             const QByteArray joined = line.words.join(' ');
             const int protocol = code == RequestCode::Voip ? protocolOf(joined) : -1;

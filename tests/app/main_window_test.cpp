@@ -227,7 +227,7 @@ TEST_F(StatusMonitorTest, EnteringThePageAsksForTheWanStatusThenTheGatekeeperSta
     ASSERT_TRUE(waitUntil([&] { return main().M_State_Info.lines().size() == 4; }));
     EXPECT_EQ(main().M_State_Info.lines(),
               (QList<QByteArray>{"", "  System Information", "  WAN up", "  GK 1"}));
-    EXPECT_EQ(conn().Request_Code, 0);
+    EXPECT_EQ(conn().Request_Code, RequestCode::None);
 }
 
 TEST_F(StatusMonitorTest, EachRefreshStartsWithAnEmptyLine) {

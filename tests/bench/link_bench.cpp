@@ -60,9 +60,12 @@ void ReceiveReaderMode(benchmark::State& state) {
         feedAll(c, text);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
-    state.SetLabel(code == 0 ? "no rules" : "VoIP rules");
+    state.SetLabel(code == RequestCode::None ? "no rules" : "VoIP rules");
 }
-BENCHMARK(ReceiveReaderMode)->Arg(0)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReceiveReaderMode)
+    ->Arg(RequestCode::None)
+    ->Arg(RequestCode::Voip)
+    ->Unit(benchmark::kMillisecond);
 
 void ReceiveStatusMode(benchmark::State& state) {
     FakeMessageBoxes boxes;
@@ -84,7 +87,7 @@ void ReaderPerLine(benchmark::State& state) {
     FakeMessageBoxes boxes;
     WindowSet windows;
     TF_Connection& c = *F_Connection;
-    c.Request_Code = 1;
+    c.Request_Code = RequestCode::Wan;
     Targv line;
     line[0] = "ip";
     line[1] = "address";
@@ -112,7 +115,7 @@ struct GatewayRun {
         TF_Connection& c = *F_Connection;
         bool complete = false;
         c.readerTap = [&](const LineTokens& v) {
-            complete = complete || (v[0] == "!END-TAG!" && c.Request_Code == 3);
+            complete = complete || (v[0] == "!END-TAG!" && c.Request_Code == RequestCode::Dns);
         };
         c.RB_TCP.setChecked(true);
         c.RB_Serial.setChecked(false);

@@ -155,6 +155,8 @@ TEST_P(CliGetTest, PrintsWhatTheWindowsSaveSendsForTheSameGateway) {
     EXPECT_EQ(scriptOf(readAll(path("gw.cfg"))), window);
     EXPECT_TRUE(privateFile(path("gw.cfg")));
     EXPECT_TRUE(written.out.isEmpty());
+    // Nothing but what was asked for is written where the program runs.
+    EXPECT_FALSE(QFileInfo::exists(path("language.cfg")));
     for (const QByteArray& secret : kSettingSecrets.mid(0, 3)) {
         EXPECT_TRUE(shown.out.contains(secret)) << secret.constData();
         EXPECT_FALSE(masked.out.contains(secret)) << secret.constData();
@@ -315,7 +317,7 @@ TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
         int code;
         const char* says;
     } cases[] = {
-        {{"get", tcp()}, "wrong-password", 5, "login refused"},
+        {{"get", tcp(), "-o", "gw.cfg"}, "wrong-password", 5, "login refused"},
         {{"get", serial()}, kLoginPassword, 5, "Access denied"},
         {{"get", closedTarget}, kLoginPassword, 6, "does not accept a connection"},
         {{"get", silentTarget, "--timeout", "1"}, kLoginPassword, 6, "sent nothing for 1 s"},
@@ -418,4 +420,15 @@ TEST_F(CliTest, RestartWaitsUntilTheGatewayCanBeReadAgain) {
     const qsizetype reboot = sent.indexOf("reboot-system\r");
     ASSERT_GE(reboot, 0);
     EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot) << "no read after the restart";
+}
+
+TEST_F(CliTest, TheTimeOutCountsSilenceNotTheWholeRead) {
+    gwsim::ServerOptions slow;
+    slow.delayMs = 300;
+    start(GatewayConfig::sample(), slow);
+    // Every answer comes after a pause well inside the time-out; the read as a whole takes
+    // longer than it.
+    const CliRun run = cli({"get", tcp(), "--timeout", "2", "--format", "json"});
+    ASSERT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_GT(run.json().value(0)["seconds"].toDouble(), 2.0);
 }

@@ -33,6 +33,10 @@ const MaskCase kMaskCases[] = {
     {"service-port httpd 80", "service-port httpd 80"},
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << QByteArray(c.line).replace('\r', "\\r").constData();
+}
+
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
 
 }  // namespace

@@ -32,6 +32,10 @@ const EndpointCase kEndpoints[] = {
     {"udp:host", false, false, "", 0},
 };
 
+void PrintTo(const EndpointCase& c, std::ostream* os) {
+    *os << c.spec;
+}
+
 class EndpointTest : public ::testing::TestWithParam<EndpointCase> {};
 
 QByteArray writeFile(const TestDirectory& dir, const QString& name, const QByteArray& text) {
@@ -175,14 +179,19 @@ TEST(CommandLine, RefusesMistakesAndNeverRepeatsAPassword) {
             << args.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+    Options asked;
+    QString why;
+    EXPECT_EQ(parseOptions({"get", "tcp:h", "--password", "x"}, &asked, &why), ParseOutcome::Error);
+    EXPECT_TRUE(why.contains(QLatin1String("ZORV_PASSWORD")));
     for (const QStringList& args : {QStringList{"get", "tcp:h", "--password", "Gate-Pass-7"},
                                     QStringList{"get", "tcp:h", "--password=Gate-Pass-7"},
-                                    QStringList{"get", "tcp:h", "-p", "Gate-Pass-7"}}) {
+                                    QStringList{"get", "tcp:h", "-p", "Gate-Pass-7"},
+                                    QStringList{"get", "tcp:h", "-pGate-Pass-7"},
+                                    QStringList{"get", "tcp:h", "--passwd=Gate-Pass-7"}}) {
         Options o;
         QString error;
         EXPECT_EQ(parseOptions(args, &o, &error), ParseOutcome::Error);
-        EXPECT_TRUE(error.contains(QLatin1String("ZORV_PASSWORD")));
-        EXPECT_FALSE(error.contains(QLatin1String("Gate-Pass-7")));
+        EXPECT_FALSE(error.contains(QLatin1String("Gate-Pass-7"))) << error.toStdString();
     }
 }
 

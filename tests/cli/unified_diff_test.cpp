@@ -115,3 +115,16 @@ TEST(UnifiedDiff, ComparesTheLinesButPrintsThemThroughTheFilter) {
     EXPECT_EQ(diff, QByteArray("--- a\n+++ b\n@@ -1 +1 @@\n-sip-password <secret>\n"
                                "+sip-password <secret>\n"));
 }
+
+TEST(UnifiedDiff, TwoLongUnrelatedListsStillMakeACorrectDiff) {
+    QList<QByteArray> from, to;
+    for (int i = 0; i < 6000; ++i) {
+        from << "old " + QByteArray::number(i);
+        to << "new " + QByteArray::number(i);
+    }
+    to.insert(3000, "old 2999");
+    const QByteArray diff = unifiedDiff(from, to, "old", "new");
+    QList<QByteArray> patched;
+    ASSERT_TRUE(patch(from, diff, &patched));
+    EXPECT_EQ(patched, to);
+}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "link/U_login.h"
+#include "protocol/request_code.h"
 #include "tests/support/link_fixture.h"
 #include "tools/gateway-sim/gateway_server.h"
 
@@ -29,7 +30,7 @@ protected:
         m.Msg_Setup_VoIP = "setup voip";
         m.Msg_Setup_Static_IP = "setup static ip";
         conn().readerTap = [this](const LineTokens& v) {
-            if (v[0] == "!END-TAG!" && conn().Request_Code == 3) {
+            if (v[0] == "!END-TAG!" && conn().Request_Code == RequestCode::Dns) {
                 readComplete = true;
             }
         };

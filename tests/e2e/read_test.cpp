@@ -187,7 +187,7 @@ TEST_F(GatewayTest, AWrongPasswordShowsTheBadLoginBoxAndTheDialogAgain) {
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
     EXPECT_TRUE(F_Login->visible());
-    EXPECT_EQ(conn().Request_Code, 7);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
     EXPECT_TRUE(debug().Display.lines().contains("Login Incorrect!!"));
     // The next try is read the same way.
     readComplete = false;

@@ -12,7 +12,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    static const qint32 codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 15, 16, 17};
+    using R = RequestCode;
+    static const qint32 codes[] = {R::None,
+                                   R::Wan,
+                                   R::Lan,
+                                   R::Dns,
+                                   R::AutoUpgrade,
+                                   R::Service,
+                                   R::ServicePort,
+                                   R::Login,
+                                   R::Version,
+                                   R::Model,
+                                   R::Voip,
+                                   R::Save,
+                                   R::GatekeeperStatus,
+                                   R::WanStatus,
+                                   R::Pstn};
     TF_Connection& c = *F_Connection;
     c.Status_Mode = data[0] & 1;
     c.Status_Follow_Up = data[0] & 4;

@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -247,4 +250,92 @@ TEST_F(LanguageTest, AVanishedWorkingDirectoryIsAnErrorNotAnotherPlace) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/language.cfg")));
+}
+
+TEST_F(LanguageTest, OnlyARegularFileWithinTheLimitIsReadAndNothingIsCreatedThroughALink) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool read;  // its texts are applied; otherwise the error box and the built-in texts
+    };
+    const QString target = dir.filePath("elsewhere.cfg");
+    auto sized = [](qint64 size) {
+        return [size](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("OK = Fine\r\n");
+            ASSERT_TRUE(file.resize(size));
+        };
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p), 0600), 0); },
+         false},
+        {"a link to an endless device",
+         [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); }, false},
+        {"a dangling link", [&](const QString& p) { ASSERT_TRUE(QFile::link(target, p)); }, false},
+        {"a directory", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, false},
+        {"a file one byte beyond 1 MiB", sized(1024 * 1024 + 1), false},
+        {"a file of exactly 1 MiB", sized(1024 * 1024), true},
+        {"a link to a regular file",
+         [&](const QString& p) {
+             QFile file(target);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("OK = Fine\r\n");
+             file.close();
+             ASSERT_TRUE(QFile::link(target, p));
+         },
+         true},
+    };
+    const QString path = dir.filePath("language.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove(target);
+        c.make(path);
+        WindowSet fresh;
+        boxes.shown.clear();
+        F_zorv_config_main->show();
+        EXPECT_TRUE(F_zorv_config_main->visible());
+        if (c.read) {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(F_Connection->BB_Connect.caption(), QByteArray("Fine"));
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+            EXPECT_TRUE(boxes.shown[0].text.contains("language.cfg")) << boxes.shown[0].text.data();
+            EXPECT_EQ(F_Connection->BB_Connect.caption(), QByteArray("&OK"));
+            EXPECT_EQ(F_zorv_config_main->BB_Connect.caption(), QByteArray("Connect"));
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
+    QFile::remove(path);
+    QFile::remove(target);
+}
+
+TEST_F(LanguageTest, AFileInUtf8IsReadAsUtf8AndAnyOtherAsCp949) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray okCaption;  // of the connection window's OK button, in CP949
+    };
+    const Case cases[] = {
+        {"UTF-8", QByteArray("OK = 확인함\r\n"), cp949("확인함")},
+        {"UTF-8 with a byte-order mark", bom + QByteArray("OK = 확인함\r\n"), cp949("확인함")},
+        {"ASCII after a byte-order mark", bom + "OK = Fine\r\n", "Fine"},
+        {"CP949", cp949("OK = 확인함\r\n"), cp949("확인함")},
+        // Valid UTF-8 by chance, but not a text CP949 can hold: it is CP949.
+        {"CP949 that is also valid UTF-8", cp949("OK = 확\r\n"), cp949("확")},
+        {"UTF-8 beyond CP949", QByteArray("OK = 😀\r\n"), QByteArray("\xF0\x9F\x98\x80")},
+        {"neither", QByteArray("OK = \xFF\xFE\r\n"), QByteArray("\xFF\xFE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowSet fresh;
+        writeFile(c.file);
+        F_zorv_config_main->show();
+        EXPECT_EQ(F_Connection->BB_Connect.caption(), c.okCaption);
+        EXPECT_EQ(fileBytes(), c.file);
+    }
 }

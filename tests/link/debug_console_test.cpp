@@ -22,11 +22,11 @@ TEST_F(DebugConsoleTest, ClearEmptiesTheLogAndLaterLinesStartANewOne) {
 }
 
 TEST_F(DebugConsoleTest, SendWithAnEmptyLineSendsOneCr) {
-    conn().Request_Code = 9;
+    conn().Request_Code = RequestCode::Model;
     debug().Button2.click();
     EXPECT_EQ(far.read(1), QByteArray("\r"));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Send_Message : \r"});
-    EXPECT_EQ(conn().Request_Code, 1);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Wan);
 }
 
 TEST_F(DebugConsoleTest, ATypedCommandIsSentAsTypedAndKept) {

@@ -48,14 +48,17 @@ TEST_F(WindowTest, DelayWaitsTheTimeWhateverTheCounterShows) {
 
 TEST_F(WindowTest, DelayHandlesEventsWhileItWaits) {
     bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { fired = true; });
     conn().Delay(20);
     EXPECT_TRUE(fired);
 }
 
 TEST_F(WindowTest, DelayOfZeroReturnsWithoutHandlingEvents) {
     bool fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
+    // The timer ends with the test, so it never fires into a later one.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { fired = true; });
     conn().Delay(0);
     EXPECT_FALSE(fired);
 }

@@ -166,7 +166,7 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     EXPECT_EQ(far.read(26), QByteArray("start-login admin my pass\r"));
     EXPECT_EQ(debug().Display.lines().last(),
               QByteArray("Send_Message : start-login admin ********\r"));
-    EXPECT_EQ(conn().Request_Code, 7);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
     EXPECT_EQ(conn().Voice_Port_Count, 0);
     EXPECT_FALSE(conn().GK_IP_Found || conn().SIP_Server_Found || conn().Call_Agent_Found);

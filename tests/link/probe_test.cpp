@@ -47,7 +47,7 @@ TEST_F(ProbeTest, AGatewayListingGetWanAnswersTheProbe) {
     EXPECT_TRUE(conn().Comport_Connected());
     EXPECT_EQ(received, kProbeBytes);
     EXPECT_EQ(sendLines(), 16);
-    EXPECT_EQ(conn().Request_Code, 2);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Lan);
 }
 
 TEST_F(ProbeTest, ASilentPortFailsTheProbeAfterSixteenSends) {

@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, SendTest, ::testing::Values(true, false),
 TEST_F(WindowTest, AWriteOnAClosedSerialPortShowsTheErrorAndChangesNothingElse) {
     conn().Link_Type = TF_Connection::LinkSerial;
     debug().Edit1.setText("get-wan");
-    conn().Request_Code = 5;
+    conn().Request_Code = RequestCode::Service;
     debug().Button2.click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Unable to write to com port"));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Send_Message : get-wan\r"});
-    EXPECT_EQ(conn().Request_Code, 5);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Service);
     EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
     EXPECT_FALSE(main().BB_Disconnect.visible());
     EXPECT_TRUE(main().BB_Connect.visible());

@@ -44,5 +44,5 @@ TEST_F(SimulatorLinkTest, ALoginOverTcpIsAnsweredLineByLine) {
     ASSERT_TRUE(waitUntil([&] { return firstTokens.contains("Login"); }));
     // Each CR LF line gives the reader the line and then an empty first token.
     EXPECT_EQ(firstTokens, (QList<QByteArray>{"start-login", "", "Login", ""}));
-    EXPECT_EQ(conn().Request_Code, 7);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
 }

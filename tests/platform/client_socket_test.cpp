@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -48,6 +53,30 @@ protected:
     bool zeroErrors = true;
 };
 
+// A loopback listener that never accepts: connections complete in its backlog and nothing
+// they send is ever read.
+class DeafListener {
+public:
+    DeafListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(m_fd, 4) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~DeafListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 }  // namespace
 
 TEST_F(ClientSocketTest, ConnectsWithoutBlockingAndAnnouncesIt) {
@@ -65,12 +94,14 @@ TEST_F(ClientSocketTest, ThePeerClosingRaisesOneDisconnect) {
     ASSERT_TRUE(waitUntil([&] { return !socket.active(); }));
     pumpFor(20);
     EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
+    EXPECT_EQ(socket.closeReason(), CloseReason::HungUp);
 }
 
 TEST_F(ClientSocketTest, CloseRaisesDisconnectBeforeReturningAndOnlyWhenConnected) {
     ASSERT_NE(connectPeer(), nullptr);
     socket.close();
     EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
+    EXPECT_EQ(socket.closeReason(), CloseReason::Requested);
     socket.close();
     pumpFor(20);
     EXPECT_EQ(events.size(), 2);
@@ -95,17 +126,49 @@ TEST_F(ClientSocketTest, AnErrorLeftUnhandledIsShownToTheOperator) {
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Socket error ")) << boxes.shown[0].text.constData();
 }
 
-TEST_F(ClientSocketTest, OnlyADottedIpv4AddressEverConnects) {
-    for (const char* address : {"localhost", "127.0.0.1.", "::1", " 127.0.0.1", ""}) {
+TEST_F(ClientSocketTest, AnAddressOrAHostNameConnectsAndNoOtherTextIsTried) {
+    // Short and odd numeric forms are not taken for names, nor looked up.
+    for (const char* address : {"127.0.0.1.", "127.1", "0x7f.0.0.1", "::1", " 127.0.0.1",
+                                "local host", "-gateway", "gateway-", "a..b", ""}) {
         SCOPED_TRACE(address);
         events.clear();
         socket.setAddress(address);
         socket.open();
+        EXPECT_TRUE(socket.connecting());
         ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
         EXPECT_EQ(events, (QList<QByteArray>{"error"}));
         EXPECT_FALSE(socket.active());
+        EXPECT_FALSE(socket.connecting());
         EXPECT_FALSE(server.hasPendingConnections());
     }
+    events.clear();
+    socket.setAddress("localhost");
+    ASSERT_NE(connectPeer(), nullptr);
+    EXPECT_FALSE(socket.connecting());
+    EXPECT_EQ(events, (QList<QByteArray>{"connect"}));
+}
+
+TEST_F(ClientSocketTest, APeerThatNeverReadsStallsTheLinkWithABoundedQueue) {
+    DeafListener deaf;
+    ASSERT_NE(deaf.port(), 0);
+    socket.setPort(deaf.port());
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return socket.active(); }));
+    const QByteArray chunk(64 * 1024, 'x');
+    qint64 mostQueued = 0;
+    for (int i = 0; i < 10000 && socket.active(); ++i) {
+        socket.sendText(chunk);
+        mostQueued = qMax(mostQueued, socket.bytesQueued());
+        if (i % 16 == 0) {
+            pumpFor(1);
+        }
+    }
+    EXPECT_FALSE(socket.active());
+    EXPECT_GT(mostQueued, 0);
+    EXPECT_LE(mostQueued, ClientSocket::kOutputLimit);
+    EXPECT_EQ(socket.closeReason(), CloseReason::Stalled);
+    EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(ClientSocketTest, AnActiveSocketRefusesANewAddressOrPort) {

@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include "platform/link_error.h"
 #include "platform/serial_port.h"
@@ -19,6 +25,43 @@ protected:
     PtyPair pty;
     SerialPort port;
     QList<QByteArray> events;
+};
+
+// A pseudo-terminal whose far end the test can hang up, as an unplugged adapter does.
+class HangUpLine {
+public:
+    HangUpLine() {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
+            m_slavePath = ptsname(m_master);
+        }
+    }
+    ~HangUpLine() { hangUp(); }
+    QByteArray slavePath() const { return m_slavePath; }
+    void hangUp() {
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+
+private:
+    int m_master = -1;
+    QByteArray m_slavePath;
+};
+
+// Counts the socket and device notifications the event loop delivers.
+class NotificationCounter : public QObject {
+public:
+    NotificationCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NotificationCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::SockAct) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
 };
 
 }  // namespace
@@ -97,6 +140,74 @@ TEST_F(SerialPortTest, ReceivedBytesAreAnnouncedWithTheirCountAndReadAtOnce) {
     char buffer[8];
     EXPECT_EQ(port.read(buffer, 8), 0);
     EXPECT_EQ(port.bytesReceived(), 5u);
+}
+
+TEST_F(SerialPortTest, AFarEndThatHangsUpClosesThePortOnceWithoutSpinning) {
+    HangUpLine line;
+    ASSERT_FALSE(line.slavePath().isEmpty());
+    port.setPort(line.slavePath());
+    port.open();
+    NotificationCounter notifications;
+    line.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !port.connected(); }));
+    pumpFor(50);
+    EXPECT_EQ(events, (QList<QByteArray>{"open", "close"}));
+    EXPECT_EQ(port.closeReason(), CloseReason::HungUp);
+    EXPECT_LT(notifications.count, 100);
+    // The link is gone and the operator is told so by the close event; what is still sent
+    // is dropped rather than raising a write error on top.
+    EXPECT_NO_THROW(port.writeStr("status\r"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SerialPortTest, OutputBeyondTheLimitStallsAndClosesThePort) {
+    // The far end never reads: what the terminal cannot take waits in the port.
+    port.open();
+    const QByteArray chunk(64 * 1024, 'x');
+    qint64 mostQueued = 0;
+    for (int i = 0; i < 1000 && port.connected(); ++i) {
+        port.writeStr(chunk);
+        mostQueued = qMax(mostQueued, port.bytesQueued());
+    }
+    EXPECT_FALSE(port.connected());
+    EXPECT_GT(mostQueued, 0);
+    EXPECT_LE(mostQueued, SerialPort::kOutputLimit);
+    EXPECT_EQ(port.closeReason(), CloseReason::Stalled);
+    EXPECT_EQ(events, (QList<QByteArray>{"open", "close"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SerialPortTest, OutputThatDoesNotDrainNeverHoldsTheEventLoopAndStallsInTime) {
+    port.open();
+    const QByteArray chunk(4096, 'x');
+    for (int i = 0; i < 1000 && port.bytesQueued() == 0; ++i) {
+        port.writeStr(chunk);
+    }
+    ASSERT_GT(port.bytesQueued(), 0);
+    // Each turn of the loop sends a short command while nothing drains.
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+        if (++turns <= 1000 && port.connected()) {
+            port.writeStr("get-wan\r");
+        }
+    });
+    turn.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !port.connected(); }, 20000));
+    turn.stop();
+    EXPECT_GT(turns, 1000);
+    EXPECT_EQ(port.closeReason(), CloseReason::Stalled);
+    EXPECT_EQ(events, (QList<QByteArray>{"open", "close"}));
+    EXPECT_EQ(port.bytesQueued(), 0);
+}
+
+TEST_F(SerialPortTest, AProgramCloseIsRequestedAndAWriteAfterItIsAnError) {
+    port.open();
+    port.writeStr("end\r");
+    EXPECT_EQ(pty.read(4), QByteArray("end\r"));
+    port.close();
+    EXPECT_EQ(port.closeReason(), CloseReason::Requested);
+    EXPECT_THROW(port.writeStr("x"), SerialError);
 }
 
 TEST(SerialPortNames, DefaultIsThePlatformsFirstPortAndTheListIsSorted) {

@@ -55,27 +55,27 @@ TEST_F(ReaderTest, EchoWordsSetTheResponseCode) {
     const struct {
         const char* word;
         qint32 code;
-    } words[] = {{"get-wan", 1},
-                 {"get-lan", 2},
-                 {"get-dns-server", 3},
-                 {"get-auto-upgrade", 4},
-                 {"get-service", 5},
-                 {"get-service-port", 6},
-                 {"start-login", 7},
-                 {"get-version", 8},
-                 {"get-model", 9},
-                 {"get-voip", 12},
-                 {"get-gatekeeper-status", 15},
-                 {"get-wan-status", 16},
-                 {"get-pstn", 17}};
+    } words[] = {{"get-wan", RequestCode::Wan},
+                 {"get-lan", RequestCode::Lan},
+                 {"get-dns-server", RequestCode::Dns},
+                 {"get-auto-upgrade", RequestCode::AutoUpgrade},
+                 {"get-service", RequestCode::Service},
+                 {"get-service-port", RequestCode::ServicePort},
+                 {"start-login", RequestCode::Login},
+                 {"get-version", RequestCode::Version},
+                 {"get-model", RequestCode::Model},
+                 {"get-voip", RequestCode::Voip},
+                 {"get-gatekeeper-status", RequestCode::GatekeeperStatus},
+                 {"get-wan-status", RequestCode::WanStatus},
+                 {"get-pstn", RequestCode::Pstn}};
     for (const auto& w : words) {
-        read(0, {w.word});
+        read(RequestCode::None, {w.word});
         EXPECT_EQ(conn().Request_Code, w.code) << w.word;
     }
-    read(5, {"GET-WAN", "get-wanx", " get-nothing"});
-    EXPECT_EQ(conn().Request_Code, 5);
+    read(RequestCode::Service, {"GET-WAN", "get-wanx", " get-nothing"});
+    EXPECT_EQ(conn().Request_Code, RequestCode::Service);
     conn().Probe_Reply = false;
-    read(0, {"get-wan something"});
+    read(RequestCode::None, {"get-wan something"});
     EXPECT_TRUE(conn().Probe_Reply);
 }
 
@@ -83,48 +83,48 @@ TEST_F(ReaderTest, EachEndTagAsksForTheNextResponse) {
     const struct {
         qint32 code;
         QByteArray next;
-    } chain[] = {{9, "get-wan\r"},
-                 {1, "get-lan\r"},
-                 {2, "get-auto-upgrade\r"},
-                 {4, "get-service\r"},
-                 {5, "get-service-port\r"},
-                 {6, "get-version\r"},
-                 {12, "get-dns-server\r"},
-                 {17, "get-wan\r"},
-                 {3, ""},
-                 {0, ""},
-                 {15, ""},
-                 {16, ""}};
+    } chain[] = {{RequestCode::Model, "get-wan\r"},
+                 {RequestCode::Wan, "get-lan\r"},
+                 {RequestCode::Lan, "get-auto-upgrade\r"},
+                 {RequestCode::AutoUpgrade, "get-service\r"},
+                 {RequestCode::Service, "get-service-port\r"},
+                 {RequestCode::ServicePort, "get-version\r"},
+                 {RequestCode::Voip, "get-dns-server\r"},
+                 {RequestCode::Pstn, "get-wan\r"},
+                 {RequestCode::Dns, ""},
+                 {RequestCode::None, ""},
+                 {RequestCode::GatekeeperStatus, ""},
+                 {RequestCode::WanStatus, ""}};
     for (const auto& step : chain) {
         read(step.code, {"!END-TAG!"});
         EXPECT_EQ(sent(step.next.size()), step.next) << "code " << step.code;
     }
     // Under code 8 the end tag sends the VoIP request, then six blanks for each of the two
     // calls of its CR LF line.
-    read(8, {"!END-TAG!"});
+    read(RequestCode::Version, {"!END-TAG!"});
     const QByteArray expected = "get-voip\r" + QByteArray(12, ' ');
     EXPECT_EQ(sent(expected.size()), expected);
 }
 
 TEST_F(ReaderTest, TheVersionResponseSendsSixBlanksForEveryCall) {
-    read(6, {"get-version"}, "\r");
+    read(RequestCode::ServicePort, {"get-version"}, "\r");
     EXPECT_EQ(sent(6), QByteArray(6, ' '));
-    read(0, {"get-version", "version 2.36.1 build 7"});
+    read(RequestCode::None, {"get-version", "version 2.36.1 build 7"});
     EXPECT_EQ(sent(24), QByteArray(24, ' '));
     EXPECT_EQ(main().L_version.caption(), QByteArray("2.36.1"));
 }
 
 TEST_F(ReaderTest, TheLoginAnswer) {
     F_Login->show();
-    read(7, {"login ok", "Login OK", "Login maybe"});
+    read(RequestCode::Login, {"login ok", "Login OK", "Login maybe"});
     EXPECT_TRUE(F_Login->visible());
     EXPECT_TRUE(sent().isEmpty());
-    read(7, {"Login incorrect"});
+    read(RequestCode::Login, {"Login incorrect"});
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(F_Login->visible());
-    EXPECT_EQ(conn().Request_Code, 7);
-    read(7, {"Login ok"});
+    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
+    read(RequestCode::Login, {"Login ok"});
     EXPECT_FALSE(F_Login->visible());
     EXPECT_EQ(sent(10), QByteArray("get-model\r"));
     EXPECT_EQ(debug().Display.lines().mid(0, 1), QList<QByteArray>{"Login Incorrect!!"});
@@ -145,7 +145,7 @@ TEST_F(ReaderTest, TheModelGate) {
         main().L_model.setCaption("before");
         boxes.shown.clear();
         debug().Display.clear();
-        read(9, {"model " + c.model});
+        read(RequestCode::Model, {"model " + c.model});
         // The cover lifts and Save opens only once the whole read has come in.
         EXPECT_TRUE(main().P_main.visible());
         EXPECT_FALSE(main().BB_Save.enabled());
@@ -158,7 +158,7 @@ TEST_F(ReaderTest, TheModelGate) {
             (QList<QByteArray>{prefix + " : QX820", "re : " + QByteArray(c.accepted ? "-1" : "0"),
                                prefix + " : QX820"}));
     }
-    read(9, {"!END-TAG!"});
+    read(RequestCode::Model, {"!END-TAG!"});
     EXPECT_EQ(sent(8), QByteArray("get-wan\r"));
 }
 
@@ -169,7 +169,7 @@ QList<RuleCase> ruleCases() {
     using C = TF_Connection;
     return {
         {"wan fixed then pppoe",
-         1,
+         RequestCode::Wan,
          {"no ip address", "encapsulation pppoe", "ppp pap sent-username id1 password pw1"},
          [](M& m, C&) {
              EXPECT_EQ(m.RG_Network_type.itemIndex(), 0);
@@ -177,7 +177,7 @@ QList<RuleCase> ruleCases() {
              EXPECT_EQ(m.ED_PPPoE_Password.text(), QByteArray("pw1"));
          }},
         {"wan dhcp keeps addresses",
-         1,
+         RequestCode::Wan,
          {"ip address 1.2.3.4 255.0.0.0", "ip address dhcp"},
          [](M& m, C&) {
              EXPECT_EQ(m.RG_Network_type.itemIndex(), 1);
@@ -185,7 +185,7 @@ QList<RuleCase> ruleCases() {
              EXPECT_TRUE(m.GB_DHCP.visible());
          }},
         {"wan fixed address copied as is",
-         1,
+         RequestCode::Wan,
          {"ip address abc def", "route 0.0.0.0 0.0.0.0 9.9.9.9"},
          [](M& m, C&) {
              EXPECT_EQ(m.RG_Network_type.itemIndex(), 2);
@@ -194,12 +194,12 @@ QList<RuleCase> ruleCases() {
              EXPECT_EQ(plain(m.ED_Static_router), QByteArray("9.9.9.9"));
          }},
         {"wan other encapsulation and ppp change nothing",
-         1,
+         RequestCode::Wan,
          {"encapsulation hdlc", "ppp chap x y z"},
          [](M& m, C&) { EXPECT_EQ(m.RG_Network_type.itemIndex(), 0); }},
         {"wan qos", 1, {"qos-control"}, [](M& m, C&) { EXPECT_TRUE(m.CK_Cable_modem.checked()); }},
         {"lan last line wins",
-         2,
+         RequestCode::Lan,
          {"no ip address", "ip dhcp-group 0", "encapsulation pppoe"},
          [](M& m, C&) {
              EXPECT_TRUE(m.RB_PPPoE.checked());
@@ -208,11 +208,11 @@ QList<RuleCase> ruleCases() {
          }},
         {"lan fixed", 2, {"no ip address"}, [](M& m, C&) { EXPECT_TRUE(m.RB_IP.checked()); }},
         {"dns under pppoe",
-         3,
+         RequestCode::Dns,
          {"dnshost nameserver 1.1.1.1", "dnshost nameserver 2.2.2.2"},
          [](M& m, C&) { EXPECT_EQ(plain(m.ED_PPPoE_DNS), QByteArray("2.2.2.2")); }},
         {"upgrade",
-         4,
+         RequestCode::AutoUpgrade,
          {"auto-upgrade authentication login uid password upw", "auto-upgrade auto-reboot",
           "auto-upgrade url ftp://x", "x action"},
          [](M& m, C&) {
@@ -224,7 +224,7 @@ QList<RuleCase> ruleCases() {
              EXPECT_TRUE(m.L_auto_password.enabled());
          }},
         {"services",
-         5,
+         RequestCode::Service,
          {"service httpd", "service ftpd", "no service ftpd", "no httpd", "service gopherd",
           "no service snmpd"},
          [](M& m, C&) {
@@ -233,14 +233,14 @@ QList<RuleCase> ruleCases() {
              EXPECT_FALSE(m.CK_service_SNMP.checked());
          }},
         {"service ports on token 1",
-         6,
+         RequestCode::ServicePort,
          {"service-port tftpd 6969", "anything zorv-setup 5140", "x gopherd 70"},
          [](M& m, C&) {
              EXPECT_EQ(m.ED_service_TFTP.text(), QByteArray("6969"));
              EXPECT_EQ(m.ED_service_zorv.text(), QByteArray("5140"));
          }},
         {"pstn all-up outlives a login",
-         17,
+         RequestCode::Pstn,
          {"modem keep-active", "modem async dialer ATDT0123",
           "ppp pap sent-username pl password pp"},
          [](M& m, C& c) {
@@ -251,14 +251,14 @@ QList<RuleCase> ruleCases() {
              EXPECT_EQ(m.ED_PSTN_password.text(), QByteArray("pp"));
          }},
         {"pstn short dial token",
-         17,
+         RequestCode::Pstn,
          {"modem x dialer ATD"},
          [](M& m, C&) {
              EXPECT_TRUE(m.ED_PSTN_dialing.text().isEmpty());
              EXPECT_TRUE(m.RB_Dial_up.checked());
          }},
         {"voice ports types and numbers",
-         12,
+         RequestCode::Voip,
          {"voice-port 0/0", "! FXS", "voice-port 0/1", "! FXO", "voice-port 0/2",
           "! Voice port configuration.", "dial-peer voice 0 pots", "destination-pattern 100",
           "port 0/0", "dial-peer voice 1 pots", "destination-pattern 101", "port 0/2",
@@ -276,21 +276,21 @@ QList<RuleCase> ruleCases() {
              EXPECT_TRUE(c.Pending_Pattern.isEmpty());
          }},
         {"a voip pattern first drops every later pots pattern",
-         12,
+         RequestCode::Voip,
          {"voice-port 0/0", "dial-peer voice 1000 voip", "destination-pattern T",
           "dial-peer voice 0 pots", "destination-pattern 100", "port 0/0"},
          [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray()); }},
         {"a port line without match empties the pending pattern",
-         12,
+         RequestCode::Voip,
          {"voice-port 0/0", "dial-peer voice 0 pots", "destination-pattern 100", "port 9/9",
           "port 0/0"},
          [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray()); }},
         {"a type before any port writes the heading",
-         12,
+         RequestCode::Voip,
          {"! FXS"},
          [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(1, 0), QByteArray("FXS")); }},
         {"gatekeepers, password overwrite and area number",
-         12,
+         RequestCode::Voip,
          {"gateway", "security password pw hash", "security clear-token-option old-style",
           "h323-id gw", "gkip 1.1.1.1 1719 128", "gkip 2.2.2.2 1719 129", "gkip 3.3.3.3 1719 129",
           "rule 1 1588 %01%99", "rule 0 [2-9]T 031%01%99"},
@@ -303,11 +303,11 @@ QList<RuleCase> ruleCases() {
              EXPECT_EQ(m.RG_Protocol.itemIndex(), 0);
          }},
         {"rule 0 without a percent sign",
-         12,
+         RequestCode::Voip,
          {"rule 0 x 0312"},
          [](M& m, C&) { EXPECT_EQ(m.ED_NUM.text(), QByteArray("0312")); }},
         {"sip",
-         12,
+         RequestCode::Voip,
          {"sip-username u", "sip-password p", "sip-server 5.5.5.5", "sip-server 6.6.6.6"},
          [](M& m, C&) {
              EXPECT_EQ(m.RG_Protocol.itemIndex(), 1);
@@ -318,7 +318,7 @@ QList<RuleCase> ruleCases() {
              EXPECT_TRUE(m.GB_SIP.visible());
          }},
         {"mgcp",
-         12,
+         RequestCode::Voip,
          {"call-agent 7.7.7.7 2427 128", "call-agent 8.8.8.8 2427 128"},
          [](M& m, C&) {
              EXPECT_EQ(m.RG_Protocol.itemIndex(), 2);
@@ -353,25 +353,25 @@ TEST_F(ReaderTest, TheEmptySecondCallOfACrLfLineRepeatsTokenOneRules) {
     // Under codes 4 and 6 the call for the LF sees the line's later tokens again.
     int calls = 0;
     conn().readerTap = [&](const LineTokens&) { ++calls; };
-    read(4, {"auto-upgrade url ftp://a"});
+    read(RequestCode::AutoUpgrade, {"auto-upgrade url ftp://a"});
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(main().ED_server_URL.text(), QByteArray("ftp://a"));
-    read(6, {"service-port httpd 8080"});
+    read(RequestCode::ServicePort, {"service-port httpd 8080"});
     EXPECT_EQ(main().ED_service_http.text(), QByteArray("8080"));
     // Under code 17 the second call selects the service type once more.
-    read(17, {"modem keep-active"});
+    read(RequestCode::Pstn, {"modem keep-active"});
     main().RB_Dial_up.setChecked(true);
-    read(17, {"nothing"}, "\r");
+    read(RequestCode::Pstn, {"nothing"}, "\r");
     EXPECT_TRUE(main().RB_All_up.checked());
 }
 
 TEST_F(ReaderTest, AllUpFoundOutlivesALogin) {
-    read(17, {"modem keep-active"});
+    read(RequestCode::Pstn, {"modem keep-active"});
     F_Login->ED_ID.setText("a");
     F_Login->ED_Password.setText("b");
     F_Login->BB_OK.click();
     main().RB_Dial_up.setChecked(true);
-    read(17, {"other"});
+    read(RequestCode::Pstn, {"other"});
     EXPECT_TRUE(main().RB_All_up.checked());
 }
 
@@ -383,8 +383,8 @@ TEST_F(ReaderTest, ASecondVoipReadAppendsAndFillsTheSecondaryFields) {
                                  "dial-peer voice 1000 voip",
                                  "destination-pattern T",
                                  "gkip 1.1.1.1 1719 128"};
-    read(12, voip);
-    read(12, voip);
+    read(RequestCode::Voip, voip);
+    read(RequestCode::Voip, voip);
     const StringGrid& g = main().SG_VoIP_Phone_number;
     ASSERT_EQ(g.rowCount(), 3);
     EXPECT_EQ(g.cell(2, 1), QByteArray());

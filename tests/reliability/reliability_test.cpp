@@ -181,7 +181,7 @@ TEST_F(WindowTest, AFloodOfLinesKeepsTheWindowResponsive) {
     for (int i = 0; i < 100000; ++i) {
         lines += "ip address 10.0.0." + QByteArray::number(i % 250) + " 255.0.0.0\r\n";
     }
-    conn().Request_Code = 1;
+    conn().Request_Code = RequestCode::Wan;
     int ticks = 0;
     QTimer ticker;
     ticker.callOnTimeout([&] { ++ticks; });
@@ -239,6 +239,7 @@ TEST_F(GatewayTest, NoPasswordShowsInTheTraceTheListingOrAnythingWritten) {
     m.ED_PPPoE_Password.setText("PppoeSecret2");
     m.ED_GK_password.setText("GkSecret3");
     m.ED_SIP_password.setText("SipSecret4");
+    m.ED_auto_upgrade_ID.setText("upgrader");
     m.ED_auto_upgrade_password.setText("UpgradeSecret5");
     m.RB_PPPoE.setChecked(true);
     m.BB_Save.click();

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "link/U_login.h"
+#include "protocol/request_code.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/screenshot.h"
 #include "tools/gateway-sim/gateway_server.h"
@@ -44,7 +45,7 @@ protected:
         main().Msg_No_Equipment = "no equipment";
         main().Msg_No_Host = "no host";
         conn().readerTap = [this](const LineTokens& v) {
-            if (v[0] == "!END-TAG!" && conn().Request_Code == 3) {
+            if (v[0] == "!END-TAG!" && conn().Request_Code == RequestCode::Dns) {
                 readComplete = true;
             }
         };

@@ -54,7 +54,7 @@ TEST_F(SaveTest, TheChecksFollowTheNetworkTypeAndProtocol) {
         m.ED_SIP_Username.setText("alice");
         m.ED_MGCP_CallAgent_1.setText(c.voipFilled ? "10.3.0.1" : "10.3..1");
         m.PageControl1.setActivePage(&m.Tab_About);
-        conn().Request_Code = 3;
+        conn().Request_Code = RequestCode::Dns;
         conn().Status_Mode = true;
         m.BB_SaveClick();
         EXPECT_FALSE(conn().Status_Mode);
@@ -63,11 +63,11 @@ TEST_F(SaveTest, TheChecksFollowTheNetworkTypeAndProtocol) {
             EXPECT_EQ(boxes.shown[0].text, QByteArray(c.message));
             EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
             EXPECT_EQ(m.PageControl1.activePage()->name(), QByteArray(c.page));
-            EXPECT_EQ(conn().Request_Code, 3);
+            EXPECT_EQ(conn().Request_Code, RequestCode::Dns);
             EXPECT_TRUE(far.readRest().isEmpty());
         } else {
             EXPECT_TRUE(boxes.shown.isEmpty());
-            EXPECT_EQ(conn().Request_Code, 13);
+            EXPECT_EQ(conn().Request_Code, RequestCode::Save);
             const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
             EXPECT_EQ(far.read(framing.size()), framing);
         }
@@ -144,7 +144,7 @@ TEST_F(SaveTest, ASecondSaveStartsTheHandshakeAgain) {
 }
 
 TEST_F(SaveTest, ATagLineOutsideASaveIsNotTheHandshakes) {
-    conn().Request_Code = 3;
+    conn().Request_Code = RequestCode::Dns;
     far.write("!START-TAG!\r\n!START-TAG!\r\n");
     pumpFor(20);
     EXPECT_TRUE(far.readRest().isEmpty());

@@ -1,6 +1,15 @@
 #include <functional>
 
-#include "tests/support/link_fixture.h"
+#include <optional>
+
+#include "protocol/request_code.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/window_test.h"
+#include "tools/gateway-sim/gateway_config.h"
+#include "tools/gateway-sim/script_parser.h"
+#include "writer/save_checks.h"
+#include "writer/script_reader.h"
+#include "writer/script_writer.h"
 
 namespace {
 
@@ -149,41 +158,43 @@ const Lines kWorkedExample{
     "!",
 };
 
-// A save through the real handshake; the far end sees the script.
-class ScriptTest : public WindowTest {
+// A save through the real handshake at the byte seam; the writer's script as data.
+class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(far.attach(conn()));
+        far.emplace(conn());
         workedExample(main());
+    }
+    void TearDown() override { far.reset(); }
+
+    TF_zorv_config_main& main() { return *F_zorv_config_main; }
+    TF_Connection& conn() { return *F_Connection; }
+    TF_Debug& debug() { return *F_Debug; }
+
+    // A fresh window set, as a new run starts with.
+    void renewWindows() {
+        far.reset();
+        windows.reset();
+        windows.emplace();
+        far.emplace(conn());
     }
 
     // Everything the utility sends for one save, up to and with its end tag.
     QByteArray save() {
-        far.readRest();
+        far->readRest();
         main().BB_SaveClick();
         const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
-        EXPECT_EQ(far.read(framing.size()), framing);
-        far.write("!START-TAG!\r\n!START-TAG! ready\r\n");
-        return far.readUntil("!END-TAG!\r");
+        EXPECT_EQ(far->read(framing.size()), framing);
+        far->write("!START-TAG!\r\n!START-TAG! ready\r\n");
+        return far->readUntil("!END-TAG!\r");
     }
 
     // The writer on its own, whatever the save checks would say of the settings.
-    QByteArray writeScript() {
-        far.readRest();
-        conn().ComPort_Decode_Parsing();
-        return far.readUntil("!END-TAG!\r");
-    }
+    Lines scriptLines() { return configurationScript(main()); }
 
-    Lines scriptLines() {
-        const QByteArray bytes = writeScript();
-        EXPECT_TRUE(bytes.endsWith("\r!END-TAG!\r"));
-        Lines lines = bytes.split('\r');
-        lines.removeLast();  // after the last CR
-        lines.removeLast();  // the end tag
-        return lines;
-    }
-
-    TcpFarEnd far;
+    FakeMessageBoxes boxes;
+    std::optional<WindowSet> windows{std::in_place};
+    std::optional<RecordingLink> far;
 };
 
 struct Variant {
@@ -444,8 +455,9 @@ TEST_F(ScriptTest, TheWorkedExampleGoesOutByteForByte) {
         expected += line + "\r";
     }
     expected += "!END-TAG!\r";
+    EXPECT_EQ(scriptLines(), kWorkedExample);
     EXPECT_EQ(save(), expected);
-    EXPECT_EQ(conn().Request_Code, 13);
+    EXPECT_EQ(conn().Request_Code, RequestCode::Save);
     // The trace shows the four commands but no script line.
     const Lines trace = debug().Display.lines();
     EXPECT_EQ(trace.mid(trace.size() - 4),
@@ -480,4 +492,99 @@ TEST_F(ScriptTest, TheLeaseTimeFollowsTheNetworkType) {
     main().ED_Static_IP_address.setText("1.2.3.4");
     main().ED_Static_Netmask.setText("255.0.0.0");
     EXPECT_EQ(scriptLines()[2], QByteArray("dhcp-list 0 option dhcp-lease-time 7200"));
+}
+
+// What a script cannot say, a read of it cannot bring back: a gatekeeper read first is the
+// primary, MGCP peers carry no phone numbers, and grid rows without a number are not written
+// (so the pots peers' tags close up). These variants come back stable after one pass.
+const char* const kNotCarriedWhole[] = {
+    "h323 with only the secondary",
+    "mgcp with one call agent",
+    "mgcp with two call agents",
+    "row 1 empty and row 2 filled",
+    "row 1 empty gives the only pots peer tag 1",
+};
+
+// What the writer writes, the script reader reads back: a fresh window set that reads a
+// variant's script writes it again byte for byte. A variant whose values a script line
+// cannot carry is refused by the save checks instead, and never goes out.
+TEST_P(ScriptVariantTest, AScriptReadBackIsWrittenTheSame) {
+    GetParam().change(main());
+    if (findSaveRefusal(main())) {
+        GTEST_SKIP() << "the save checks refuse these settings";
+    }
+    const bool whole =
+        std::none_of(std::begin(kNotCarriedWhole), std::end(kNotCarriedWhole),
+                     [](const char* name) { return GetParam().name == QByteArray(name); });
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        Lines script = scriptLines();
+        for (int pass = 1; pass <= (whole ? 1 : 2); ++pass) {
+            renewWindows();
+            const QList<UnplacedLine> unplaced = readConfigurationScript(script.join(eol) + eol);
+            for (const UnplacedLine& line : unplaced) {
+                ADD_FAILURE() << "line " << line.number << " not placed: " << line.text.constData();
+            }
+            const Lines again = scriptLines();
+            if (pass == 1 && !whole) {
+                script = again;
+                continue;
+            }
+            EXPECT_EQ(again.join('\n').toStdString(), script.join('\n').toStdString());
+        }
+        EXPECT_TRUE(far->readRest().isEmpty()) << "reading a script sends nothing";
+    }
+}
+
+TEST_F(ScriptTest, TheSaveChecksRefuseTheVariantsAScriptCannotCarry) {
+    QStringList refused;
+    for (const Variant& v : kVariants) {
+        renewWindows();
+        workedExample(main());
+        v.change(main());
+        if (findSaveRefusal(main())) {
+            refused << v.name;
+        }
+    }
+    EXPECT_EQ(refused.join(", ").toStdString(),
+              "fixed address without netmask, fixed address name server and route, "
+              "fixed address route line, pc on a fixed address, upgrade password only, "
+              "upgrade url with a trailing blank, a phone number of blanks, "
+              "line breaks in fields never go out");
+}
+
+TEST_F(ScriptTest, LinesNoSectionTakesAreReportedWithTheirNumbers) {
+    const QByteArray script =
+        "interface ether0.0\nip address dhcp\nfrobnicate now\n!\n"
+        "service-port httpd 8080\r\n\nmystery line\n! VoIP configuration.\nvoice-port 0/0\n"
+        "dial-peer voice 0 pots\ndestination-pattern 555\nport 0/0\nunknown-voip x\n";
+    const QList<UnplacedLine> unplaced = readConfigurationScript(script);
+    QList<int> numbers;
+    QList<QByteArray> texts;
+    for (const UnplacedLine& line : unplaced) {
+        numbers << line.number;
+        texts << line.text;
+    }
+    EXPECT_EQ(numbers, (QList<int>{3, 7, 13}));
+    EXPECT_EQ(texts, (QList<QByteArray>{"frobnicate now", "mystery line", "unknown-voip x"}));
+    // What could be placed was.
+    EXPECT_EQ(main().RG_Network_type.itemIndex(), 1);
+    EXPECT_EQ(main().ED_service_http.text(), QByteArray("8080"));
+    EXPECT_EQ(main().SG_VoIP_Phone_number.cell(2, 1), QByteArray("555"));
+}
+
+// The option rules fire as during a read: the protocol chosen by the script shows its page's
+// groups, the network type its fields.
+TEST_F(ScriptTest, AScriptReadRunsTheOptionRules) {
+    main().RG_Protocol.setItemIndex(1);
+    main().ED_SIP_Username.setText("alice");
+    main().ED_SIP_Server_1.setText("10.2.0.1");
+    const Lines sip = scriptLines();
+    renewWindows();
+    ASSERT_TRUE(readConfigurationScript(sip.join('\n')).isEmpty());
+    EXPECT_EQ(main().RG_Protocol.itemIndex(), 1);
+    EXPECT_TRUE(main().GB_SIP.visible());
+    EXPECT_FALSE(main().GB_Gatekeeper.visible());
+    EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("user1"));
+    EXPECT_TRUE(main().GB_PPPoE.visible());
 }

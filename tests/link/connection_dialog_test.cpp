@@ -1,0 +1,230 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <vector>
+
+#include "link/U_login.h"
+#include "link/connection_memory.h"
+#include "tests/support/link_fixture.h"
+
+namespace {
+
+// A loopback listener whose queue of new connections is full, so a further connect is held
+// back by the system (its first attempt dropped and retried) until release() makes room.
+class HeldListener {
+public:
+    HeldListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            m_fds.push_back(filler);
+        }
+    }
+    ~HeldListener() {
+        for (const int fd : m_fds) {
+            ::close(fd);
+        }
+        ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    // Drops the fillers and takes every waiting connection off the queue.
+    void release() {
+        for (const int fd : m_fds) {
+            ::close(fd);
+        }
+        m_fds.clear();
+        for (int accepted; (accepted = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
+            m_fds.push_back(accepted);
+        }
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::vector<int> m_fds;
+};
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class ConnectionDialogTest : public WindowTest {
+protected:
+    ConnectionDialogTest() {
+        main().Msg_Input_Host = "input host";
+        main().Msg_No_Host = "no host";
+        conn().RB_TCP.click();
+    }
+
+    void connectTo(const QByteArray& host, const QByteArray& port) {
+        conn().ED_host.setText(host);
+        conn().ED_TCP.setText(port);
+        conn().BB_Connect.click();
+    }
+};
+
+}  // namespace
+
+TEST_F(ConnectionDialogTest, ATcpConnectThatIsHeldBackIsWaitedFor) {
+    HeldListener held;
+    ASSERT_NE(held.port(), 0);
+    QObject context;
+    QTimer::singleShot(300, &context, [&] { held.release(); });
+    connectTo("127.0.0.1", QByteArray::number(held.port()));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(F_Login->visible());
+    EXPECT_FALSE(conn().visible());
+}
+
+TEST_F(ConnectionDialogTest, CancelDuringTheWaitEndsIt) {
+    HeldListener held;
+    ASSERT_NE(held.port(), 0);
+    conn().show();
+    QObject context;
+    QTimer::singleShot(100, &context, [&] { conn().BB_Cancel.click(); });
+    connectTo("127.0.0.1", QByteArray::number(held.port()));
+    EXPECT_FALSE(conn().visible());
+    EXPECT_FALSE(F_Login->visible());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+}
+
+TEST_F(ConnectionDialogTest, AHostNameIsLookedUpWithinTheWait) {
+    TcpFarEnd far;
+    connectTo("localhost", QByteArray::number(far.server.serverPort()));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(F_Login->visible());
+}
+
+TEST_F(ConnectionDialogTest, ARefusedConnectIsReported) {
+    conn().show();
+    connectTo("127.0.0.1", QByteArray::number(closedPort()));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("no host"));
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_FALSE(conn().ClientSocket.active());
+    EXPECT_TRUE(conn().visible());
+    EXPECT_FALSE(F_Login->visible());
+}
+
+TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersAreRefused) {
+    for (const char* port : {"0", "65536", "99999999999", "4294967810", "-5", "+514", "5182o",
+                             "o5182", " 514", "514 ", "5 14", "5.14"}) {
+        SCOPED_TRACE(port);
+        boxes.shown.clear();
+        connectTo("127.0.0.1", port);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QByteArray("input host"));
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+        EXPECT_EQ(conn().Link_Type, TF_Connection::LinkNone);
+        EXPECT_FALSE(conn().ClientSocket.connecting());
+    }
+}
+
+TEST_F(ConnectionDialogTest, PortTextsThatAreTakenAsAPort) {
+    const struct {
+        const char* text;
+        int port;
+    } cases[] = {{"1", 1}, {"65535", 65535}, {"000080", 80}, {"abc", 514}, {"   ", 514}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        connectTo("127.0.0.1", c.text);
+        EXPECT_EQ(conn().ClientSocket.port(), c.port);
+        EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+        conn().ClientSocket.close();
+    }
+}
+
+class RememberedConnectionTest : public ::testing::Test {
+protected:
+    RememberedConnectionTest()
+        : settings(scratch.filePath("zorv-config.ini"), QSettings::IniFormat) {
+        setConnectionMemory(&settings);
+    }
+    ~RememberedConnectionTest() override { setConnectionMemory(nullptr); }
+
+    QTemporaryDir scratch;
+    QSettings settings;
+    FakeMessageBoxes boxes;
+};
+
+TEST_F(RememberedConnectionTest, TheLastTcpConnectionIsTheNextRunsChoice) {
+    TcpFarEnd far;
+    const QByteArray port = QByteArray::number(far.server.serverPort());
+    {
+        WindowSet run;
+        EXPECT_TRUE(F_Connection->RB_Serial.checked());
+        F_Connection->RB_TCP.click();
+        F_Connection->ED_host.setText("127.0.0.1");
+        F_Connection->ED_TCP.setText(port);
+        F_Connection->BB_Connect.click();
+        ASSERT_TRUE(F_Connection->ClientSocket.active());
+    }
+    WindowSet next;
+    TF_Connection& c = *F_Connection;
+    EXPECT_TRUE(c.RB_TCP.checked());
+    EXPECT_FALSE(c.RB_Serial.checked());
+    EXPECT_TRUE(c.ED_host.enabled());
+    EXPECT_FALSE(c.CB_Serial.enabled());
+    EXPECT_EQ(c.ED_host.text(), QByteArray("127.0.0.1"));
+    EXPECT_EQ(c.ED_TCP.text(), port);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(RememberedConnectionTest, AFailedConnectIsNotRemembered) {
+    {
+        WindowSet run;
+        F_zorv_config_main->Msg_No_Host = "no host";
+        F_Connection->RB_TCP.click();
+        F_Connection->ED_host.setText("127.0.0.1");
+        F_Connection->ED_TCP.setText(QByteArray::number(closedPort()));
+        F_Connection->BB_Connect.click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+    }
+    EXPECT_TRUE(settings.allKeys().isEmpty());
+    WindowSet next;
+    EXPECT_TRUE(F_Connection->RB_Serial.checked());
+    EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("514"));
+}
+
+TEST_F(RememberedConnectionTest, ASerialChoiceIsRestoredAndAnOddFileChangesNothing) {
+    settings.setValue("connection/link", "serial");
+    settings.setValue("connection/port", "/dev/ttyUSB3");
+    settings.setValue("connection/host", "gateway.lan");
+    settings.setValue("connection/tcpPort", "5140");
+    {
+        WindowSet run;
+        EXPECT_TRUE(F_Connection->RB_Serial.checked());
+        EXPECT_FALSE(F_Connection->ED_host.enabled());
+        EXPECT_EQ(F_Connection->ComPort.port(), QByteArray("/dev/ttyUSB3"));
+        EXPECT_EQ(F_Connection->ED_host.text(), QByteArray("gateway.lan"));
+        EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("5140"));
+    }
+    settings.setValue("connection/link", "carrier pigeon");
+    WindowSet odd;
+    EXPECT_TRUE(F_Connection->RB_Serial.checked());
+    EXPECT_EQ(F_Connection->ComPort.port(), SerialPort::defaultPortName());
+    EXPECT_TRUE(F_Connection->ED_host.text().isEmpty());
+    EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("514"));
+}
