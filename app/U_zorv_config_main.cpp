@@ -55,7 +55,6 @@ void TF_zorv_config_main::FormShow() {
 }
 
 void TF_zorv_config_main::FormClose() {
-    F_Connection->expectClose();
     F_Connection->ComPort.close();
 }
 

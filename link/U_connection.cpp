@@ -31,13 +31,16 @@ TF_Connection::TF_Connection() : Form("F_Connection") {
 }
 
 void TF_Connection::ComPortAfterOpen() {
-    m_closeRequested = false;
     F_Debug->Display.append("Connected...");
     F_zorv_config_main->BB_Connect.hide();
     F_zorv_config_main->BB_Disconnect.show();
 }
 
 void TF_Connection::ComPortAfterClose() {
+    linkClosed(ComPort.closeReason());
+}
+
+void TF_Connection::linkClosed(CloseReason reason) {
     TF_zorv_config_main& m = *F_zorv_config_main;
     F_Debug->Display.append("Disconnected...");
     m.BB_Restart.setEnabled(false);
@@ -45,20 +48,21 @@ void TF_Connection::ComPortAfterClose() {
     m.BB_Connect.show();
     m.BB_Disconnect.hide();
     // What was read belongs to this connection only.
-    const bool unasked = !m_closeRequested;
-    m_closeRequested = false;
     endRead(false);
     m_readComplete = false;
     m_saving = false;
     m_silence.stop();
-    if (unasked) {
+    // Only Disconnect, Restart and Exit close a link on purpose.
+    if (reason == CloseReason::Stalled) {
+        emit gatewaySilent();
+        messageBox(m.Msg_Gateway_Silent, "Warning", MsgIcon::Warning);
+    } else if (reason != CloseReason::Requested) {
         emit linkLost();
         messageBox(m.Msg_Link_Lost, "Warning", MsgIcon::Warning);
     }
 }
 
 void TF_Connection::ClientSocketConnect() {
-    m_closeRequested = false;
     F_Debug->Display.append("Connected...");
     // Save waits for a complete read of this connection.
     F_zorv_config_main->BB_Restart.setEnabled(true);
@@ -67,7 +71,7 @@ void TF_Connection::ClientSocketConnect() {
 }
 
 void TF_Connection::ClientSocketDisconnect() {
-    ComPortAfterClose();
+    linkClosed(ClientSocket.closeReason());
 }
 
 void TF_Connection::ClientSocketError(int& ErrorCode) {
@@ -107,7 +111,6 @@ void TF_Connection::sendBytes(const QByteArray& bytes) {
 }
 
 void TF_Connection::closeLink() {
-    expectClose();
     if (Link_Type == LinkSerial) {
         ComPort.close();
     } else if (Link_Type == LinkTcp) {

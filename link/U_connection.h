@@ -136,10 +136,6 @@ public:
     static constexpr int kSilenceLimit = 15000;
     void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }
 
-    // The operator asked for the link to close (Disconnect, Restart, Exit): its close is no
-    // lost link.
-    void expectClose() { m_closeRequested = true; }
-
     // Where bytes for the gateway go; nullptr restores the real links.
     void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
     // Closes whichever link is in use at the operator's request, as Disconnect and Restart do.
@@ -169,6 +165,8 @@ private:
     void readModel(const LineTokens& argv);
     void saveHandshake(const LineTokens& argv);
     void sendBytes(const QByteArray& bytes);
+    // After either link closed: why decides the operator's warning.
+    void linkClosed(CloseReason reason);
     void readStepSent(int step);
     void endRead(bool arrived);
     void endSave();
@@ -186,7 +184,6 @@ private:
     bool m_modelAccepted = false;
     bool m_readComplete = false;
     bool m_saving = false;
-    bool m_closeRequested = false;
     QTimer m_silence;
 };
 
