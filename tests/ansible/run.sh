@@ -54,6 +54,23 @@ for module in config facts; do
             fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
     done
 done
+# Each module's documented options are its argument spec: names, types, defaults, required.
+"$ansible_python" -c 'import importlib, json, subprocess, sys
+sys.path.insert(0, sys.argv[1])
+for name in ("config", "facts"):
+    full = "zorv.gateway." + name
+    doc = json.loads(subprocess.check_output(["ansible-doc", "--json", full]))[full]["doc"]
+    spec = importlib.import_module(
+        "ansible_collections.zorv.gateway.plugins.modules." + name).argument_spec()
+    if set(doc["options"]) != set(spec):
+        sys.exit("%s documents %s but takes %s" % (full, sorted(doc["options"]), sorted(spec)))
+    for option, taken in spec.items():
+        documented = doc["options"][option]
+        for key, fallback in (("type", "str"), ("default", None), ("required", False)):
+            if documented.get(key, fallback) != taken.get(key, fallback):
+                sys.exit("%s %s: %s documented as %r, taken as %r" % (
+                    full, option, key, documented.get(key), taken.get(key)))' "$collections"
+
 for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml"; do
     case "$playbook" in */inventory*.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||

@@ -184,7 +184,7 @@ def setting_arguments(module):
     return arguments
 
 
-def main():
+def argument_spec():
     spec = connection_spec()
     spec.update(
         src=dict(type='path'),
@@ -192,8 +192,12 @@ def main():
         backup=dict(type='bool', default=False),
         backup_dir=dict(type='path'),
     )
+    return spec
+
+
+def main():
     module = AnsibleModule(
-        argument_spec=spec,
+        argument_spec=argument_spec(),
         mutually_exclusive=[('src', 'settings')],
         required_one_of=[('src', 'settings')],
         required_if=[('backup', True, ('backup_dir',))],

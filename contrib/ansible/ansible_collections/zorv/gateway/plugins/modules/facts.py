@@ -163,10 +163,14 @@ def backup_into(module, dest):
         shutil.rmtree(private, ignore_errors=True)
 
 
-def main():
+def argument_spec():
     spec = connection_spec()
     spec.update(dest=dict(type='path'))
-    module = AnsibleModule(argument_spec=spec, supports_check_mode=True)
+    return spec
+
+
+def main():
+    module = AnsibleModule(argument_spec=argument_spec(), supports_check_mode=True)
     check_target(module)
 
     dest = module.params['dest']
