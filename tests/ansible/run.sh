@@ -43,6 +43,9 @@ export ANSIBLE_RETRY_FILES_ENABLED=0
 : >"$ANSIBLE_CONFIG"
 cd "$tmp"
 
+# The Python that Ansible runs on.
+ansible_python=$(sed -n '1s/^#! *//p' "$(command -v ansible-test)")
+
 # What runs without a gateway: the module documentation, the playbooks' syntax and the
 # offline part of ansible-test sanity. The sanity tests left out install their own Python
 # packages from the network.
@@ -76,7 +79,6 @@ for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/r
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
 done
-ansible_python=$(sed -n '1s/^#! *//p' "$(command -v ansible-test)")
 "$ansible_python" -c 'import sys
 for path in sys.argv[1:]:
     with open(path) as f:
