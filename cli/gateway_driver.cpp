@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QTimer>
 
 #include "app/U_zorv_config_main.h"
@@ -36,27 +34,6 @@ void useEnglishTexts(TF_zorv_config_main& m) {
     m.Msg_Setup_DNS = "the name server address is needed";
     m.Msg_Setup_PSTN = "the PSTN settings are incomplete";
 }
-
-namespace {
-
-// An IPv4 address for the dialog's host field, which takes dotted addresses only.
-QByteArray resolveHost(const QByteArray& host, QString* error) {
-    QHostAddress address;
-    if (address.setAddress(QString::fromLatin1(host)) &&
-        address.protocol() == QAbstractSocket::IPv4Protocol) {
-        return address.toString().toLatin1();
-    }
-    const QHostInfo info = QHostInfo::fromName(QString::fromLatin1(host));
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-            return a.toString().toLatin1();
-        }
-    }
-    *error = QStringLiteral("cannot find an IPv4 address for %1").arg(QString::fromLatin1(host));
-    return {};
-}
-
-}  // namespace
 
 GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
     setMessageBoxService(this);
@@ -187,15 +164,6 @@ bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
 bool GatewayDriver::openOnce(const Endpoint& endpoint, Failure* failure) {
     TF_zorv_config_main& m = main();
     TF_Connection& c = *F_Connection;
-    QByteArray address;
-    if (!endpoint.serial) {
-        QString error;
-        address = resolveHost(endpoint.host, &error);
-        if (address.isEmpty()) {
-            *failure = {exitcode::NoConnection, error};
-            return false;
-        }
-    }
     m_boxes.clear();
     m.BB_Connect.click();
     if (!c.visible()) {
@@ -207,23 +175,10 @@ bool GatewayDriver::openOnce(const Endpoint& endpoint, Failure* failure) {
         c.ComPort.setPort(endpoint.device);
     } else {
         c.RB_TCP.click();
-        c.ED_host.setText(address);
+        c.ED_host.setText(endpoint.host);
         c.ED_TCP.setText(QByteArray::number(endpoint.port));
     }
     c.BB_Connect.click();
-    if (!endpoint.serial && !F_Login->visible()) {
-        // The dialog gives a connection 100 ms; a busy machine or a distant gateway may
-        // take longer, and the operator would press OK again once it is there.
-        QElapsedTimer clock;
-        clock.start();
-        while (!c.ClientSocket.active() && clock.elapsed() < qMin(m_settings.idleMs, 3000)) {
-            pump(20);
-        }
-        if (c.ClientSocket.active()) {
-            m_boxes.clear();
-            c.BB_Connect.click();
-        }
-    }
     if (takeBox(failure)) {
         return false;
     }

@@ -107,7 +107,9 @@ PASSWORDS
     off). Everything printed - standard output, diffs, JSON, messages, session logs -
     shows secret settings (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords) as
     <secret> unless --show-secrets is given; a changed secret shows as a changed line.
-    The login password is never printed.
+    The login password is never printed. A secret given to set (sip.password=...) stands
+    on the command line, where other users of the machine can see it; change secrets with
+    apply and a file instead.
 
 INVENTORY
     defaults:

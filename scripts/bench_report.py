@@ -47,8 +47,8 @@ def cli_section():
 | the same {c['gateways']}, `--workers 1` (one after another) | {c['sequential_wall_s']:.2f} s | {c['sequential_cpu_s']:.2f} s |
 
 Many workers are {c['speedup']:.1f}× faster than one after another on {c['cpus']} CPUs, which
-{verdict} the aim of 10×. One target's time is mostly waiting (the connection dialog's 100 ms
-for the TCP connect, then the read's round trips), which workers overlap. Their wall time
+{verdict} the aim of 10×. One target's time is mostly waiting (process start, the connect and
+the read's round trips), which workers overlap. Their wall time
 cannot fall below their processor time divided by the CPUs
 ({c['parallel_cpu_s']:.2f} s / {c['cpus']} here), so the ratio drops on a machine busy with
 other work. One target: the median of seven runs. The gateways are one

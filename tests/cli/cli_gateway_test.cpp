@@ -303,10 +303,9 @@ TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
     GatewayConfig refused = GatewayConfig::sample();
     refused.model = "QX820";
     start(refused);
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const QString closedTarget = QStringLiteral("tcp:127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString closedTarget = QStringLiteral("tcp:127.0.0.1:%1").arg(closed.port());
     // Accepts and never says a word.
     QTcpServer silent;
     silent.listen(QHostAddress::LocalHost, 0);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "tests/cli/cli_support.h"
@@ -68,10 +67,9 @@ TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
     QTemporaryDir dir;
     Fleet fleet(40);
     ASSERT_EQ(fleet.ports.size(), 40);
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 deadPort = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 deadPort = closed.port();
+    ASSERT_NE(deadPort, 0);
     QByteArray inventory = "defaults:\n  login: admin\n  password_env: ZORV_PASSWORD\nhosts:\n";
     for (int i = 0; i < fleet.ports.size(); ++i) {
         inventory += "  gw" + QByteArray::number(i + 1) +

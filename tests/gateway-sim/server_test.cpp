@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "tests/support/wait.h"
 #include "tools/gateway-sim/gateway_server.h"
@@ -20,6 +21,8 @@ namespace {
 
 class ServerTest : public ::testing::Test {
 protected:
+    void TearDown() override { drainPostedEvents(); }
+
     void start() {
         options.port = 0;
         server = std::make_unique<GatewayServer>(GatewayConfig::sample(), options);
@@ -272,21 +275,26 @@ TEST(SimulatorProcess, ManyGatewaysKeepEachItsOwnConfiguration) {
 }
 
 TEST(SimulatorProcess, ManyGatewaysListenOnConsecutivePortsFromTheGivenOne) {
-    // Two ports that are free now; another program may still take one in between.
-    QTcpServer probe;
+    // Two ports that are free now; another program may take one before the simulator does,
+    // so a few pairs are tried.
+    std::unique_ptr<SimProcess> sim;
     quint16 base = 0;
-    for (int tries = 0; tries < 20 && base == 0; ++tries) {
+    for (int tries = 0; tries < 10 && (!sim || sim->ports.size() != 2); ++tries) {
+        QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 candidate = probe.serverPort();
+        base = probe.serverPort();
         probe.close();
         QTcpServer next;
-        if (candidate < 65535 && next.listen(QHostAddress::LocalHost, candidate + 1)) {
-            base = candidate;
+        if (base == 65535 || !next.listen(QHostAddress::LocalHost, base + 1)) {
+            continue;
         }
+        next.close();
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "2"},
+            2);
     }
-    ASSERT_NE(base, 0);
-    SimProcess sim({"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "2"}, 2);
-    EXPECT_EQ(sim.ports, (QList<quint16>{base, static_cast<quint16>(base + 1)}));
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(sim->ports, (QList<quint16>{base, static_cast<quint16>(base + 1)}));
     EXPECT_TRUE(converse(base + 1, "start-login admin admin\r", "Login ok").contains("Login ok"));
 }
 
