@@ -18,33 +18,34 @@ Control::~Control() {
 }
 
 void Control::setBounds(int left, int top, int width, int height) {
-    assign(m_bounds, QRect(left, top, width, height));
+    assign(m_bounds, QRect(left, top, width, height), Aspect::Geometry);
 }
 
 void Control::setTop(int top) {
-    assign(m_bounds, QRect(m_bounds.left(), top, m_bounds.width(), m_bounds.height()));
+    assign(m_bounds, QRect(m_bounds.left(), top, m_bounds.width(), m_bounds.height()),
+           Aspect::Geometry);
 }
 
 void Control::setCaption(const QByteArray& caption) {
-    assign(m_caption, caption);
+    assign(m_caption, caption, Aspect::Caption);
 }
 
 void Control::setEnabled(bool enabled) {
-    assign(m_enabled, enabled);
+    assign(m_enabled, enabled, Aspect::Enabled);
 }
 
 void Control::setVisible(bool visible) {
-    assign(m_visible, visible);
+    assign(m_visible, visible, Aspect::Visible);
 }
 
 void Control::setAlign(Align align) {
-    assign(m_align, align);
+    assign(m_align, align, Aspect::Geometry);
 }
 
 void Control::setFont(const FontHint& font) {
-    assign(m_font, font);
+    assign(m_font, font, Aspect::Font);
 }
 
 void Control::setColor(const ColorHint& color) {
-    assign(m_color, color);
+    assign(m_color, color, Aspect::Color);
 }

@@ -99,20 +99,38 @@ public:
     // Asks for the keyboard focus.
     void setFocus() { emit focusRequested(); }
 
+    // What a change notification is about, so the view redoes only the work that aspect
+    // needs: a keystroke in an edit changes its text, not its font or its place.
+    enum class Aspect {
+        Geometry,  // place, size or alignment
+        Caption,
+        Text,  // an edit's or a chooser's text
+        Enabled,
+        Visible,
+        Font,
+        Color,
+        Value,    // checked state, selected index, progress, active page, a tab shown
+        Items,    // the items of a radio group or a chooser
+        Rows,     // the row count of a grid
+        Options,  // how a kind behaves: password, address mask, read-only, auto-size, grid
+                  // layout, line limit, window frame, default buttons
+    };
+    Q_ENUM(Aspect)
+
 signals:
-    // Any property of the control changed; the view mirrors it.
-    void changed();
+    // One aspect of the control changed; the view mirrors it.
+    void changed(Control::Aspect aspect);
     void focusRequested();
 
 protected:
     // Sets a member and notifies when the value really changes.
     template <typename T>
-    bool assign(T& member, const T& value) {
+    bool assign(T& member, const T& value, Aspect aspect) {
         if (member == value) {
             return false;
         }
         member = value;
-        emit changed();
+        emit changed(aspect);
         return true;
     }
 

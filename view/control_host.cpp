@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/control.h"
+#include "view/view_counters.h"
 
 ControlHost::ControlHost(QWidget* container) : QObject(container), m_container(container) {
     container->installEventFilter(this);
@@ -22,6 +23,7 @@ bool ControlHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlHost::layoutChildren() {
+    ++viewCounters().layouts;
     QRect free = m_container->contentsRect();
     QWidget* client = nullptr;
     for (const auto& [control, widget] : m_children) {

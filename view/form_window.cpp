@@ -43,7 +43,6 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
         flags |= Qt::WindowMinMaxButtonsHint;
     }
     setWindowFlags(flags);
-    setWindowIcon(QIcon(picture("icon", QSize(32, 32))));
     setAutoFillBackground(true);
     const QRect b = form->bounds();
     if (form->border() == Form::FixedDialog) {
@@ -58,18 +57,57 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
             const int code = item->shortcut();
             connect(shortcut, &QShortcut::activated, this,
                     [this, code] { m_form->shortcut(code); });
-            continue;
         }
-        buildControlWidget(child, m_host);
     }
     connect(form, &Control::changed, this, &FormWindow::apply);
-    apply();
+    setWindowTitle(fromCp949(m_form->caption()));
+    applyStyle(m_form, this);
+    setEnabled(m_form->enabled());
+    applyVisible();
 }
 
-void FormWindow::apply() {
-    setWindowTitle(fromCp949(m_form->caption()));
-    applyCommon(m_form, this);
-    if (m_form->visible() && !m_placed) {
+void FormWindow::buildOnce() {
+    if (m_built) {
+        return;
+    }
+    m_built = true;
+    setWindowIcon(QIcon(picture("icon", QSize(32, 32))));
+    for (Control* child : m_form->children()) {
+        if (!qobject_cast<MenuItem*>(child)) {
+            buildControlWidget(child, m_host);
+        }
+    }
+}
+
+void FormWindow::apply(Control::Aspect aspect) {
+    switch (aspect) {
+        case Control::Aspect::Caption:
+            setWindowTitle(fromCp949(m_form->caption()));
+            break;
+        case Control::Aspect::Enabled:
+            setEnabled(m_form->enabled());
+            break;
+        case Control::Aspect::Font:
+        case Control::Aspect::Color:
+            applyStyle(m_form, this);
+            break;
+        case Control::Aspect::Visible:
+            applyVisible();
+            break;
+        case Control::Aspect::Geometry:
+            m_host->layoutChildren();
+            break;
+        default:
+            break;
+    }
+}
+
+void FormWindow::applyVisible() {
+    const bool visible = m_form->visible();
+    if (visible) {
+        buildOnce();
+    }
+    if (visible && !m_placed) {
         m_placed = true;
         const QRect b = m_form->bounds();
         if (m_form->placement() == Form::ScreenCentre && screen()) {
@@ -79,13 +117,16 @@ void FormWindow::apply() {
             move(b.topLeft());
         }
     }
+    setVisible(visible);
     // Brought to the front when it is shown, not on every change of its properties.
-    if (m_form->visible() && !m_wasVisible) {
+    if (visible && !m_wasVisible) {
         raise();
         activateWindow();
     }
-    m_wasVisible = m_form->visible();
-    m_host->layoutChildren();
+    m_wasVisible = visible;
+    if (visible) {
+        m_host->layoutChildren();
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -2,11 +2,14 @@
 
 #include <QFrame>
 
+#include "platform/control.h"
+
 class Form;
 class ControlHost;
 
 // The real window of a form model: its frame, place and size, default button, menu
-// shortcuts and close box. Shown and hidden as the model's visible state says.
+// shortcuts and close box. Shown and hidden as the model's visible state says. Its widgets
+// are built when it is first shown: a dialog that is never opened costs nothing.
 class FormWindow : public QFrame {
     Q_OBJECT
 public:
@@ -19,10 +22,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void apply();
+    void apply(Control::Aspect aspect);
+    void applyVisible();
+    void buildOnce();
 
     Form* m_form;
     ControlHost* m_host;
+    bool m_built = false;
     bool m_placed = false;
     bool m_wasVisible = false;
 };

@@ -7,6 +7,8 @@
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
+#include "view/cp949_validator.h"
+#include "view/view_counters.h"
 #include "view/widget_factory.h"
 
 namespace {
@@ -76,6 +78,15 @@ public:
         painter->restore();
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setValidator(new Cp949Validator(line));
+        }
+        return editor;
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -101,9 +112,26 @@ GridWidget::GridWidget(StringGrid* model, QWidget* parent) : QTableWidget(parent
     setItemDelegate(new CellPainter(this));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    connect(model, &Control::changed, this, [this] {
-        applyShape();
-        reload();
+    connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+        switch (aspect) {
+            case Control::Aspect::Rows:
+                resizeRows();
+                break;
+            case Control::Aspect::Options:
+            case Control::Aspect::Enabled:
+                // Which cells are fixed, selectable or editable may have changed.
+                applyShape();
+                reload();
+                break;
+            case Control::Aspect::Geometry:
+                applyShape();
+                break;
+            case Control::Aspect::Color:
+                viewport()->update();
+                break;
+            default:
+                break;
+        }
     });
     connect(model, &StringGrid::cellChanged, this, [this](int col, int row) {
         if (QTableWidgetItem* it = item(row, col)) {
@@ -136,23 +164,39 @@ void GridWidget::reload() {
     setRowCount(m_model->rowCount());
     for (int r = 0; r < m_model->rowCount(); ++r) {
         setRowHeight(r, m_model->rowHeight());
-        for (int c = 0; c < m_model->colCount(); ++c) {
-            QTableWidgetItem* it = item(r, c);
-            if (!it) {
-                it = new QTableWidgetItem;
-                setItem(r, c, it);
-            }
-            it->setText(fromCp949(m_model->cell(c, r)));
-            Qt::ItemFlags flags = Qt::ItemIsEnabled;
-            if (c >= m_model->fixedCols() && r >= m_model->fixedRows()) {
-                flags |= Qt::ItemIsSelectable;
-            }
-            if (m_model->editable(c, r)) {
-                flags |= Qt::ItemIsEditable;
-            }
-            it->setFlags(flags);
-        }
+        loadRow(r);
     }
     m_loading = false;
     viewport()->update();
+}
+
+void GridWidget::resizeRows() {
+    m_loading = true;
+    const int before = rowCount();
+    // Rows beyond the new count go with their items; only new rows are built.
+    setRowCount(m_model->rowCount());
+    for (int r = before; r < m_model->rowCount(); ++r) {
+        loadRow(r);
+    }
+    m_loading = false;
+}
+
+void GridWidget::loadRow(int r) {
+    ++viewCounters().gridRowsLoaded;
+    for (int c = 0; c < m_model->colCount(); ++c) {
+        QTableWidgetItem* it = item(r, c);
+        if (!it) {
+            it = new QTableWidgetItem;
+            setItem(r, c, it);
+        }
+        it->setText(fromCp949(m_model->cell(c, r)));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled;
+        if (c >= m_model->fixedCols() && r >= m_model->fixedRows()) {
+            flags |= Qt::ItemIsSelectable;
+        }
+        if (m_model->editable(c, r)) {
+            flags |= Qt::ItemIsEditable;
+        }
+        it->setFlags(flags);
+    }
 }

@@ -14,7 +14,11 @@ public:
     StringGrid* gridModel() const { return m_model; }
 
 private:
+    // Every row built again from the model, for a change of the grid's layout or state.
     void reload();
+    // Rows added or dropped at the end; the others stay as they are.
+    void resizeRows();
+    void loadRow(int row);
     void applyShape();
 
     StringGrid* m_model;

@@ -34,10 +34,13 @@ QPixmap picture(const QByteArray& name, const QSize& size) {
     sky.setColorAt(0, QColor(16, 52, 112));
     sky.setColorAt(1, QColor(70, 140, 210));
     p.fillRect(r, sky);
+    // Faint stripes; smoothing them is not worth its cost at start-up.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QColor(255, 255, 255, 40));
     for (int x = -size.height(); x < size.width(); x += 18) {
         p.drawLine(x, size.height(), x + size.height(), 0);
     }
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::white);
     QFont font = p.font();
     font.setBold(true);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,13 +16,16 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <memory>
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
 #include "view/control_host.h"
+#include "view/cp949_validator.h"
 #include "view/grid_widget.h"
 #include "view/pictures.h"
+#include "view/view_counters.h"
 
 namespace {
 
@@ -116,72 +120,142 @@ private:
 
 QWidget* buildEdit(Edit* model, QWidget* parent) {
     auto* edit = new LineEdit(model, parent);
-    auto apply = [model, edit] {
-        if (model->addressMask() && edit->inputMask().isEmpty()) {
-            // Only digits go into the slots; the dots stay where they are.
-            edit->setInputMask(QStringLiteral("999.999.999.999; "));
-        }
+    edit->setValidator(new Cp949Validator(edit));
+    auto applyText = [model, edit] {
         const QString text = fromCp949(model->text());
         const QString shown = model->addressMask() ? edit->displayText() : edit->text();
         if (shown != text) {
             edit->setText(text);
         }
+    };
+    auto applyOptions = [model, edit, applyText] {
+        if (model->addressMask() && edit->inputMask().isEmpty()) {
+            // Only digits go into the slots; the dots stay where they are.
+            edit->setInputMask(QStringLiteral("999.999.999.999; "));
+        }
+        applyText();
         edit->setEchoMode(model->password() ? QLineEdit::Password : QLineEdit::Normal);
     };
-    QObject::connect(model, &Control::changed, edit, apply);
-    apply();
+    QObject::connect(model, &Control::changed, edit,
+                     [applyText, applyOptions](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Text) {
+                             applyText();
+                         } else if (aspect == Control::Aspect::Options) {
+                             applyOptions();
+                         }
+                     });
+    applyOptions();
     return edit;
 }
 
-QWidget* buildMemo(Memo* model, QWidget* parent) {
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto updating = std::make_shared<bool>(false);
-    auto reset = [model, memo, updating] {
-        *updating = true;
+// A memo's text area. The document keeps the model's scrollback and drops its oldest
+// paragraphs with it. The first lines of each turn of the event loop are shown at once; the
+// rest of a flood waits for the end of the turn and goes in as one insertion (each single
+// insertion lays out and scrolls the text area again, which a peer sending thousands of
+// lines a second would otherwise pay for per line).
+class MemoView : public QPlainTextEdit {
+public:
+    static constexpr int kShownAtOncePerTurn = 64;
+
+    MemoView(Memo* model, QWidget* parent) : QPlainTextEdit(parent), m_model(model) {
+        // An undo history would keep every dropped line.
+        document()->setUndoRedoEnabled(false);
+        setMaximumBlockCount(model->maxLines());
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setReadOnly(model->readOnly());
+        connect(model, &Memo::linesReset, this, &MemoView::reset);
+        connect(model, &Memo::lineAppended, this, &MemoView::append);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_updating) {
+                // The operator's edit: lines still waiting go in first, so none is lost.
+                if (!m_pending.isEmpty()) {
+                    insertPending();
+                }
+                m_updating = true;
+                m_model->setText(toCp949(toPlainText()));
+                m_updating = false;
+            }
+        });
+        connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Options) {
+                setReadOnly(m_model->readOnly());
+                setMaximumBlockCount(m_model->maxLines());
+            }
+        });
+        reset();
+    }
+
+private:
+    void reset() {
+        m_pending.clear();
         QStringList lines;
-        for (const QByteArray& line : model->lines()) {
+        for (const QByteArray& line : m_model->lines()) {
             lines.append(displayLine(line));
         }
-        memo->setPlainText(lines.join(QLatin1Char('\n')));
-        *updating = false;
-    };
-    QObject::connect(model, &Memo::linesReset, memo, reset);
-    QObject::connect(
-        model, &Memo::lineAppended, memo, [model, memo, updating](const QByteArray& line) {
-            *updating = true;
-            // Each model line is one paragraph, empty ones included.
-            if (model->lines().size() == 1) {
-                memo->setPlainText(displayLine(line));
-            } else {
-                QTextCursor cursor(memo->document());
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertBlock();
-                cursor.insertText(displayLine(line));
-                memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
-            }
-            *updating = false;
-        });
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [model, memo, updating] {
-        if (!*updating) {
-            *updating = true;
-            model->setText(toCp949(memo->toPlainText()));
-            *updating = false;
+        m_updating = true;
+        setPlainText(lines.join(QLatin1Char('\n')));
+        m_updating = false;
+    }
+
+    void append(const QByteArray& line) {
+        if (!m_flushArmed) {
+            m_flushArmed = true;
+            QTimer::singleShot(0, this, &MemoView::flush);
         }
-    });
-    auto apply = [model, memo] { memo->setReadOnly(model->readOnly()); };
-    QObject::connect(model, &Control::changed, memo, apply);
-    apply();
-    reset();
-    return memo;
+        if (m_pending.isEmpty() && m_shownThisTurn < kShownAtOncePerTurn) {
+            ++m_shownThisTurn;
+            m_pending.append(displayLine(line));
+            insertPending();
+            return;
+        }
+        m_pending.append(displayLine(line));
+        if (m_pending.size() > m_model->maxLines()) {
+            m_pending.removeFirst();
+        }
+    }
+
+    void flush() {
+        m_flushArmed = false;
+        m_shownThisTurn = 0;
+        if (!m_pending.isEmpty()) {
+            insertPending();
+        }
+    }
+
+    // Each model line is one paragraph, empty ones included.
+    void insertPending() {
+        m_updating = true;
+        if (m_pending.size() >= m_model->lines().size()) {
+            // The pending lines are all the model holds.
+            setPlainText(m_pending.join(QLatin1Char('\n')));
+        } else {
+            QTextCursor cursor(document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QLatin1Char('\n') + m_pending.join(QLatin1Char('\n')));
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_pending.clear();
+        m_updating = false;
+    }
+
+    Memo* m_model;
+    QStringList m_pending;
+    int m_shownThisTurn = 0;
+    bool m_flushArmed = false;
+    bool m_updating = false;
+};
+
+QWidget* buildMemo(Memo* model, QWidget* parent) {
+    return new MemoView(model, parent);
 }
 
-void buildChildren(Control* model, QWidget* container) {
+ControlHost* buildChildren(Control* model, QWidget* container) {
     auto* host = new ControlHost(container);
     for (Control* child : model->children()) {
         buildControlWidget(child, host);
     }
+    return host;
 }
 
 QWidget* buildPanel(Panel* model, QWidget* parent) {
@@ -199,7 +273,11 @@ QWidget* buildGroupBox(GroupBox* model, QWidget* parent) {
     // Opaque, so that groups stacked in one place show only the top one.
     group->setAutoFillBackground(true);
     auto apply = [model, group] { group->setTitle(fromCp949(model->caption()).trimmed()); };
-    QObject::connect(model, &Control::changed, group, apply);
+    QObject::connect(model, &Control::changed, group, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption) {
+            apply();
+        }
+    });
     apply();
     buildChildren(model, group);
     return group;
@@ -215,7 +293,11 @@ QWidget* buildCheckBox(CheckBox* model, QWidget* parent) {
         box->setText(fromCp949(model->caption()));
         box->setChecked(model->checked());
     };
-    QObject::connect(model, &Control::changed, box, apply);
+    QObject::connect(model, &Control::changed, box, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+            apply();
+        }
+    });
     apply();
     return box;
 }
@@ -231,7 +313,11 @@ QWidget* buildRadioButton(RadioButton* model, QWidget* parent) {
         button->setText(fromCp949(model->caption()));
         button->setChecked(model->checked());
     };
-    QObject::connect(model, &Control::changed, button, apply);
+    QObject::connect(model, &Control::changed, button, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+            apply();
+        }
+    });
     apply();
     return button;
 }
@@ -267,33 +353,59 @@ QWidget* buildRadioGroup(RadioGroup* model, QWidget* parent) {
             buttons[i]->setChecked(model->itemIndex() == i);
         }
     };
-    QObject::connect(model, &Control::changed, group, apply);
+    QObject::connect(model, &Control::changed, group, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Items ||
+            aspect == Control::Aspect::Value) {
+            apply();
+        }
+    });
     apply();
     return group;
+}
+
+// The widgets of a page are built when it is first shown: most pages are never opened in a
+// session, and the window comes up sooner without them.
+void buildPageOnce(const QList<TabSheet*>& pages, QTabWidget* tabs, int index) {
+    QWidget* sheet = tabs->widget(index);
+    if (!sheet || sheet->property("built").toBool()) {
+        return;
+    }
+    sheet->setProperty("built", true);
+    buildChildren(pages[index], sheet)->layoutChildren();
 }
 
 QWidget* buildPageControl(PageControl* model, QWidget* parent) {
     auto* tabs = new QTabWidget(parent);
     auto loading = std::make_shared<bool>(true);
-    for (TabSheet* page : model->pages()) {
+    const QList<TabSheet*> pages = model->pages();
+    for (TabSheet* page : pages) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(page->name()));
         tabs->addTab(sheet, fromCp949(page->caption()));
-        buildChildren(page, sheet);
         auto apply = [tabs, sheet, page] {
             const int index = tabs->indexOf(sheet);
             tabs->setTabText(index, fromCp949(page->caption()));
             tabs->setTabVisible(index, page->tabVisible());
         };
-        QObject::connect(page, &Control::changed, tabs, apply);
+        QObject::connect(page, &Control::changed, tabs, [apply](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+                apply();
+            }
+        });
         apply();
     }
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                     [pages, tabs](int index) { buildPageOnce(pages, tabs, index); });
     auto apply = [model, tabs, loading] {
         *loading = true;
         tabs->setCurrentIndex(model->activePageIndex());
         *loading = false;
     };
-    QObject::connect(model, &Control::changed, tabs, apply);
+    QObject::connect(model, &Control::changed, tabs, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Value) {
+            apply();
+        }
+    });
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [model, tabs, loading](int index) {
         if (*loading) {
             return;
@@ -304,6 +416,7 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
         }
     });
     apply();
+    buildPageOnce(pages, tabs, tabs->currentIndex());
     return tabs;
 }
 
@@ -315,29 +428,51 @@ QWidget* buildGauge(Gauge* model, QWidget* parent) {
     bar->setStyleSheet(
         QStringLiteral("QProgressBar { background: white; border: 1px solid gray; color: black; }"
                        "QProgressBar::chunk { background: #87ceeb; }"));
-    auto apply = [model, bar] { bar->setValue(model->progress()); };
-    QObject::connect(model, &Control::changed, bar, apply);
-    apply();
+    QObject::connect(model, &Control::changed, bar, [model, bar](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Value) {
+            bar->setValue(model->progress());
+        }
+    });
+    bar->setValue(model->progress());
     return bar;
 }
 
+// A picture drawn when it is first painted: hidden banners and pages cost nothing at start.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(Image* model, QWidget* parent) : QWidget(parent), m_model(model) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_pixmap.isNull()) {
+            m_pixmap = picture(m_model->picture(), m_model->bounds().size());
+        }
+        QPainter(this).drawPixmap(rect(), m_pixmap);
+    }
+
+private:
+    Image* m_model;
+    QPixmap m_pixmap;
+};
+
 QWidget* buildImage(Image* model, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setScaledContents(true);
-    label->setPixmap(picture(model->picture(), model->bounds().size()));
-    return label;
+    return new PictureWidget(model, parent);
 }
 
 QWidget* buildLabel(Label* model, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setProperty("autoSized", model->autoSize());
     auto apply = [model, label] {
+        label->setProperty("autoSized", model->autoSize());
         label->setText(fromCp949(model->caption()));
         if (model->autoSize()) {
             label->adjustSize();
         }
     };
-    QObject::connect(model, &Control::changed, label, apply);
+    QObject::connect(model, &Control::changed, label, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options) {
+            apply();
+        }
+    });
     apply();
     return label;
 }
@@ -347,7 +482,11 @@ QWidget* buildButton(Button* model, QWidget* parent) {
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [model] { model->click(); });
     auto apply = [model, button] { button->setText(fromCp949(model->caption())); };
-    QObject::connect(model, &Control::changed, button, apply);
+    QObject::connect(model, &Control::changed, button, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Caption) {
+            apply();
+        }
+    });
     apply();
     return button;
 }
@@ -366,7 +505,11 @@ QWidget* buildComboBox(ComboBox* model, QWidget* parent) {
         box->addItems(items);
         box->setCurrentIndex(model->items().indexOf(model->text()));
     };
-    QObject::connect(model, &Control::changed, box, apply);
+    QObject::connect(model, &Control::changed, box, [apply](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Items || aspect == Control::Aspect::Text) {
+            apply();
+        }
+    });
     apply();
     return box;
 }
@@ -432,6 +575,11 @@ QColor colorOf(const ColorHint& hint, const QPalette& palette) {
 void applyCommon(Control* control, QWidget* widget) {
     widget->setEnabled(control->enabled());
     widget->setVisible(control->visible());
+    applyStyle(control, widget);
+}
+
+void applyStyle(Control* control, QWidget* widget) {
+    ++viewCounters().styles;
     const QWidget* parent = widget->parentWidget();
     widget->setFont(fontFor(control->font(), parent ? parent->font() : widget->font()));
     QPalette palette = widget->palette();
@@ -460,10 +608,28 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
     }
     widget->setObjectName(QString::fromLatin1(control->name()));
     host->addChild(control, widget);
-    QObject::connect(control, &Control::changed, widget, [control, widget, host] {
-        applyCommon(control, widget);
-        host->layoutChildren();
-    });
+    QObject::connect(control, &Control::changed, widget,
+                     [control, widget, host](Control::Aspect aspect) {
+                         switch (aspect) {
+                             case Control::Aspect::Enabled:
+                                 widget->setEnabled(control->enabled());
+                                 break;
+                             case Control::Aspect::Visible:
+                                 widget->setVisible(control->visible());
+                                 // Aligned siblings take up the room it leaves or needs.
+                                 host->layoutChildren();
+                                 break;
+                             case Control::Aspect::Geometry:
+                                 host->layoutChildren();
+                                 break;
+                             case Control::Aspect::Font:
+                             case Control::Aspect::Color:
+                                 applyStyle(control, widget);
+                                 break;
+                             default:
+                                 break;
+                         }
+                     });
     QObject::connect(control, &Control::focusRequested, widget,
                      [widget] { widget->setFocus(Qt::OtherFocusReason); });
     applyCommon(control, widget);

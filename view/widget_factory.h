@@ -15,6 +15,8 @@ QWidget* buildControlWidget(Control* control, ControlHost* host);
 
 // Applies the states, font and colour a control shares with every other kind.
 void applyCommon(Control* control, QWidget* widget);
+// Applies only the font and colours, when one of them changed.
+void applyStyle(Control* control, QWidget* widget);
 
 // The colour a hint names, in the palette's terms; invalid for the default colour.
 QColor colorOf(const ColorHint& hint, const QPalette& palette);

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         shown = views.front().get();
         F_zorv_config_main->show();
     }
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, shown, [&] {
         shown->repaint();
         std::printf("%s shown_ms=%lld peak_kb=%lld\n", minimal ? "minimal" : "zorv-config",
                     static_cast<long long>(clock.elapsed()),

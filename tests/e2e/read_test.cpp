@@ -1,4 +1,4 @@
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
 

@@ -1,6 +1,6 @@
 #include <QMap>
 
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
 

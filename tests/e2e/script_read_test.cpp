@@ -1,4 +1,4 @@
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/script_reader.h"
 #include "writer/script_writer.h"

@@ -19,6 +19,8 @@ namespace {
 
 class ServerTest : public ::testing::Test {
 protected:
+    void TearDown() override { drainPostedEvents(); }
+
     void start() {
         options.port = 0;
         server = std::make_unique<GatewayServer>(GatewayConfig::sample(), options);

@@ -16,6 +16,8 @@ namespace {
 
 class ClientSocketTest : public ::testing::Test {
 protected:
+    void TearDown() override { drainPostedEvents(); }
+
     ClientSocketTest() {
         server.listen(QHostAddress::LocalHost, 0);
         socket.setAddress("127.0.0.1");

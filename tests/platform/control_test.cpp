@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <functional>
 
 #include "platform/controls.h"
 #include "platform/timer.h"
@@ -106,4 +107,106 @@ TEST(Timer, RunsItsHandlerWhileEnabledAndStopsWhenDisabled) {
     pumpFor(30);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(timer.interval(), 1);
+}
+
+TEST(Control, EachChangeNamesTheAspectItChanged) {
+    Form form("F");
+    Label label(&form, "L");
+    Edit edit(&form, "E");
+    CheckBox check(&form, "C");
+    RadioGroup group(&form, "R");
+    StringGrid grid(&form, "G", 3);
+    Gauge gauge(&form, "Ga");
+    Memo memo(&form, "M");
+    using A = Control::Aspect;
+    struct Case {
+        const char* name;
+        Control* control;
+        std::function<void()> change;
+        A aspect;
+    };
+    const Case cases[] = {
+        {"bounds", &label, [&] { label.setBounds(1, 2, 3, 4); }, A::Geometry},
+        {"top", &label, [&] { label.setTop(9); }, A::Geometry},
+        {"align", &label, [&] { label.setAlign(Control::Align::Top); }, A::Geometry},
+        {"caption", &label, [&] { label.setCaption("x"); }, A::Caption},
+        {"enabled", &label, [&] { label.setEnabled(false); }, A::Enabled},
+        {"visible", &label, [&] { label.hide(); }, A::Visible},
+        {"font", &label,
+         [&] {
+             label.setFont({FontHint::Monospace, 12, true, {}});
+         },
+         A::Font},
+        {"color", &label, [&] { label.setColor(ColorHint::custom(rgb(1, 2, 3))); }, A::Color},
+        {"auto size", &label, [&] { label.setAutoSize(true); }, A::Options},
+        {"edit text", &edit, [&] { edit.setText("typed"); }, A::Text},
+        {"password", &edit, [&] { edit.setPassword(true); }, A::Options},
+        {"checked", &check, [&] { check.setChecked(true); }, A::Value},
+        {"items", &group,
+         [&] {
+             group.setItems({"a", "b"});
+         },
+         A::Items},
+        {"item index", &group, [&] { group.setItemIndex(1); }, A::Value},
+        {"row count", &grid, [&] { grid.setRowCount(4); }, A::Rows},
+        {"row height", &grid, [&] { grid.setRowHeight(20); }, A::Options},
+        {"progress", &gauge, [&] { gauge.setProgress(40); }, A::Value},
+        {"read-only", &memo, [&] { memo.setReadOnly(true); }, A::Options},
+        {"line limit", &memo, [&] { memo.setMaxLines(5); }, A::Options},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(c.control, &Control::changed);
+        c.change();
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy[0][0].value<Control::Aspect>(), c.aspect);
+    }
+}
+
+TEST(Control, AGridGrownRowByRowReportsRowsAndCellsApart) {
+    Form form("F");
+    StringGrid grid(&form, "G", 3);
+    QSignalSpy changes(&grid, &Control::changed);
+    QSignalSpy cells(&grid, &StringGrid::cellChanged);
+    grid.setRowCount(2);
+    grid.setCell(2, 1, "1001");
+    grid.setRowCount(3);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes[1][0].value<Control::Aspect>(), Control::Aspect::Rows);
+    ASSERT_EQ(cells.count(), 1);
+    EXPECT_EQ(cells[0], (QList<QVariant>{2, 1}));
+    EXPECT_EQ(grid.cell(2, 1), QByteArray("1001"));
+    EXPECT_EQ(grid.cell(2, 2), QByteArray());
+    grid.setRowCount(1);
+    grid.setRowCount(2);
+    EXPECT_EQ(grid.cell(2, 1), QByteArray()) << "a dropped row comes back empty";
+}
+
+TEST(Control, AMemoKeepsOnlyItsNewestLines) {
+    Form form("F");
+    Memo memo(&form, "M");
+    EXPECT_EQ(memo.maxLines(), Memo::kDefaultMaxLines);
+    QSignalSpy appended(&memo, &Memo::lineAppended);
+    const int flood = 3 * Memo::kDefaultMaxLines + 7;
+    for (int i = 0; i < flood; ++i) {
+        memo.append(QByteArray::number(i));
+    }
+    EXPECT_EQ(appended.count(), flood);
+    ASSERT_EQ(memo.lines().size(), Memo::kDefaultMaxLines);
+    EXPECT_EQ(memo.lines().first(), QByteArray::number(flood - Memo::kDefaultMaxLines));
+    EXPECT_EQ(memo.lines().last(), QByteArray::number(flood - 1));
+
+    QSignalSpy reset(&memo, &Memo::linesReset);
+    memo.setMaxLines(3);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(memo.lines(),
+              (QList<QByteArray>{QByteArray::number(flood - 3), QByteArray::number(flood - 2),
+                                 QByteArray::number(flood - 1)}));
+    memo.setText("a\nb\nc\nd\ne");
+    EXPECT_EQ(memo.lines(), (QList<QByteArray>{"c", "d", "e"}));
+    memo.append("f");
+    EXPECT_EQ(memo.lines(), (QList<QByteArray>{"d", "e", "f"}));
+    memo.setMaxLines(0);
+    EXPECT_EQ(memo.maxLines(), 1);
+    EXPECT_EQ(memo.lines(), QList<QByteArray>{"f"});
 }

@@ -16,6 +16,8 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
 protected:
+    void TearDown() override { drainPostedEvents(); }
+
     SerialPortTest() {
         port.setPort(pty.slavePath());
         port.OnAfterOpen = [this] { events.append("open"); };

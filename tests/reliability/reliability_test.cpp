@@ -4,7 +4,7 @@
 #include <QDirIterator>
 #include <QTimer>
 
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 #include "tests/support/process_memory.h"
 
 using gwsim::GatewayConfig;

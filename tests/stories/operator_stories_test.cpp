@@ -8,14 +8,10 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "link/U_login.h"
-#include "protocol/request_code.h"
-#include "tests/support/link_fixture.h"
+#include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
-#include "tools/gateway-sim/gateway_server.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 
@@ -25,31 +21,16 @@ namespace {
 
 // The real windows of the real view against the simulator; the operator clicks and types
 // into the widgets, message boxes are answered through the service.
-class OperatorStory : public WindowTest {
+class OperatorStory : public GatewayTest {
 protected:
     void SetUp() override {
-        gwsim::ServerOptions options;
-        options.port = 0;
-        options.ptyPath = dir.filePath("serial").toLocal8Bit();
-        options.transcript = dir.filePath("transcript");
-        gateway = std::make_unique<gwsim::GatewayServer>(GatewayConfig::sample(), options);
-        QString error;
-        ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
         mainWindow = std::make_unique<FormWindow>(&main());
         connectionWindow = std::make_unique<FormWindow>(&conn());
         debugWindow = std::make_unique<FormWindow>(&debug());
         loginWindow = std::make_unique<FormWindow>(F_Login);
-        main().Msg_Save_Complete = "Save was complete";
-        main().Msg_Restart_To_Apply = "Restart to apply";
-        main().Msg_Bad_Login = "bad login";
-        main().Msg_No_Equipment = "no equipment";
-        main().Msg_No_Host = "no host";
-        conn().readerTap = [this](const LineTokens& v) {
-            if (v[0] == "!END-TAG!" && conn().Request_Code == RequestCode::Dns) {
-                readComplete = true;
-            }
-        };
-        main().show();
+        gwsim::ServerOptions options;
+        options.transcript = dir.filePath("transcript");
+        startGateway(GatewayConfig::sample(), options);
     }
 
     template <typename W = QWidget>
@@ -146,10 +127,7 @@ protected:
         saveScreenshot(*mainWindow, "read_about");
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<gwsim::GatewayServer> gateway;
     std::unique_ptr<FormWindow> mainWindow, connectionWindow, debugWindow, loginWindow;
-    bool readComplete = false;
 };
 
 }  // namespace

@@ -13,3 +13,12 @@ inline qint64 processMemoryKb(const QByteArray& field) {
     }
     return 0;
 }
+
+// Sets the peak figure ("VmHWM") back to what the process holds now, so a test can measure
+// its own peak whatever ran before it in the same process.
+inline void resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5");
+    }
+}

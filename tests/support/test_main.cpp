@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include "tests/support/drain_listener.h"
 #include "tests/support/test_directory.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DrainAfterEachTest);
     TestDirectory directory;
     return RUN_ALL_TESTS();
 }

@@ -8,3 +8,7 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000);
 
 // Handles events for a while; for checking that something does NOT happen.
 void pumpFor(int ms);
+
+// Delivers what is still posted, deferred deletes included, so nothing a test left behind
+// runs during the next one.
+void drainPostedEvents();

@@ -7,10 +7,13 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "tests/support/fake_message_boxes.h"
+#include "tests/support/wait.h"
 
 // A fresh window set with scripted message boxes.
 class WindowTest : public ::testing::Test {
 protected:
+    void TearDown() override { drainPostedEvents(); }
+
     FakeMessageBoxes boxes;
     WindowSet windows;
 

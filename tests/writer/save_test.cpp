@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
 
@@ -149,3 +151,154 @@ TEST_F(SaveTest, ATagLineOutsideASaveIsNotTheHandshakes) {
     pumpFor(20);
     EXPECT_TRUE(far.readRest().isEmpty());
 }
+
+namespace {
+
+struct ValueCase {
+    const char* name;
+    std::function<void(TF_zorv_config_main&)> change;
+    const char* page;   // nullptr: the settings may go out
+    const char* field;  // the control that gets the focus
+    const char* message;
+};
+
+using Mw = TF_zorv_config_main;
+
+void sip(Mw& m) {
+    m.RG_Protocol.setItemIndex(1);
+    m.ED_SIP_Username.setText("alice");
+    m.ED_SIP_Server_1.setText("10.2.0.1");
+}
+
+void fixedAddress(Mw& m) {
+    m.RG_Network_type.setItemIndex(2);
+    m.ED_Static_IP_address.setText("10.0.0.2");
+    m.ED_Static_Netmask.setText("255.0.0.0");
+}
+
+// Values a script line cannot carry: the gateway splits lines into words on blanks, so such a
+// value would arrive cut or be refused while the save looked complete.
+const ValueCase kValueCases[] = {
+    {"a phone number with a blank", [](Mw& m) { m.SG_VoIP_Phone_number.setCell(2, 1, "555 1234"); },
+     "Tab_VoIP", "SG_VoIP_Phone_number", "value Phone number 0/0"},
+    {"a phone number with a blank under mgcp goes nowhere",
+     [](Mw& m) {
+         m.RG_Protocol.setItemIndex(2);
+         m.ED_MGCP_CallAgent_1.setText("10.3.0.1");
+         m.SG_VoIP_Phone_number.setCell(2, 1, "555 1234");
+     },
+     nullptr, nullptr, nullptr},
+    {"a sip password with a blank",
+     [](Mw& m) {
+         sip(m);
+         m.ED_SIP_password.setText("pa ss");
+     },
+     "Tab_VoIP", "ED_SIP_password", "value sip-password"},
+    {"a sip password with a blank under h323 goes nowhere",
+     [](Mw& m) { m.ED_SIP_password.setText("pa ss"); }, nullptr, nullptr, nullptr},
+    {"a sip server out of range",
+     [](Mw& m) {
+         sip(m);
+         m.ED_SIP_Server_1.setText("300.1.1.1");
+     },
+     "Tab_VoIP", "ED_SIP_Server_1", "address sip-primary-server"},
+    {"a secondary sip server half filled",
+     [](Mw& m) {
+         sip(m);
+         m.ED_SIP_Server_2.setText("10.2");
+     },
+     "Tab_VoIP", "ED_SIP_Server_2", "address sip-secondary-server"},
+    {"a gatekeeper out of range", [](Mw& m) { m.ED_Gatekeeper_IP.setText("10.0.0.256"); },
+     "Tab_VoIP", "ED_Gatekeeper_IP", "address Primary GK IP"},
+    {"an h323 id with a tab", [](Mw& m) { m.ED_H323_ID.setText("gw\t7"); }, "Tab_VoIP",
+     "ED_H323_ID", "value H323 ID"},
+    {"a gatekeeper password with a substitute byte",
+     [](Mw& m) { m.ED_GK_password.setText("Passw\x7Frt"); }, "Tab_VoIP", "ED_GK_password",
+     "value Password"},
+    {"an area number with a blank", [](Mw& m) { m.ED_NUM.setText("0 2"); }, "Tab_VoIP", "ED_NUM",
+     "value Area number"},
+    {"a pppoe id with a blank",
+     [](Mw& m) {
+         m.RG_Network_type.setItemIndex(0);
+         m.ED_PPPoE_ID.setText("id 1");
+         m.ED_PPPoE_Password.setText("pw");
+     },
+     "Tab_LAN", "ED_PPPoE_ID", "value Login ID"},
+    {"a fixed router out of range",
+     [](Mw& m) {
+         fixedAddress(m);
+         m.ED_Static_router.setText("10.0.0.999");
+     },
+     "Tab_LAN", "ED_Static_router", "address Default router"},
+    {"a fixed address that is fine",
+     [](Mw& m) {
+         fixedAddress(m);
+         m.ED_Static_router.setText("10.0.0.1");
+         m.ED_Static_DNS.setText("10.0.0.53");
+     },
+     nullptr, nullptr, nullptr},
+    {"a service port out of range", [](Mw& m) { m.ED_service_http.setText("65536"); },
+     "Tab_Service", "ED_service_http", "port HTTP"},
+    {"a service port with a letter", [](Mw& m) { m.ED_service_telnet.setText("23o"); },
+     "Tab_Service", "ED_service_telnet", "port Telnet"},
+    {"a service port of zero", [](Mw& m) { m.ED_service_ftp.setText("0"); }, "Tab_Service",
+     "ED_service_ftp", "port FTP"},
+    {"service ports at the edges",
+     [](Mw& m) {
+         m.ED_service_ftp.setText("1");
+         m.ED_service_http.setText("65535");
+     },
+     nullptr, nullptr, nullptr},
+    {"an upgrade url with a blank", [](Mw& m) { m.ED_server_URL.setText("http://a b"); },
+     "Tab_Auto_upgrade", "ED_server_URL", "value Server URL"},
+    {"an upgrade password without an id", [](Mw& m) { m.ED_auto_upgrade_password.setText("upw"); },
+     "Tab_Auto_upgrade", "ED_auto_upgrade_ID", "missing Login ID"},
+};
+
+class SaveValueTest : public SaveTest, public ::testing::WithParamInterface<ValueCase> {};
+
+}  // namespace
+
+TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent) {
+    const ValueCase& c = GetParam();
+    TF_zorv_config_main& m = main();
+    m.Msg_Bad_Value = "value %1";
+    m.Msg_Bad_Port = "port %1";
+    m.Msg_Bad_Address = "address %1";
+    m.Msg_Missing_Value = "missing %1";
+    m.RG_Network_type.setItemIndex(1);
+    m.RG_Protocol.setItemIndex(0);
+    m.SG_VoIP_Phone_number.setCell(0, 1, "0/0");
+    m.SG_VoIP_Phone_number.setCell(2, 1, "1001");
+    c.change(m);
+    m.PageControl1.setActivePage(&m.Tab_About);
+    QList<QByteArray> focused;
+    for (Control* control : m.findChildren<Control*>()) {
+        QObject::connect(control, &Control::focusRequested, control,
+                         [&focused, control] { focused << control->name(); });
+    }
+    m.BB_SaveClick();
+    if (!c.page) {
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_EQ(far.readRest(), QByteArray("\rwrite-system\r!START-TAG!\r"));
+        return;
+    }
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray(c.message));
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+    EXPECT_EQ(m.PageControl1.activePage()->name(), QByteArray(c.page));
+    EXPECT_EQ(focused, QList<QByteArray>{c.field});
+    EXPECT_TRUE(far.readRest().isEmpty());
+    EXPECT_FALSE(conn().saving());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SaveValueTest, ::testing::ValuesIn(kValueCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });

@@ -8,7 +8,8 @@
 #include "tests/support/link_fixture.h"
 #include "tools/gateway-sim/gateway_server.h"
 
-// The real windows against the gateway simulator, in process.
+// The real windows against the gateway simulator, in process: on a free TCP port and on a
+// pseudo-terminal in the test's own folder.
 class GatewayTest : public WindowTest {
 protected:
     void startGateway(const gwsim::GatewayConfig& config, gwsim::ServerOptions options = {}) {

@@ -1,0 +1,21 @@
+#include "platform/combo_box.h"
+
+#include "platform/dispatch.h"
+
+void ComboBox::setItems(const QList<QByteArray>& items) {
+    assign(m_items, items, Aspect::Items);
+}
+
+void ComboBox::setText(const QByteArray& text) {
+    assign(m_text, m_items.contains(text) ? text : QByteArray(), Aspect::Text);
+}
+
+void ComboBox::pick(int index) {
+    if (!enabled() || index < 0 || index >= m_items.size()) {
+        return;
+    }
+    assign(m_text, m_items[index], Aspect::Text);
+    if (OnChange) {
+        dispatch(OnChange);
+    }
+}

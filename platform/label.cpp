@@ -1,0 +1,3 @@
+#include "platform/label.h"
+
+Label::Label(Control* parent, const char* name) : Control(Kind::Label, parent, name) {}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/control.h"
+
+class Label : public Control {
+    Q_OBJECT
+public:
+    Label(Control* parent, const char* name);
+
+    // Sized to its text by the view.
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool autoSize) { assign(m_autoSize, autoSize, Aspect::Options); }
+
+private:
+    bool m_autoSize = false;
+};

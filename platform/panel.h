@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/control.h"
+
+class Panel : public Control {
+    Q_OBJECT
+public:
+    enum Bevel { Raised, None };
+    Panel(Control* parent, const char* name, Bevel bevel = Raised);
+    Bevel bevel() const { return m_bevel; }
+
+private:
+    Bevel m_bevel;
+};

@@ -1,0 +1,29 @@
+#include "platform/radio_button.h"
+
+#include "platform/dispatch.h"
+
+void RadioButton::setChecked(bool checked) {
+    if (checked == m_checked) {
+        return;
+    }
+    if (checked && parentControl()) {
+        for (Control* sibling : parentControl()->children()) {
+            auto* other = qobject_cast<RadioButton*>(sibling);
+            if (other && other != this && other->m_checked) {
+                other->m_checked = false;
+                emit other->changed(Aspect::Value);
+            }
+        }
+    }
+    m_checked = checked;
+    emit changed(Aspect::Value);
+    if (checked && OnClick) {
+        OnClick();
+    }
+}
+
+void RadioButton::click() {
+    if (enabled() && visible()) {
+        dispatch([this] { setChecked(true); });
+    }
+}

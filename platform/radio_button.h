@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/control.h"
+
+// A radio button: selecting it clears the radio buttons with the same parent without
+// notifying them, then notifies OnClick; clearing notifies nothing.
+class RadioButton : public Control {
+    Q_OBJECT
+public:
+    RadioButton(Control* parent, const char* name) : Control(Kind::RadioButton, parent, name) {}
+
+    bool checked() const { return m_checked; }
+    void setChecked(bool checked);
+    void click();
+
+    std::function<void()> OnClick;
+
+private:
+    bool m_checked = false;
+};

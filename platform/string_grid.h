@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/canvas.h"
+#include "platform/control.h"
+
+// A string grid: rows of text cells, fixed rows and columns in the fixed colour, column 2
+// editable in place. Cutting the row count drops rows and their contents.
+class StringGrid : public Control {
+    Q_OBJECT
+public:
+    StringGrid(Control* parent, const char* name, int columns);
+
+    int colCount() const { return m_colCount; }
+    int rowCount() const { return m_cells.size(); }
+    void setRowCount(int rows);
+    QByteArray cell(int col, int row) const;
+    void setCell(int col, int row, const QByteArray& text);
+
+    int fixedCols() const { return m_fixedCols; }
+    int fixedRows() const { return m_fixedRows; }
+    void setFixed(int cols, int rows);
+    ColorHint fixedColor() const { return m_fixedColor; }
+    void setFixedColor(const ColorHint& color);
+    QList<int> colWidths() const { return m_colWidths; }
+    void setColWidths(const QList<int>& widths);
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height);
+    // Whether the operator may edit this cell in place.
+    bool editable(int col, int row) const;
+    void setEditableColumn(int col) { assign(m_editableCol, col, Aspect::Options); }
+
+    std::function<void(Canvas&, int col, int row, const CellRect&, bool selected)> OnDrawCell;
+
+signals:
+    void cellChanged(int col, int row);
+
+private:
+    int m_colCount;
+    QList<QList<QByteArray>> m_cells;
+    int m_fixedCols = 0;
+    int m_fixedRows = 0;
+    ColorHint m_fixedColor;
+    QList<int> m_colWidths;
+    int m_rowHeight = 17;
+    int m_editableCol = -1;
+};

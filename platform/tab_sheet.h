@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/control.h"
+
+class TabSheet : public Control {
+    Q_OBJECT
+public:
+    TabSheet(Control* parent, const char* name) : Control(Kind::TabSheet, parent, name) {}
+
+    bool tabVisible() const { return m_tabVisible; }
+    void setTabVisible(bool visible);
+
+private:
+    bool m_tabVisible = true;
+};
