@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -126,10 +125,7 @@ int main(int argc, char** argv) {
     F_Debug->show();
     pumpFor(200);
 
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    refs.open(QIODevice::WriteOnly);
-    refs.write("5");
-    refs.close();
+    resetPeakMemory();
     const qint64 idleKb = processMemoryKb("VmRSS");
 
     QElapsedTimer clock;

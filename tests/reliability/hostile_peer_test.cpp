@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -39,16 +38,11 @@ protected:
     void TearDown() override {
         debugWindow.reset();
         mainWindow.reset();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        WindowTest::TearDown();
     }
 
-    // The kernel's peak of the resident size starts again at the present size.
     void startMemoryWatch() {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        ASSERT_TRUE(refs.open(QIODevice::WriteOnly));
-        refs.write("5");
-        refs.close();
+        resetPeakMemory();
         idleKb = processMemoryKb("VmRSS");
     }
 
