@@ -60,6 +60,31 @@ hostile_rows = "\n".join(
     f" ({check(float(h['longest_gap_ms']), 250)}) | {float(h['total_ms']) / 1000:.2f} s |"
     for h in hostile())
 
+def cli_section():
+    path = out / "cli.json"
+    if not path.exists():
+        return ""
+    c = json.loads(path.read_text())
+    verdict = "meets" if c["speedup"] >= 10 else "misses"
+    return f"""## zorv-cli
+
+| | wall time | processor time (with workers) |
+|---|---|---|
+| one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
+| {c['gateways']} simulated gateways, `--workers {c['workers']}` | {c['parallel_wall_s']:.2f} s | {c['parallel_cpu_s']:.2f} s |
+| the same {c['gateways']}, `--workers 1` (one after another) | {c['sequential_wall_s']:.2f} s | {c['sequential_cpu_s']:.2f} s |
+
+Many workers are {c['speedup']:.1f}× faster than one after another on {c['cpus']} CPUs, which
+{verdict} the aim of 10×. One target's time is mostly waiting (process start, the connect and
+the read's round trips), which workers overlap. Their wall time
+cannot fall below their processor time divided by the CPUs
+({c['parallel_cpu_s']:.2f} s / {c['cpus']} here), so the ratio drops on a machine busy with
+other work. One target: the median of seven runs. The gateways are one
+`gateway-sim --gateways {c['gateways']}` process on loopback.
+
+"""
+
+
 print(f"""# Benchmarks
 
 Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz
@@ -135,12 +160,13 @@ zero-timer) while the flood was taken in.
 
 Targets: ≤ 64 MB above idle and ≤ 250 ms without a turn of the event loop.
 
-## Reproducing
+{cli_section()}## Reproducing
 
 ```sh
 scripts/bench        # installs what is missing, builds, runs, rewrites this file
 ```
 
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
-`build/tests/startup_probe [minimal]` and `build/tests/hostile_probe FLOOD`.
+`build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
+`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS]` (zorv-cli against gateway-sim).
 """)
