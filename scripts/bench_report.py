@@ -60,6 +60,7 @@ hostile_rows = "\n".join(
     f" ({check(float(h['longest_gap_ms']), 250)}) | {float(h['total_ms']) / 1000:.2f} s |"
     for h in hostile())
 
+
 def cli_section():
     path = out / "cli.json"
     if not path.exists():

@@ -7,7 +7,7 @@
 
 #include "cli/secrets.h"
 #include "tests/cli/cli_support.h"
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
 
