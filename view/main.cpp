@@ -8,6 +8,7 @@
 #include "app/window_set.h"
 #include "link/connection_memory.h"
 #include "platform/termination.h"
+#include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
+    FileDialogWindow files;
+    setFileDialogService(&files);
 
     // The user's settings keep the last connection between runs.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zorv-config"),
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
+    setFileDialogService(nullptr);
     setConnectionMemory(nullptr);
     return result;
 }

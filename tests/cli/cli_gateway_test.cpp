@@ -5,7 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 #include "tests/cli/cli_support.h"
 #include "tests/support/gateway_fixture.h"
 
