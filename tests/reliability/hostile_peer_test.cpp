@@ -176,9 +176,15 @@ TEST_P(UnreadSave, StartTagsToAPeerThatNeverReadsStallTheLinkWithinTheLimit) {
     conn().byteTap = nullptr;
     EXPECT_GT(scripts, 1);
     EXPECT_LE(mostQueued, ReceivingLink::kOutputLimit);
-    EXPECT_EQ(link.closeReason(), CloseReason::Stalled);
     ASSERT_FALSE(boxes.shown.isEmpty());
-    EXPECT_EQ(boxes.shown.last().text, "gateway silent");
+    // A pseudo-terminal whose reader has stopped may also refuse a write outright: the link
+    // then fails instead of stalling, and says it was lost.
+    if (GetParam() && link.closeReason() == CloseReason::Failed) {
+        EXPECT_EQ(boxes.shown.last().text, main().Msg_Link_Lost);
+    } else {
+        EXPECT_EQ(link.closeReason(), CloseReason::Stalled);
+        EXPECT_EQ(boxes.shown.last().text, "gateway silent");
+    }
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Save.enabled());
     expectMemoryBounded();
