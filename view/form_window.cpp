@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 
@@ -113,6 +115,15 @@ void FormWindow::applyVisible() {
         if (m_form->placement() == Form::ScreenCentre && screen()) {
             const QRect area = screen()->availableGeometry();
             move(area.center() - QPoint(b.width() / 2, b.height() / 2));
+        } else if (screen()) {
+            // Kept inside the screen's free area, on a screen smaller than the one it was
+            // placed for.
+            const QRect area = screen()->availableGeometry();
+            const QSize size = b.size().boundedTo(area.size());
+            resize(size);
+            const int x = qBound(area.left(), b.left(), area.right() + 1 - size.width());
+            const int y = qBound(area.top(), b.top(), area.bottom() + 1 - size.height());
+            move(x, y);
         } else {
             move(b.topLeft());
         }
@@ -136,11 +147,27 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    Button* button = m_form->defaultButton();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button) {
-        button->click();
-        event->accept();
-        return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        // The focused button first, then the window's default one.
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isEnabled()) {
+            focused->click();
+            event->accept();
+            return;
+        }
+        if (Button* button = m_form->defaultButton()) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (Button* button = m_form->cancelButton()) {
+            button->click();
+            event->accept();
+            return;
+        }
     }
     QFrame::keyPressEvent(event);
 }
