@@ -31,6 +31,31 @@ full_ms, full_kb = startup("full.txt")
 min_ms, min_kb = startup("minimal.txt")
 serial_bytes_per_s = 9600 / 10
 
+
+def cli_section():
+    path = out / "cli.json"
+    if not path.exists():
+        return ""
+    c = json.loads(path.read_text())
+    verdict = "meets" if c["speedup"] >= 10 else "misses"
+    return f"""## zorv-cli
+
+| | wall time | processor time (with workers) |
+|---|---|---|
+| one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
+| {c['gateways']} simulated gateways, `--workers {c['workers']}` | {c['parallel_wall_s']:.2f} s | {c['parallel_cpu_s']:.2f} s |
+| the same {c['gateways']}, `--workers 1` (one after another) | {c['sequential_wall_s']:.2f} s | {c['sequential_cpu_s']:.2f} s |
+
+Many workers are {c['speedup']:.1f}× faster than one after another on {c['cpus']} CPUs, which
+{verdict} the aim of 10×. One target's time is mostly waiting (process start, the connect and
+the read's round trips), which workers overlap. Their wall time
+cannot fall below their processor time divided by the CPUs
+({c['parallel_cpu_s']:.2f} s / {c['cpus']} here), so the ratio drops on a machine busy with
+other work. One target: the median of seven runs. The gateways are one
+`gateway-sim --gateways {c['gateways']}` process on loopback.
+
+"""
+
 print(f"""# Benchmarks
 
 Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz
@@ -77,12 +102,13 @@ until an event or their end, they do not spin.
 
 Medians of five starts on the offscreen platform.
 
-## Reproducing
+{cli_section()}## Reproducing
 
 ```sh
 scripts/bench        # installs what is missing, builds, runs, rewrites this file
 ```
 
-The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply) and
-`build/tests/startup_probe [minimal]`.
+The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
+`build/tests/startup_probe [minimal]` and `scripts/bench_cli.py BUILD OUT.json [GATEWAYS]
+[WORKERS]` (zorv-cli against gateway-sim).
 """)

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "tests/support/wait.h"
 #include "tools/gateway-sim/gateway_server.h"
@@ -207,4 +209,106 @@ TEST(SimulatorProcess, RejectsABadConfigurationFileWithItsLine) {
     ASSERT_TRUE(sim.waitForFinished(10000));
     EXPECT_EQ(sim.exitCode(), 2);
     EXPECT_TRUE(sim.readAllStandardError().contains("line 2: unknown service"));
+}
+
+namespace {
+
+// A simulator process and the TCP ports it reports.
+struct SimProcess {
+    explicit SimProcess(const QStringList& arguments, int gateways) {
+        process.start(QStringLiteral(GATEWAY_SIM_PATH), arguments);
+        process.waitForStarted();
+        QByteArray banner;
+        waitUntil([&] {
+            banner += process.readAllStandardOutput();
+            return banner.count('\n') >= gateways || process.state() == QProcess::NotRunning;
+        });
+        for (const QByteArray& line : banner.split('\n')) {
+            if (line.startsWith("gateway-sim: listening on 127.0.0.1:")) {
+                ports << line.mid(line.lastIndexOf(':') + 1).toUShort();
+            }
+        }
+    }
+    ~SimProcess() {
+        process.terminate();
+        process.waitForFinished(10000);
+    }
+    QProcess process;
+    QList<quint16> ports;
+};
+
+QByteArray converse(quint16 port, const QByteArray& bytes, const QByteArray& until) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) {
+        return {};
+    }
+    socket.write(bytes);
+    QByteArray got;
+    waitUntil([&] {
+        got += socket.readAll();
+        return got.contains(until);
+    });
+    return got;
+}
+
+}  // namespace
+
+TEST(SimulatorProcess, ManyGatewaysKeepEachItsOwnConfiguration) {
+    SimProcess sim({"--listen", "127.0.0.1:0", "--gateways", "3"}, 3);
+    ASSERT_EQ(sim.ports.size(), 3);
+    QByteArray script;
+    for (const QByteArray& line : printScript(GatewayConfig::sample())) {
+        script += QByteArray(line).replace("zorv-gw", "second-gw") + "\r";
+    }
+    ASSERT_TRUE(
+        converse(sim.ports[1],
+                 "start-login admin admin\rwrite-system\r!START-TAG!\r" + script + "!END-TAG!\r",
+                 "saved")
+            .contains("saved"));
+    const QByteArray ask = "start-login admin admin\rget-voip\r";
+    EXPECT_TRUE(converse(sim.ports[1], ask, "!END-TAG!").contains("h323-id second-gw"));
+    for (int i : {0, 2}) {
+        const QByteArray other = converse(sim.ports[i], ask, "!END-TAG!");
+        EXPECT_TRUE(other.contains("h323-id zorv-gw")) << i;
+    }
+}
+
+TEST(SimulatorProcess, ManyGatewaysListenOnConsecutivePortsFromTheGivenOne) {
+    // Two ports that are free now; another program may take one before the simulator does,
+    // so a few pairs are tried.
+    std::unique_ptr<SimProcess> sim;
+    quint16 base = 0;
+    for (int tries = 0; tries < 10 && (!sim || sim->ports.size() != 2); ++tries) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        base = probe.serverPort();
+        probe.close();
+        QTcpServer next;
+        if (base == 65535 || !next.listen(QHostAddress::LocalHost, base + 1)) {
+            continue;
+        }
+        next.close();
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "2"},
+            2);
+    }
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(sim->ports, (QList<quint16>{base, static_cast<quint16>(base + 1)}));
+    EXPECT_TRUE(converse(base + 1, "start-login admin admin\r", "Login ok").contains("Login ok"));
+}
+
+TEST(SimulatorProcess, ManyGatewaysRefuseASharedSerialLineOrStateFile) {
+    QTemporaryDir dir;
+    for (const QStringList& extra :
+         {QStringList{"--pty", dir.filePath("serial")}, QStringList{"--state", dir.filePath("s")},
+          QStringList{"--gateways", "0"}}) {
+        QProcess sim;
+        sim.start(QStringLiteral(GATEWAY_SIM_PATH),
+                  QStringList{"--listen", "127.0.0.1:0", "--gateways", "2"} + extra);
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 2) << extra.join(' ').toStdString();
+        EXPECT_TRUE(sim.readAllStandardError().contains("--gateways"))
+            << extra.join(' ').toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "tests/gateway-sim/sim_scripts.h"
 #include "tools/gateway-sim/gateway_session.h"
+#include "tools/gateway-sim/script_parser.h"
 
 using namespace gwsim;
 
@@ -103,6 +104,26 @@ TEST_F(SessionTest, ASavedScriptChangesWhatTheNextReadReturns) {
     session.receive("get-dns-server\r");
     EXPECT_EQ(lines(),
               (QList<QByteArray>{"get-dns-server", "dnshost nameserver 10.0.0.53", "!END-TAG!"}));
+}
+
+TEST_F(SessionTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOver) {
+    options.corruptSave = true;
+    GatewaySession faulty(config, options);
+    QByteArray got;
+    faulty.output = [&](const QByteArray& bytes) { got += bytes; };
+    faulty.receive("start-login admin admin\rwrite-system\r!START-TAG!\r");
+    for (const QByteArray& line : simscripts::workedExample()) {
+        faulty.receive(line + "\r");
+    }
+    faulty.receive("!END-TAG!\r");
+    EXPECT_TRUE(got.contains("saved"));
+    const GatewayConfig sent =
+        parseScript(simscripts::workedExample(), GatewayConfig::sample()).config;
+    ASSERT_EQ(config.services.value(0).daemon, QByteArray("ftpd"));
+    EXPECT_EQ(config.services[0].on, !sent.services[0].on);
+    GatewayConfig restored = config;
+    restored.services[0].on = sent.services[0].on;
+    EXPECT_TRUE(restored == sent);
 }
 
 TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {

@@ -169,6 +169,9 @@ void GatewaySession::endOfScript() {
     const ParseResult result = parseScript(m_script, m_config);
     if (result.ok) {
         m_config = result.config;
+        if (m_options.corruptSave && !m_config.services.isEmpty()) {
+            m_config.services[0].on = !m_config.services[0].on;
+        }
         send(kEndTag + " saved " + QByteArray::number(m_script.size()) + " lines");
         if (saved) {
             saved();

@@ -14,6 +14,9 @@ struct SessionOptions {
     QByteArray password = "admin";
     QByteArray eol = "\r\n";
     int pageLines = 24;
+    // A faulty gateway: every saved script is kept with the first service switched over,
+    // so what is read back differs from what was sent.
+    bool corruptSave = false;
 };
 
 // The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;

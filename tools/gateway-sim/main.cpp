@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "tools/gateway-sim/gateway_server.h"
 
@@ -98,8 +100,18 @@ int main(int argc, char** argv) {
         "transcript", "Append every byte received to FILE (login passwords masked).", "FILE");
     const QCommandLineOption reboot("reboot-ms", "How long a restart takes (default 40000).", "N",
                                     "40000");
+    const QCommandLineOption gateways(
+        "gateways",
+        "Serve N independent gateways, each with its own configuration, on N consecutive TCP "
+        "ports from --listen's port (port 0: any free port for each). Default 1.",
+        "N", "1");
+    const QCommandLineOption corruptSave(
+        "corrupt-save",
+        "A faulty gateway: keep every saved script with the first service (ftpd) switched "
+        "over, so what is read back differs from what was saved.");
     parser.addOptions({listen, noTcp, pty, eol, config, state, login, password, model, version,
-                       pageLines, chunk, seed, delay, drop, transcript, reboot});
+                       pageLines, chunk, seed, delay, drop, transcript, reboot, gateways,
+                       corruptSave});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -158,6 +170,7 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--reboot-ms wants a number"));
     }
     options.rebootMs = static_cast<int>(n);
+    options.session.corruptSave = parser.isSet(corruptSave);
     options.transcript = parser.value(transcript);
     options.statePath = parser.value(state);
 
@@ -179,17 +192,36 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("nothing to serve: give --pty or leave TCP on"));
     }
 
-    gwsim::GatewayServer server(configuration, options);
-    if (!server.start(&error)) {
-        return fail(error);
+    if (!positive(parser.value(gateways), &n) || n < 1 || n > 10000) {
+        return fail(QStringLiteral("--gateways wants a number from 1 to 10000"));
     }
-    if (options.tcp) {
-        std::printf("gateway-sim: listening on %s:%u\n", options.host.constData(),
-                    server.tcpPort());
+    const int count = static_cast<int>(n);
+    if (count > 1 && (!options.tcp || !options.ptyPath.isEmpty() || !options.statePath.isEmpty())) {
+        return fail(QStringLiteral("--gateways serves TCP only, without --pty and --state"));
+    }
+    if (count > 1 && options.port != 0 && options.port + count - 1 > 65535) {
+        return fail(QStringLiteral("--gateways runs past port 65535"));
+    }
+
+    // Each gateway keeps its own copy of the configuration.
+    std::vector<std::unique_ptr<gwsim::GatewayServer>> servers;
+    for (int i = 0; i < count; ++i) {
+        gwsim::ServerOptions own = options;
+        if (options.port != 0) {
+            own.port = static_cast<quint16>(options.port + i);
+        }
+        servers.push_back(std::make_unique<gwsim::GatewayServer>(configuration, own));
+        if (!servers.back()->start(&error)) {
+            return fail(error);
+        }
+        if (options.tcp) {
+            std::printf("gateway-sim: listening on %s:%u\n", options.host.constData(),
+                        servers.back()->tcpPort());
+        }
     }
     if (!options.ptyPath.isEmpty()) {
         std::printf("gateway-sim: serial line at %s (%s)\n", options.ptyPath.constData(),
-                    server.ptyDevice().constData());
+                    servers.front()->ptyDevice().constData());
     }
     std::fflush(stdout);
     quitOnSignals();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "cli/options.h"
+#include "cli/result.h"
+#include "cli/targets.h"
+
+// Runs the command of the options on one target in this process.
+Result runTarget(const Options& options, const Target& target, const QByteArray& login,
+                 const QByteArray& password, const QString& sessionLog);
+
+// lint FILE, offline.
+Result runLint(const Options& options);
+
+// The exit code of one target's result for its command.
+int exitCodeOf(const Options& options, const Result& result);
+
+// A file that may hold secrets: written whole under a temporary name, mode 0600, then
+// renamed over the target; false with the reason when it cannot be.
+bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error);

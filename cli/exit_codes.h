@@ -1,0 +1,12 @@
+#pragma once
+
+// What zorv-cli ends with; the same numbers go into the JSON results.
+namespace exitcode {
+constexpr int Ok = 0;
+constexpr int Error = 1;  // usage or any other error
+constexpr int Different = 2;
+constexpr int VerifyFailed = 3;
+constexpr int SomeFailed = 4;
+constexpr int Refused = 5;       // login or model refused
+constexpr int NoConnection = 6;  // connection failed or timed out
+}  // namespace exitcode

@@ -1,0 +1,230 @@
+#include <QCoreApplication>
+#include <QMap>
+#include <csignal>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/credentials.h"
+#include "cli/exit_codes.h"
+#include "cli/options.h"
+#include "cli/worker_pool.h"
+
+namespace {
+
+void print(FILE* stream, const QByteArray& text) {
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stream);
+}
+
+void printError(const QString& message) {
+    print(stderr, "zorv-cli: " + message.toLocal8Bit() + "\n");
+}
+
+// The targets named on the command line and chosen from the inventory.
+bool collectTargets(const Options& o, QList<Target>* targets, QString* error) {
+    QList<Target> inventory;
+    if (!o.inventory.isEmpty() && !loadInventory(o.inventory, &inventory, error)) {
+        return false;
+    }
+    QList<Target> chosen;
+    for (const QString& name : o.targets) {
+        if (name.startsWith(QLatin1String("tcp:")) || name.startsWith(QLatin1String("serial:"))) {
+            Target t;
+            t.name = name;
+            if (!parseEndpoint(name, &t.endpoint, error)) {
+                return false;
+            }
+            chosen << t;
+            continue;
+        }
+        bool found = false;
+        for (const Target& t : inventory) {
+            if (t.name == name) {
+                chosen << t;
+                found = true;
+            }
+        }
+        if (!found) {
+            *error = o.inventory.isEmpty()
+                         ? QStringLiteral(
+                               "%1: a target is tcp:HOST[:PORT], serial:DEVICE or a "
+                               "host of an --inventory")
+                               .arg(name)
+                         : QStringLiteral("%1: no such host in %2").arg(name, o.inventory);
+            return false;
+        }
+    }
+    if (o.targets.isEmpty()) {
+        chosen = inventory;
+    }
+    if (!o.limit.isEmpty()) {
+        chosen = limitTargets(chosen, o.limit);
+    }
+    if (chosen.isEmpty()) {
+        *error = QStringLiteral("no host matches");
+        return false;
+    }
+    *targets = chosen;
+    return true;
+}
+
+// The password of each target, each source read once; a prompt comes at most once.
+bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* jobs, QString* error) {
+    QMap<QString, QByteArray> known;
+    for (const Target& t : targets) {
+        PasswordSource source = t.password;
+        if (!o.passwordFile.isEmpty()) {
+            source = {PasswordSource::File, o.passwordFile};
+        }
+        const QString key = QString::number(source.kind) + QLatin1Char(':') + source.value;
+        if (!known.contains(key)) {
+            QByteArray password;
+            if (!readPassword(source, &password, error)) {
+                return false;
+            }
+            known.insert(key, password);
+        }
+        Job job;
+        job.target = t;
+        job.login = o.loginGiven || t.login.isEmpty() ? o.login : t.login;
+        job.password = known.value(key);
+        if (job.password.isEmpty()) {
+            *error = QStringLiteral("%1: the password is empty").arg(t.name);
+            return false;
+        }
+        if (!o.sessionLog.isEmpty()) {
+            job.sessionLog = targets.size() == 1
+                                 ? o.sessionLog
+                                 : o.sessionLog + QLatin1Char('.') + fileSafeName(t.name);
+        }
+        jobs->append(job);
+    }
+    return true;
+}
+
+void report(const Options& o, const Result& r, bool several) {
+    if (o.json) {
+        print(stdout, jsonLine(toJson(r, false)));
+        std::fflush(stdout);
+        if (!several && !r.ok) {
+            printError(r.target + ": " + r.message);
+        }
+        return;
+    }
+    if (!r.text.isEmpty()) {
+        if (several) {
+            print(stdout, "== " + r.target.toLocal8Bit() + "\n");
+        }
+        print(stdout, r.text);
+        std::fflush(stdout);
+    }
+    for (const QString& note : r.notes) {
+        print(stderr,
+              (several ? r.target + ": " : QString()).toLocal8Bit() + note.toLocal8Bit() + "\n");
+    }
+    if (!r.ok) {
+        printError(r.target + ": " + r.message);
+    }
+}
+
+int runWorker(const Options& o) {
+    Target t;
+    t.name = o.workerName.isEmpty() ? o.targets.value(0) : o.workerName;
+    QString error;
+    Result r;
+    r.target = t.name;
+    if (o.targets.size() != 1 || !parseEndpoint(o.targets[0], &t.endpoint, &error)) {
+        r.fail(exitcode::Error,
+               error.isEmpty() ? QStringLiteral("a worker takes one target") : error);
+    } else {
+        const QByteArray password = readFirstLine(stdin);
+        r = runTarget(o, t, o.login, password, o.sessionLog);
+    }
+    print(stdout, jsonLine(toJson(r, true)));
+    return exitCodeOf(o, r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zorv-cli"));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Options o;
+    QString error;
+    switch (parseOptions(app.arguments().mid(1), &o, &error)) {
+        case ParseOutcome::Help:
+            print(stdout, helpText());
+            return exitcode::Ok;
+        case ParseOutcome::Manual:
+            print(stdout, manualPage(ZORV_VERSION));
+            return exitcode::Ok;
+        case ParseOutcome::Version:
+            print(stdout, "zorv-cli " + QByteArray(ZORV_VERSION) + "\n");
+            return exitcode::Ok;
+        case ParseOutcome::Error:
+            printError(error);
+            return exitcode::Error;
+        case ParseOutcome::Run:
+            break;
+    }
+
+    if (o.command == Command::Lint) {
+        const Result r = runLint(o);
+        report(o, r, false);
+        return exitCodeOf(o, r);
+    }
+    if (o.worker) {
+        return runWorker(o);
+    }
+
+    QList<Target> targets;
+    QList<Job> jobs;
+    if (!collectTargets(o, &targets, &error) || !collectJobs(o, targets, &jobs, &error)) {
+        printError(error);
+        return exitcode::Error;
+    }
+    const bool several = jobs.size() > 1;
+    if (several && !o.outFile.isEmpty()) {
+        printError(QStringLiteral("-o FILE takes one target; give --out DIR for several"));
+        return exitcode::Error;
+    }
+
+    if (!several) {
+        const Job& job = jobs.first();
+        const Result r = runTarget(o, job.target, job.login, job.password, job.sessionLog);
+        report(o, r, false);
+        return exitCodeOf(o, r);
+    }
+
+    QList<Result> results;
+    runWorkers(o, jobs, o.workers, [&](const Result& r) {
+        results << r;
+        report(o, r, true);
+    });
+    int failed = 0;
+    int changed = 0;
+    int code = exitcode::Ok;
+    QByteArray failures;
+    for (const Result& r : results) {
+        changed += r.changed ? 1 : 0;
+        if (!r.ok) {
+            ++failed;
+            failures += "  " + r.target.toLocal8Bit() + " (" + QByteArray::number(r.code) + ": " +
+                        r.message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit() + ")\n";
+        } else if (exitCodeOf(o, r) == exitcode::Different) {
+            code = exitcode::Different;
+        }
+    }
+    print(stderr, QStringLiteral("zorv-cli: %1 targets: %2 ok, %3 changed, %4 failed\n")
+                      .arg(results.size())
+                      .arg(results.size() - failed)
+                      .arg(changed)
+                      .arg(failed)
+                      .toLocal8Bit());
+    if (failed > 0) {
+        print(stderr, "failed:\n" + failures);
+        return exitcode::SomeFailed;
+    }
+    return code;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint };
+
+// The command line, checked for its shape; nothing is looked up or opened here.
+struct Options {
+    Command command = Command::Get;
+    QString commandName;
+    QStringList targets;  // as given: tcp:..., serial:..., or inventory host names
+    QString file;         // diff, apply, lint
+    QList<std::pair<QByteArray, QByteArray>> assignments;  // set
+    QString inventory;
+    QString limit;
+    QString outFile;
+    QString outDir;
+    QString backupDir;
+    QString passwordFile;
+    QString sessionLog;
+    QByteArray login = "admin";
+    bool loginGiven = false;
+    int timeout = 15;
+    bool json = false;
+    bool showSecrets = false;
+    bool dryRun = false;
+    bool wait = false;
+    int workers = 8;
+    // A worker process of a run over several targets: one target, its password on standard
+    // input, its result as one JSON line on standard output.
+    bool worker = false;
+    QString workerName;
+};
+
+enum class ParseOutcome { Run, Help, Manual, Version, Error };
+
+ParseOutcome parseOptions(const QStringList& arguments, Options* options, QString* error);
+
+// The whole manual, as --help prints it.
+QByteArray helpText();
+// The same manual as a manual page (troff), as --man prints it.
+QByteArray manualPage(const QByteArray& version);
+
+// The command line of a worker for one target: the run's options without targets,
+// inventory and outputs that belong to the parent.
+QStringList workerArguments(const Options& options, const QString& name, const QString& spec,
+                            const QByteArray& login, const QString& sessionLog);

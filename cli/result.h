@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The outcome of one target, as printed in text or as one JSON line.
+struct Result {
+    QString target;
+    bool ok = true;
+    bool changed = false;
+    QByteArray diff;
+    int code = 0;  // the exit code of a failure
+    QString message;
+    double seconds = 0;
+    // Command-specific fields: model, version, script, settings, before, after, backup...
+    QJsonObject fields;
+    // What text mode prints on standard output, and the remarks for standard error.
+    QByteArray text;
+    QStringList notes;
+
+    void fail(int exitCode, const QString& why) {
+        ok = false;
+        code = exitCode;
+        message = why;
+    }
+};
+
+// The public object; with internal, also text and notes, for a worker's parent.
+QJsonObject toJson(const Result& result, bool internal);
+Result fromJson(const QJsonObject& object);
+QByteArray jsonLine(const QJsonObject& object);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// What every printed text shows instead of a secret value.
+inline const QByteArray kSecretMask = "<secret>";
+
+// A line of a configuration script or of the conversation with each secret value in it
+// (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords, the login password of
+// "start-login") replaced by <secret>. The rules follow the script's line shapes; where a
+// line is ambiguous more is masked, never less.
+QByteArray maskSecretLine(const QByteArray& line);
+
+QList<QByteArray> maskSecretLines(const QList<QByteArray>& lines);
+
+// Every blank-separated word equal to the secret replaced by <secret>.
+QByteArray maskWord(const QByteArray& line, const QByteArray& secret);

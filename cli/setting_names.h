@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+class TF_zorv_config_main;
+
+// The names `set` takes and `get` reports, each tied to the main window's control that
+// holds it.
+struct SettingInfo {
+    QByteArray name;    // "phone.<port>" for the phone numbers
+    QByteArray values;  // what it takes, for the help text
+    bool secret;
+};
+const QList<SettingInfo>& settingNames();
+
+// Every setting's current value as text, phone numbers by their ports; secrets as
+// <secret> unless shown.
+QList<std::pair<QByteArray, QByteArray>> currentSettings(const TF_zorv_config_main& m,
+                                                         bool showSecrets);
+
+// Whether a name is one that `set` knows (a phone port need not exist yet).
+bool isSettingName(const QByteArray& name);
+bool isSecretSetting(const QByteArray& name);
+
+// Changes one setting as the operator would: choices and flags run their option rules.
+// False with the reason when the name or value is not taken.
+bool applySetting(TF_zorv_config_main& m, const QByteArray& name, const QByteArray& value,
+                  QString* error);

@@ -1,0 +1,143 @@
+#include "cli/worker_pool.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <cstdio>
+#include <memory>
+
+#include "cli/exit_codes.h"
+
+namespace {
+
+class Pool : public QObject {
+public:
+    Pool(const Options& options, const QList<Job>& jobs, int workers,
+         const std::function<void(const Result&)>& finished)
+        : m_options(options),
+          m_jobs(jobs),
+          m_workers(workers),
+          m_finished(finished),
+          m_progress(::isatty(STDERR_FILENO)) {}
+
+    void run() {
+        startMore();
+        if (m_running > 0) {
+            m_loop.exec();
+        }
+        if (m_progress) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    void startMore() {
+        for (int i = 0; i < m_jobs.size() && m_running < m_workers; ++i) {
+            if (m_started.contains(i)) {
+                continue;
+            }
+            const Endpoint& e = m_jobs[i].target.endpoint;
+            if (e.serial && m_devices.contains(e.device)) {
+                continue;
+            }
+            start(i);
+        }
+        showProgress();
+    }
+
+    void start(int index) {
+        const Job& job = m_jobs[index];
+        m_started.insert(index);
+        ++m_running;
+        if (job.target.endpoint.serial) {
+            m_devices.insert(job.target.endpoint.device);
+        }
+        auto* process = new QProcess(this);
+        process->setProgram(QCoreApplication::applicationFilePath());
+        process->setArguments(workerArguments(
+            m_options, job.target.name, job.target.endpoint.spec(), job.login, job.sessionLog));
+        connect(process, &QProcess::finished, this,
+                [this, process, index](int exitCode, QProcess::ExitStatus status) {
+                    done(process, index, status == QProcess::NormalExit ? exitCode : -1);
+                });
+        connect(process, &QProcess::errorOccurred, this,
+                [this, process, index](QProcess::ProcessError e) {
+                    if (e == QProcess::FailedToStart) {
+                        done(process, index, -1);
+                    }
+                });
+        process->start();
+        // The password travels on the worker's standard input, never on its command line.
+        process->write(job.password + '\n');
+        process->closeWriteChannel();
+    }
+
+    void done(QProcess* process, int index, int exitCode) {
+        const Job& job = m_jobs[index];
+        const QByteArray out = process->readAllStandardOutput();
+        const QByteArray err = process->readAllStandardError().trimmed();
+        process->deleteLater();
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        const QJsonDocument doc = QJsonDocument::fromJson(lines.last());
+        Result r;
+        if (doc.isObject()) {
+            r = fromJson(doc.object());
+        } else {
+            r.target = job.target.name;
+            r.fail(exitcode::Error,
+                   QStringLiteral("the worker ended without a result (exit %1)%2")
+                       .arg(exitCode)
+                       .arg(err.isEmpty() ? QString()
+                                          : ": " + QString::fromLocal8Bit(err.right(500))));
+        }
+        --m_running;
+        ++m_done;
+        m_failed += r.ok ? 0 : 1;
+        if (job.target.endpoint.serial) {
+            m_devices.remove(job.target.endpoint.device);
+        }
+        if (m_progress) {
+            std::fputs("\r\033[K", stderr);
+        }
+        m_finished(r);
+        startMore();
+        if (m_running == 0 && m_done == m_jobs.size()) {
+            m_loop.quit();
+        }
+    }
+
+    void showProgress() {
+        if (!m_progress) {
+            return;
+        }
+        std::fprintf(stderr, "\r\033[K[%d/%d] %d running, %d failed", static_cast<int>(m_done),
+                     static_cast<int>(m_jobs.size()), m_running, m_failed);
+        std::fflush(stderr);
+    }
+
+    const Options& m_options;
+    const QList<Job>& m_jobs;
+    int m_workers;
+    std::function<void(const Result&)> m_finished;
+    bool m_progress;
+    QSet<int> m_started;
+    QSet<QByteArray> m_devices;
+    int m_running = 0;
+    qsizetype m_done = 0;
+    int m_failed = 0;
+    QEventLoop m_loop;
+};
+
+}  // namespace
+
+void runWorkers(const Options& options, const QList<Job>& jobs, int workers,
+                const std::function<void(const Result&)>& finished) {
+    Pool pool(options, jobs, workers, finished);
+    pool.run();
+}

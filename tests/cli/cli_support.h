@@ -1,0 +1,95 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <functional>
+
+#include "tests/support/wait.h"
+
+// The login password of the simulated gateways, unlike every other word in the tests, so that
+// finding it anywhere is a leak.
+inline const QByteArray kLoginPassword = "Gate-Pass-7";
+
+struct CliRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QList<QJsonObject> json() const {
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty()) {
+                objects << QJsonDocument::fromJson(line).object();
+            }
+        }
+        return objects;
+    }
+};
+
+// Runs zorv-cli with the password in ZORV_PASSWORD while this process keeps handling events
+// (an in-process gateway answers meanwhile); whileRunning sees the process id now and then.
+inline CliRun runCli(const QStringList& arguments, const QString& workingDirectory,
+                     const QByteArray& password = kLoginPassword,
+                     const std::function<void(qint64)>& whileRunning = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZORV_PASSWORD"));
+    if (!password.isEmpty()) {
+        env.insert(QStringLiteral("ZORV_PASSWORD"), QString::fromLocal8Bit(password));
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(ZORV_CLI_PATH), arguments);
+    CliRun run;
+    if (!process.waitForStarted()) {
+        return run;
+    }
+    waitUntil(
+        [&] {
+            if (whileRunning && process.state() == QProcess::Running) {
+                whileRunning(process.processId());
+            }
+            return process.state() == QProcess::NotRunning;
+        },
+        240000);
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+// A loopback port that refuses connections for as long as the object lives: bound, never
+// listening, so no other program can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~ClosedPort() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd;
+    quint16 m_port = 0;
+};
