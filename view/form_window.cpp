@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
@@ -118,11 +119,14 @@ void FormWindow::applyVisible() {
         } else if (screen()) {
             // Kept inside the screen's free area, on a screen smaller than the one it was
             // placed for.
+            winId();
+            const QMargins frame = windowHandle()->frameMargins();
             const QRect area = screen()->availableGeometry();
-            const QSize size = b.size().boundedTo(area.size());
+            const QSize size = b.size().boundedTo(area.size().shrunkBy(frame));
             resize(size);
-            const int x = qBound(area.left(), b.left(), area.right() + 1 - size.width());
-            const int y = qBound(area.top(), b.top(), area.bottom() + 1 - size.height());
+            const QSize outer = size.grownBy(frame);
+            const int x = qBound(area.left(), b.left(), area.right() + 1 - outer.width());
+            const int y = qBound(area.top(), b.top(), area.bottom() + 1 - outer.height());
             move(x, y);
         } else {
             move(b.topLeft());
@@ -148,21 +152,24 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
-        // The focused button first, then the window's default one.
-        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            focused && focused->isEnabled()) {
-            focused->click();
-            event->accept();
-            return;
-        }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        // The window's default button, else the focused one. Focus moves by itself when a
+        // focused button is hidden or disabled, so where a default button exists Enter keeps
+        // meaning it.
         if (Button* button = m_form->defaultButton()) {
             button->click();
             event->accept();
             return;
         }
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isEnabled() && focused->isVisible()) {
+            focused->click();
+            event->accept();
+            return;
+        }
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         if (Button* button = m_form->cancelButton()) {
             button->click();
             event->accept();

@@ -366,7 +366,7 @@ QWidget* buildRadioButton(RadioButton* model, QWidget* parent) {
 QWidget* buildRadioGroup(RadioGroup* model, QWidget* parent) {
     auto* group = new QGroupBox(parent);
     auto* layout = new QGridLayout(group);
-    layout->setContentsMargins(8, 2, 8, 4);
+    layout->setContentsMargins(4, 2, 2, 4);
     auto apply = [model, group, layout] {
         group->setTitle(fromCp949(model->caption()).trimmed());
         QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();

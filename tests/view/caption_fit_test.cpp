@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -112,7 +113,7 @@ QStringList clippedCaptions(QWidget& window) {
         }
         const QWidget* parent = w->parentWidget();
         if (!parent->rect().contains(w->geometry().adjusted(0, 0, -1, 0).topRight()) &&
-            !qobject_cast<QTabWidget*>(parent)) {
+            !qobject_cast<const QTabWidget*>(parent)) {
             faults << QStringLiteral("%1 runs out of %2").arg(describe(w), parent->objectName());
         }
         if (qobject_cast<QLabel*>(w)) {

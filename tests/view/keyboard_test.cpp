@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,8 @@ TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
     ASSERT_NE(focused, nullptr);
     focused->setFocus();
     QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
+    // An accelerator presses its button as a click shown on the button, a moment later.
+    waitUntil([&] { return !window.form()->visible() || !boxes.shown.isEmpty(); });
     EXPECT_EQ(window.form()->visible(), c.stillShown);
     if (c.boxText) {
         ASSERT_EQ(boxes.shown.size(), 1);
