@@ -30,6 +30,8 @@ TF_zorv_config_main::TF_zorv_config_main() : Form("F_zorv_config_main") {
     Timer_gauge.OnTimer = [this] { Timer_gaugeTimer(); };
     T_State_Info.OnTimer = [this] { T_State_InfoTimer(); };
     debug1.OnClick = [this] { debug1Click(); };
+    export1.OnClick = [this] { export1Click(); };
+    import1.OnClick = [this] { import1Click(); };
     PageControl1.OnChange = [this] { PageControl1Change(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };

@@ -171,6 +171,9 @@ public:
     Label L_Read_Progress{&P_main, "L_Read_Progress"};
 
     MenuItem debug1{this, "debug1", kDebugShortcut};
+    // Configuration script files in and out, on the window's context menu.
+    MenuItem export1{this, "export1", kExportShortcut};
+    MenuItem import1{this, "import1", kImportShortcut};
 
     Timer Timer1{this, "Timer1", 40000};
     Timer Timer_gauge{this, "Timer_gauge", 700};
@@ -194,8 +197,15 @@ public:
     QByteArray Msg_Bad_Port = "%1: a port is a number from 1 to 65535.";
     QByteArray Msg_Bad_Address = "%1: an address is four numbers from 0 to 255.";
     QByteArray Msg_Missing_Value = "%1: a value is needed here.";
+    QByteArray Msg_Read_First = "Connect and log in first: the gateway's settings are not read.";
+    QByteArray Msg_Import_Changes = "These settings changed; Save sends them to the gateway:";
+    QByteArray Msg_Import_Same = "The file holds the settings the window already has.";
+    QByteArray Msg_Import_Refused =
+        "Nothing was changed: no setting takes these lines of the file:";
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;  // Ctrl+Del
+    static constexpr int kExportShortcut = 0x4000 | 'E';  // Ctrl+E
+    static constexpr int kImportShortcut = 0x4000 | 'I';  // Ctrl+I
 
     // Window handlers.
     void FormCreate();
@@ -211,6 +221,8 @@ public:
     void Timer1Timer();
     void Timer_gaugeTimer();
     void debug1Click();
+    void export1Click();
+    void import1Click();
 
     // Status monitor.
     void PageControl1Change();

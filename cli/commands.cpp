@@ -19,61 +19,23 @@
 #include "app/window_set.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
-#include "cli/secrets.h"
 #include "cli/session_log.h"
 #include "cli/setting_names.h"
-#include "cli/unified_diff.h"
 #include "writer/save_checks.h"
+#include "writer/script_file.h"
 #include "writer/script_reader.h"
+#include "writer/script_secrets.h"
 #include "writer/script_writer.h"
+#include "writer/unified_diff.h"
 
 namespace {
-
-QByteArray joinLines(const QList<QByteArray>& lines) {
-    QByteArray out;
-    for (const QByteArray& line : lines) {
-        out += line + '\n';
-    }
-    return out;
-}
 
 QByteArray showSecret(const QByteArray& line) {
     return line;
 }
 
 QByteArray maskedText(const QList<QByteArray>& lines, bool showSecrets) {
-    return joinLines(showSecrets ? lines : maskSecretLines(lines));
-}
-
-// A FILE's script without our comment lines, and the FILE's line number of each line kept.
-struct ScriptFile {
-    QByteArray script;
-    QList<int> numbers;
-};
-
-bool readScriptFile(const QString& path, ScriptFile* out, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray all = file.readAll();
-    QList<QByteArray> lines = all.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (int i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        if (line.trimmed().startsWith('#')) {
-            continue;
-        }
-        out->script += line + '\n';
-        out->numbers << i + 1;
-    }
-    return true;
+    return joinScriptLines(showSecrets ? lines : maskSecretLines(lines));
 }
 
 // Reads a FILE into the settings; the lines nothing takes are the error.
@@ -99,8 +61,7 @@ bool readIntoSettings(const QString& path, QString* error) {
 }
 
 QByteArray header(const TF_zorv_config_main& m) {
-    return "# model " + m.L_model.caption() + "\n# version " + m.L_version.caption() + "\n# read " +
-           QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n";
+    return scriptFileHeader(m, QDateTime::currentDateTimeUtc());
 }
 
 QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
@@ -141,7 +102,7 @@ public:
             r.fail(exitcode::Error, QStringLiteral("cannot create %1").arg(o.outDir));
             return;
         }
-        if (!writePrivateFile(path, head + joinLines(script), &error)) {
+        if (!writePrivateFile(path, head + joinScriptLines(script), &error)) {
             r.fail(exitcode::Error, error);
             return;
         }
@@ -204,7 +165,7 @@ public:
             const QString path =
                 QDir(o.backupDir).filePath(fileSafeName(t.name) + "-" + stamp + ".cfg");
             if (!QDir().mkpath(o.backupDir) ||
-                !writePrivateFile(path, head + joinLines(before), &error)) {
+                !writePrivateFile(path, head + joinScriptLines(before), &error)) {
                 r.fail(exitcode::Error, error.isEmpty()
                                             ? QStringLiteral("cannot create %1").arg(o.backupDir)
                                             : error + "; nothing was sent");
@@ -246,7 +207,7 @@ public:
             r.fail(failure.code, failure.message);
             return;
         }
-        const QByteArray text = joinLines(lines);
+        const QByteArray text = joinScriptLines(lines);
         r.fields.insert(QStringLiteral("status"), QString::fromLocal8Bit(text));
         r.text = text;
     }

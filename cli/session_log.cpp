@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 
 #include "app/U_zorv_config_main.h"
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 #include "link/U_connection.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_table.h"
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -30,10 +31,6 @@ public:
 
 [[noreturn]] void fail(const QString& path, const QByteArray& reason) {
     throw LanguageFileError((QFile::encodeName(path) + ": " + reason).toStdString());
-}
-
-[[noreturn]] void failWithErrno(const QString& path) {
-    fail(path, qt_error_string(errno).toLocal8Bit());
 }
 
 // Whether anything at all (a file, a directory, a link even to nothing) has the name.
@@ -58,47 +55,12 @@ void writeDefaultFile(const QString& path) {
     }
 }
 
-// Reads a regular file of at most kFileLimit bytes. The open never waits (a FIFO of that
-// name), and a device or directory is refused before a byte is read.
-QByteArray readRegularFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        failWithErrno(path);
+QByteArray readLanguageFile(const QString& path) {
+    QByteArray bytes;
+    QByteArray error;
+    if (!readRegularFile(path, kFileLimit, &bytes, &error)) {
+        throw LanguageFileError(error.toStdString());
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        failWithErrno(path);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        fail(path, "not a regular file");
-    }
-    if (status.st_size > kFileLimit) {
-        fail(path, "larger than 1 MiB");
-    }
-    // The file may grow while it is read: one byte beyond the limit is enough to tell.
-    QByteArray bytes(kFileLimit + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    while (size < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<size_t>(bytes.size() - size));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            failWithErrno(path);
-        }
-        if (n == 0) {
-            break;
-        }
-        size += n;
-    }
-    if (size > kFileLimit) {
-        fail(path, "larger than 1 MiB");
-    }
-    bytes.truncate(size);
     return bytes;
 }
 
@@ -168,7 +130,7 @@ void TF_zorv_config_main::Language_Convert() {
     if (!nameTaken(path)) {
         writeDefaultFile(path);
     }
-    applyLanguageText(asCp949(readRegularFile(path)));
+    applyLanguageText(asCp949(readLanguageFile(path)));
 }
 
 void applyLanguageText(const QByteArray& text) {

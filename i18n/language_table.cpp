@@ -127,6 +127,12 @@ QList<LanguageKey> languageKeys() {
         {"Port out of range", {msg(m.Msg_Bad_Port)}},
         {"Address out of range", {msg(m.Msg_Bad_Address)}},
         {"Value needed", {msg(m.Msg_Missing_Value)}},
+        {"Export", {cap(m.export1)}},
+        {"Import", {cap(m.import1)}},
+        {"Read first", {msg(m.Msg_Read_First)}},
+        {"Imported changes", {msg(m.Msg_Import_Changes)}},
+        {"Imported nothing new", {msg(m.Msg_Import_Same)}},
+        {"Import refused", {msg(m.Msg_Import_Refused)}},
     };
 }
 

@@ -66,6 +66,8 @@ void TF_zorv_config_main::buildFrame() {
 
     debug1.setCaption("debug");
     debug1.hide();
+    export1.setCaption("Export...");
+    import1.setCaption("Import...");
 }
 
 void TF_zorv_config_main::buildPages() {

@@ -1,5 +1,6 @@
 #include "view/form_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,11 +54,30 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
     } else {
         resize(b.size());
     }
+    // Visible menu items make the window's context menu; hidden ones answer only to their
+    // shortcut.
     for (Control* child : form->children()) {
-        if (auto* item = qobject_cast<MenuItem*>(child)) {
-            auto* shortcut = new QShortcut(keySequence(item->shortcut()), this);
+        auto* item = qobject_cast<MenuItem*>(child);
+        if (!item) {
+            continue;
+        }
+        const int code = item->shortcut();
+        if (item->visible()) {
+            auto* action = new QAction(fromCp949(item->caption()), this);
+            action->setObjectName(QString::fromLatin1(item->name()));
+            action->setShortcut(keySequence(code));
+            action->setShortcutContext(Qt::WindowShortcut);
+            connect(action, &QAction::triggered, this, [this, code] { m_form->shortcut(code); });
+            connect(item, &Control::changed, action, [action, item](Control::Aspect aspect) {
+                if (aspect == Control::Aspect::Caption) {
+                    action->setText(fromCp949(item->caption()));
+                }
+            });
+            addAction(action);
+            setContextMenuPolicy(Qt::ActionsContextMenu);
+        } else {
+            auto* shortcut = new QShortcut(keySequence(code), this);
             shortcut->setContext(Qt::WindowShortcut);
-            const int code = item->shortcut();
             connect(shortcut, &QShortcut::activated, this,
                     [this, code] { m_form->shortcut(code); });
         }

@@ -11,6 +11,7 @@
 #include "app/window_set.h"
 #include "link/connection_memory.h"
 #include "platform/termination.h"
+#include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
+    FileDialogWindow files;
+    setFileDialogService(&files);
 
     // The user's settings keep the last connection between runs.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zorv-config"),
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
+    setFileDialogService(nullptr);
     setConnectionMemory(nullptr);
     return result;
 }

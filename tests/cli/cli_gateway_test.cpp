@@ -5,9 +5,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 #include "tests/cli/cli_support.h"
-#include "tests/e2e/gateway_fixture.h"
+#include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 #include "cli/session_log.h"
 #include "tests/support/test_directory.h"
 

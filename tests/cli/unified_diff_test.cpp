@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "cli/unified_diff.h"
+#include "writer/unified_diff.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
+#include "platform/file_dialog.h"
 #include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
+#include "writer/script_file.h"
 #include "writer/script_reader.h"
 #include "writer/script_writer.h"
 
@@ -66,5 +68,82 @@ TEST_F(GatewayTest, AScriptReadsAsTheGatewayReadsIt) {
         EXPECT_TRUE(readConfigurationScript(script.join('\n')).isEmpty());
         EXPECT_EQ(configurationScript(main()).join('\n').toStdString(),
                   fromGateway.join('\n').toStdString());
+    }
+}
+
+namespace {
+
+// Answers the window's file questions with a path the test chose.
+class ChosenFile : public FileDialogService {
+public:
+    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
+    ~ChosenFile() override { setFileDialogService(nullptr); }
+    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+}  // namespace
+
+// Export writes what the window holds as a script file only its owner can read; Import reads
+// such a file back, says what changed with the secrets masked, and sends nothing.
+TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
+    startGateway(GatewayConfig::sample());
+    connectAndRead(false);
+    const QString path = dir.filePath("gateway.cfg");
+    ChosenFile chosen(path);
+    main().shortcut(TF_zorv_config_main::kExportShortcut);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("# model ZV-200\n# version "));
+    EXPECT_TRUE(text.endsWith(joinScriptLines(configurationScript(main()))));
+
+    QByteArray sent;
+    conn().byteTap = [&](bool outgoing, const QByteArray& bytes) {
+        if (outgoing) {
+            sent += bytes;
+        }
+    };
+    main().ED_H323_ID.setText("changed-id");
+    main().ED_GK_password.setText("TypedSecret");
+    boxes.shown.clear();
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    const QByteArray changes = boxes.shown[0].text;
+    EXPECT_TRUE(changes.startsWith(main().Msg_Import_Changes));
+    EXPECT_TRUE(changes.contains("-h323-id changed-id"));
+    EXPECT_TRUE(changes.contains("+h323-id " + GatewayConfig::sample().h323Id));
+    EXPECT_FALSE(changes.contains("TypedSecret"));
+    EXPECT_FALSE(changes.contains(GatewayConfig::sample().gkPassword));
+    EXPECT_EQ(main().ED_H323_ID.text(), GatewayConfig::sample().h323Id);
+    EXPECT_TRUE(sent.isEmpty());
+
+    // A file with a line no setting takes changes nothing.
+    QFile bad(dir.filePath("bad.cfg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("# a note\ninterface ether0.0\nip address dhcp\nfrobnicate now\n!\n");
+    bad.close();
+    ChosenFile badChoice(bad.fileName());
+    main().ED_H323_ID.setText("kept-id");
+    boxes.shown.clear();
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(main().Msg_Import_Refused));
+    EXPECT_TRUE(boxes.shown[0].text.contains("4: frobnicate now"));
+    EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("kept-id"));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(WindowTest, ExportAndImportWaitForAReadOfThisConnection) {
+    ChosenFile chosen(QStringLiteral("/nonexistent/never-written.cfg"));
+    for (int shortcut :
+         {TF_zorv_config_main::kExportShortcut, TF_zorv_config_main::kImportShortcut}) {
+        boxes.shown.clear();
+        main().shortcut(shortcut);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, main().Msg_Read_First);
     }
 }

@@ -1,4 +1,4 @@
-#include "cli/secrets.h"
+#include "writer/script_secrets.h"
 
 namespace {
 

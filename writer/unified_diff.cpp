@@ -1,4 +1,4 @@
-#include "cli/unified_diff.h"
+#include "writer/unified_diff.h"
 
 #include <vector>
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/file_dialog.h"
+
+// The file-question service of the real windows: a modal QFileDialog.
+class FileDialogWindow : public FileDialogService {
+public:
+    QString choose(FileDialogMode mode, const QByteArray& caption,
+                   const QString& suggested) override;
+};
