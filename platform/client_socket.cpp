@@ -160,6 +160,7 @@ int ClientSocket::receiveBuf(char* buffer, int size) {
 }
 
 void ClientSocket::connected() {
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connecting = false;
     m_active = true;
     if (OnConnect) {

@@ -19,6 +19,28 @@ def startup(name):
     return statistics.median(shown), statistics.median(peak)
 
 
+def hostile():
+    rows = []
+    for line in (out / "hostile.txt").read_text().split("\n"):
+        fields = dict(f.split("=") for f in line.split() if "=" in f)
+        if fields:
+            rows.append(fields)
+    return rows
+
+
+def check(value, target, at_most=True):
+    return "met" if (value <= target if at_most else value >= target) else "**not met**"
+
+
+FLOODS = {
+    "version-lf": "100 KB of LF after a `get-version` line (six blanks sent and six trace lines each)",
+    "status-cr": "2 MB of short CR lines on the status page",
+    "voice-ports": "10,000 `voice-port` lines",
+    "unread-save-tcp": "`!START-TAG!` lines during a save, the TCP peer never reading",
+    "unread-save-pty": "`!START-TAG!` lines during a save, the pty never read",
+}
+
+
 def get(prefix):
     return next(v for k, v in runs.items() if k.startswith(prefix))
 
@@ -27,9 +49,16 @@ mb = 1024 * 1024
 reader0, reader12 = get("ReceiveReaderMode/0"), get("ReceiveReaderMode/12")
 status, per_line = get("ReceiveStatusMode"), get("ReaderPerLine")
 read, save, probe = get("FullRead"), get("Save"), get("ProbeWaits")
+raw_read, raw_save = get("RawClientRead"), get("RawClientSave")
 full_ms, full_kb = startup("full.txt")
 min_ms, min_kb = startup("minimal.txt")
 serial_bytes_per_s = 9600 / 10
+
+hostile_rows = "\n".join(
+    f"| {FLOODS.get(h['flood'], h['flood'])} | {int(h['peak_above_idle_kb']) / 1024:.1f} MB"
+    f" ({check(int(h['peak_above_idle_kb']), 64 * 1024)}) | {float(h['longest_gap_ms']):.0f} ms"
+    f" ({check(float(h['longest_gap_ms']), 250)}) | {float(h['total_ms']) / 1000:.2f} s |"
+    for h in hostile())
 
 
 def cli_section():
@@ -56,6 +85,7 @@ other work. One target: the median of seven runs. The gateways are one
 
 """
 
+
 print(f"""# Benchmarks
 
 Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz
@@ -69,19 +99,35 @@ Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_c
 | reader mode, VoIP rules (code 12) | {reader12['bytes_per_second'] / mb:.2f} MB/s | {reader12['bytes_per_second'] / serial_bytes_per_s:,.0f}× |
 | status mode | {status['bytes_per_second'] / mb:.2f} MB/s | {status['bytes_per_second'] / serial_bytes_per_s:,.0f}× |
 
+| target (same run) | ratio | |
+|---|---|---|
+| reader mode code 0 ≥ 50 % of status mode | {reader0['bytes_per_second'] / status['bytes_per_second']:.0%} | {check(reader0['bytes_per_second'] / status['bytes_per_second'], 0.5, False)} |
+| reader mode code 12 ≥ 20 % of status mode | {reader12['bytes_per_second'] / status['bytes_per_second']:.0%} | {check(reader12['bytes_per_second'] / status['bytes_per_second'], 0.2, False)} |
+
 The reader costs {per_line['cpu_time']:.0f} ns of processor time per call (one call per line
-end; a CR LF line makes two). Most of it is the copy of the 2048-entry vector that every call
-takes, so that a request sent from inside the reader cannot change the line being read.
+end; a CR LF line makes two). Each call copies only the entries of the 2048-entry vector that
+can hold text, so that a request sent from inside the reader cannot change the line being read.
+With the VoIP rules most of the time goes to the `port` rule, which looks through every row of
+the phone grid for the port: the text repeats port 0/0, so once the grid holds its maximum of
+1,024 ports every `port` line compares and writes 1,024 rows.
 
 ## A whole read and a save against the simulator over loopback
 
 | | wall time | utility's processor time | simulator's serving time | utility / simulator |
 |---|---|---|---|---|
-| read (login to the name server's end tag) | {read['real_time']:.1f} ms | {read['utility_cpu_ms']:.2f} ms | {read['gateway_cpu_ms']:.2f} ms | {read['utility_to_gateway']:.1f} |
+| read (Connect to the name server's end tag) | {read['real_time']:.1f} ms | {read['utility_cpu_ms']:.2f} ms | {read['gateway_cpu_ms']:.2f} ms | {read['utility_to_gateway']:.1f} |
 | save (Save to the completion box) | {save['real_time']:.1f} ms | {save['utility_cpu_ms']:.2f} ms | {save['gateway_cpu_ms']:.2f} ms | {save['utility_to_gateway']:.1f} |
 
-Most of a read's wall time is the connection dialog's fixed 100 ms wait for the TCP connect;
-the rest is the request chain's round trips. The gateway sends {read['gateway_bytes']:.0f}
+Against a raw client: a bare socket in the same run, writing the bytes the utility wrote and
+waiting for the bytes the simulator sent back, step by step, with nothing else to do.
+
+| | utility | raw client | ratio | target |
+|---|---|---|---|---|
+| read from the login on (`FullRead`, after the connect) | {read['login_to_end_ms']:.2f} ms | {raw_read['real_time']:.2f} ms | {read['login_to_end_ms'] / raw_read['real_time']:.2f} | ≤ 3: {check(read['login_to_end_ms'] / raw_read['real_time'], 3)} |
+| save (`Save`) | {save['real_time']:.2f} ms | {raw_save['real_time']:.2f} ms | {save['real_time'] / raw_save['real_time']:.2f} | ≤ 3: {check(save['real_time'] / raw_save['real_time'], 3)} |
+
+The client socket sends without delay (no Nagle), so no write waits for the acknowledgement of
+the one before. The gateway sends {read['gateway_bytes']:.0f}
 bytes for a whole read, which take {read['gateway_bytes_at_9600_baud_s']:.2f} s on a
 9600-baud serial line (8N1, ten bits a byte): over a serial cable the line, not the utility,
 sets the pace.
@@ -102,6 +148,19 @@ until an event or their end, they do not spin.
 
 Medians of five starts on the offscreen platform.
 
+## Hostile peers
+
+Each flood runs in a process of its own against the real windows (offscreen): the peak
+resident size above the idle windows (the kernel's peak, reset when the flood starts), and the
+longest time the event loop did not turn (the largest gap between two runs of a repeating
+zero-timer) while the flood was taken in.
+
+| flood | peak memory above idle | longest stall of the event loop | whole flood |
+|---|---|---|---|
+{hostile_rows}
+
+Targets: ≤ 64 MB above idle and ≤ 250 ms without a turn of the event loop.
+
 {cli_section()}## Reproducing
 
 ```sh
@@ -109,6 +168,6 @@ scripts/bench        # installs what is missing, builds, runs, rewrites this fil
 ```
 
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
-`build/tests/startup_probe [minimal]` and `scripts/bench_cli.py BUILD OUT.json [GATEWAYS]
-[WORKERS]` (zorv-cli against gateway-sim).
+`build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
+`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS]` (zorv-cli against gateway-sim).
 """)

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "link/U_login.h"
@@ -100,6 +101,14 @@ void ReaderPerLine(benchmark::State& state) {
 }
 BENCHMARK(ReaderPerLine);
 
+// One exchange with the gateway as the utility made it: each write, with the bytes the
+// gateway sent back before the next one.
+struct Step {
+    QByteArray out;
+    qint64 in = 0;
+};
+using Exchange = std::vector<Step>;
+
 // A whole read and a whole save against the simulator over loopback.
 struct GatewayRun {
     GatewayRun() {
@@ -110,7 +119,8 @@ struct GatewayRun {
         F_zorv_config_main->Msg_Save_Complete = "done";
     }
 
-    // Connect and log in; returns when the name server's end tag has been read.
+    // Connect and log in; returns when the name server's end tag has been read. The time from
+    // the login on (after the connect) goes to loginToEndNs.
     void read() {
         TF_Connection& c = *F_Connection;
         bool complete = false;
@@ -122,10 +132,13 @@ struct GatewayRun {
         c.ED_host.setText("127.0.0.1");
         c.ED_TCP.setText(QByteArray::number(server->tcpPort()));
         c.BB_ConnectClick();
+        QElapsedTimer clock;
+        clock.start();
         F_Login->ED_ID.setText("admin");
         F_Login->ED_Password.setText("admin");
         F_Login->BB_OKClick();
         waitUntil([&] { return complete; }, 60000);
+        loginToEndNs += clock.nsecsElapsed();
         c.readerTap = nullptr;
     }
 
@@ -137,8 +150,53 @@ struct GatewayRun {
 
     void disconnect() { F_Connection->ClientSocket.close(); }
 
+    // Records what the utility writes and reads while the action runs.
+    Exchange record(const std::function<void()>& action) {
+        Exchange steps(1);
+        F_Connection->byteTap = [&](bool outgoing, const QByteArray& bytes) {
+            if (outgoing) {
+                steps.push_back({bytes, 0});
+            } else {
+                steps.back().in += bytes.size();
+            }
+        };
+        action();
+        F_Connection->byteTap = nullptr;
+        return steps;
+    }
+
     gwsim::ServerOptions options;
     std::unique_ptr<gwsim::GatewayServer> server;
+    qint64 loginToEndNs = 0;
+};
+
+// The floor: a bare socket writing the utility's bytes and waiting for the gateway's answers,
+// nothing else.
+struct RawClient {
+    explicit RawClient(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 60000);
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+
+    void replay(const Exchange& steps) {
+        for (const Step& step : steps) {
+            if (!step.out.isEmpty()) {
+                socket.write(step.out);
+                socket.flush();
+            }
+            qint64 got = 0;
+            waitUntil(
+                [&] {
+                    got += socket.read(buffer, sizeof buffer);
+                    return got >= step.in;
+                },
+                60000);
+        }
+    }
+
+    QTcpSocket socket;
+    char buffer[4096];
 };
 
 double cpuSeconds();
@@ -173,6 +231,7 @@ void FullRead(benchmark::State& state) {
         state.ResumeTiming();
     }
     reportShares(state, cpu, simNs);
+    state.counters["login_to_end_ms"] = double(run.loginToEndNs) / 1e6 / double(state.iterations());
     state.counters["gateway_bytes"] = double(wireBytes);
     state.counters["gateway_bytes_at_9600_baud_s"] = double(wireBytes) * 10.0 / 9600.0;
 }
@@ -195,6 +254,41 @@ void Save(benchmark::State& state) {
     reportShares(state, cpu, simNs);
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The utility's read replayed by a bare socket, from the login on.
+void RawClientRead(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    GatewayRun run;
+    const Exchange steps = run.record([&] { run.read(); });
+    run.disconnect();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto client = std::make_unique<RawClient>(run.server->tcpPort());
+        state.ResumeTiming();
+        client->replay(steps);
+        state.PauseTiming();
+        client.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(RawClientRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The utility's save replayed by a bare socket, logged in once as the utility was.
+void RawClientSave(benchmark::State& state) {
+    FakeMessageBoxes boxes;
+    WindowSet windows;
+    GatewayRun run;
+    const Exchange login = run.record([&] { run.read(); });
+    const Exchange steps = run.record([&] { run.save(boxes); });
+    run.disconnect();
+    RawClient client(run.server->tcpPort());
+    client.replay(login);
+    for (auto _ : state) {
+        client.replay(steps);
+    }
+}
+BENCHMARK(RawClientSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double cpuSeconds() {
     rusage usage{};

@@ -5,7 +5,8 @@
 
 // Bytes from a gateway into the receive path: the first byte picks the mode and the link,
 // the second the response being read (the save handshake among them), the third where the
-// bytes are cut into two receive events.
+// bytes are cut into two receive events. The console, the status text and the grid keep what
+// every earlier input left in them.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWorld& world = FuzzWorld::get();
     world.reset();
@@ -40,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int cut = count == 0 ? 0 : data[2] % (count + 1);
     c.receiveBytes(bytes, cut, link);
     c.receiveBytes(bytes + cut, count - cut, link);
+    FuzzWorld::checkBounds();
     return 0;
 }

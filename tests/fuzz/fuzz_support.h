@@ -8,6 +8,7 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "platform/message_box.h"
+#include "protocol/line_rules.h"
 
 // One window set for the whole run, message boxes answered quietly with their first button.
 class FuzzWorld : public MessageBoxService {
@@ -21,16 +22,23 @@ public:
         return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     }
 
-    // What one input may have grown is cut back, so that inputs do not pile up.
+    // The state of the link starts afresh with every input; the console, the status text
+    // and the phone grid are left as they are, so that their bounds hold over the whole run.
     void reset() {
-        F_Debug->Display.clear();
-        F_zorv_config_main->M_State_Info.clear();
-        F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
         TF_Connection& c = *F_Connection;
         c.argc = 0;
         c.Token_Buffer.clear();
-        c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 0;
         c.Link_Type = 0;
+    }
+
+    // Stops the run when the console, the status text or the grid grew past its bound.
+    static void checkBounds() {
+        const TF_zorv_config_main& m = *F_zorv_config_main;
+        if (F_Debug->Display.lines().size() > F_Debug->Display.maxLines() ||
+            m.M_State_Info.lines().size() > m.M_State_Info.maxLines() ||
+            m.SG_VoIP_Phone_number.rowCount() > kMaxVoicePorts + 1) {
+            __builtin_trap();
+        }
     }
 
 private:

@@ -1,0 +1,79 @@
+# -*- coding: utf-8 -*-
+
+"""Runs zorv-cli for one gateway and reads its JSON report."""
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+import json
+import re
+
+from ansible.module_utils.basic import env_fallback
+from ansible.module_utils.common.text.converters import to_text
+
+# zorv-cli also takes inventory host names; the modules take addresses only, so that a
+# mistyped target fails here rather than as a name zorv-cli does not know.
+TARGET_PATTERN = re.compile(r'^(tcp|serial):\S+$')
+
+
+def connection_spec():
+    return dict(
+        target=dict(type='str', required=True),
+        login=dict(type='str', default='admin'),
+        password=dict(type='str', required=True, no_log=True,
+                      fallback=(env_fallback, ['ZORV_PASSWORD'])),
+        timeout=dict(type='int'),
+        cli=dict(type='path'),
+    )
+
+
+def check_target(module):
+    target = module.params['target']
+    if not TARGET_PATTERN.match(target):
+        module.fail_json(msg='target must be tcp:HOST[:PORT] or serial:DEVICE, not %r' % target)
+
+
+def read_report(stdout):
+    """The last JSON object zorv-cli printed, or None when it printed none."""
+    for line in reversed(to_text(stdout, errors='surrogate_or_strict').splitlines()):
+        line = line.strip()
+        if not line.startswith('{'):
+            continue
+        try:
+            report = json.loads(line)
+        except ValueError:
+            continue
+        if isinstance(report, dict):
+            return report
+    return None
+
+
+def run(module, command, options, arguments):
+    """Runs `zorv-cli COMMAND OPTIONS... -- TARGET ARGUMENTS...`; returns (rc, report, stderr).
+
+    The password travels in the child's environment only.
+    """
+    params = module.params
+    cli = params['cli'] or module.get_bin_path('zorv-cli', required=True)
+    argv = [cli, command, '--format', 'json', '--login', params['login']]
+    if params['timeout'] is not None:
+        argv += ['--timeout', str(params['timeout'])]
+    argv += options
+    argv.append('--')
+    argv.append(params['target'])
+    argv += arguments
+    rc, stdout, stderr = module.run_command(
+        argv, environ_update={'ZORV_PASSWORD': params['password']})
+    return rc, read_report(stdout), to_text(stderr, errors='surrogate_or_strict')
+
+
+def fail(module, rc, report, stderr):
+    """Fails the task with zorv-cli's own message and exit code."""
+    error = (report or {}).get('error') or {}
+    message = error.get('message') or stderr.strip() or 'zorv-cli ended with exit code %d' % rc
+    extra = {}
+    # A save can fail after the backup was written; the backup is then what restores.
+    if (report or {}).get('backup'):
+        extra['backup_file'] = report['backup']
+    module.fail_json(msg=message, rc=error.get('code', rc), stderr=stderr,
+                     target=module.params['target'], **extra)

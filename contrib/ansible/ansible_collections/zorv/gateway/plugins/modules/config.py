@@ -1,0 +1,256 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+
+DOCUMENTATION = r'''
+---
+module: config
+short_description: Configure a Zorv VoIP gateway from a configuration script or named settings
+version_added: 1.0.0
+description:
+  - Reads the gateway's configuration, changes it to a configuration script (I(src)) or to
+    named settings (I(settings)), and saves and verifies it through zorv-cli, the same way
+    the zorv-config window saves.
+  - Nothing is sent when the gateway already has that configuration (the task reports no
+    change), in check mode (the task reports whether it would change), or when the new
+    configuration fails the save checks.
+  - The diff shows the gateway's configuration script before and after, secrets masked.
+options:
+  src:
+    description:
+      - A configuration script file, in the gateway's own syntax, as C(zorv-cli get) writes
+        it. Its settings are laid over what the gateway has; lines zorv-cli cannot place fail
+        the task and nothing is sent.
+      - The file is read on the host that runs the task; a relative path is taken from the
+        folder where ansible-playbook was started, so prefer
+        C({{ playbook_dir }}/...).
+      - Exactly one of I(src) and I(settings) is required.
+    type: path
+  settings:
+    description:
+      - Named settings to change, as C(zorv-cli set) takes them, for example C(sip.server1),
+        C(wan.type), C(phone.0/0), C(service.telnet) or C(upgrade.auto).
+      - C(true) and C(false) (YAML reads C(on) and C(off) as these) are sent as C(on) and
+        C(off); a null value sends an empty value. Quote a number with a leading zero,
+        such as C("031"), which YAML would read as octal.
+      - Values of names ending in C(password) are masked in the task's results. They reach
+        zorv-cli as command-line arguments of the host that runs the task.
+      - C(zorv-cli set --help) lists every name and its values.
+      - Exactly one of I(src) and I(settings) is required.
+    type: dict
+  backup:
+    description:
+      - Before saving a change, write the gateway's configuration script to a file in
+        I(backup_dir), with mode 0600; it holds the secrets, so it restores them too.
+      - Nothing is written when nothing changes.
+    type: bool
+    default: false
+  backup_dir:
+    description:
+      - The folder for backups; created (mode 0700) when missing.
+      - Required when I(backup=true).
+    type: path
+extends_documentation_fragment:
+  - zorv.gateway.connection
+  - ansible.builtin.action_common_attributes
+  - ansible.builtin.action_common_attributes.actiongroups
+attributes:
+  check_mode:
+    support: full
+    details: Runs zorv-cli with C(--dry-run); the gateway is read, nothing is sent.
+  diff_mode:
+    support: full
+  platform:
+    platforms: posix
+  action_group:
+    support: full
+    membership:
+      - zorv.gateway.gateway
+seealso:
+  - module: zorv.gateway.facts
+author:
+  - zorv-config developers
+'''
+
+EXAMPLES = r'''
+# Gateways are reached from the control host: give them connection: local, and keep
+# the gateway address in an inventory variable (here zorv_target).
+
+- name: Point the SIP gateways at the new server
+  zorv.gateway.config:
+    target: "{{ zorv_target }}"
+    password: "{{ zorv_password }}"
+    settings:
+      sip.server1: 10.20.0.5
+      sip.server2: 10.20.0.6
+    backup: true
+    backup_dir: "{{ playbook_dir }}/backups/{{ inventory_hostname }}"
+
+- name: Give a gateway a whole configuration script
+  zorv.gateway.config:
+    target: tcp:192.168.10.20
+    login: admin
+    password: "{{ vault_gateway_password }}"
+    src: "{{ playbook_dir }}/configs/{{ inventory_hostname }}.cfg"
+
+- name: Turn telnet off and FTP on, over a serial line
+  zorv.gateway.config:
+    target: serial:/dev/ttyUSB0
+    password: "{{ vault_gateway_password }}"
+    timeout: 30
+    settings:
+      service.telnet: off
+      service.ftp: on
+
+- name: Share the credentials between the collection's modules
+  module_defaults:
+    group/zorv.gateway.gateway:
+      login: admin
+      password: "{{ vault_gateway_password }}"
+  block:
+    - name: Change the area number
+      zorv.gateway.config:
+        target: "{{ zorv_target }}"
+        settings:
+          voip.area_number: "031"
+'''
+
+RETURN = r'''
+target:
+  description: The gateway the task talked to.
+  returned: always
+  type: str
+  sample: tcp:192.168.10.20:514
+unified_diff:
+  description: The change as a unified diff of the configuration scripts, secrets masked; empty when nothing differs.
+  returned: success
+  type: str
+  sample: "@@ -60,3 +60,3 @@\n sip-ua\n- sip-server 10.20.0.4\n+ sip-server 10.20.0.5\n"
+backup_file:
+  description: The backup written before the change (mode 0600, secrets included).
+  returned: when I(backup=true) and a change was about to be saved (also when the save then failed)
+  type: str
+  sample: /srv/backups/gw1/tcp_192.168.10.20_514-20260101T120000000Z.cfg
+seconds:
+  description: How long zorv-cli took.
+  returned: when zorv-cli reported it
+  type: float
+  sample: 3.42
+rc:
+  description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 3 verification failed, 1 other errors).
+  returned: failed
+  type: int
+  sample: 5
+stderr:
+  description: What zorv-cli printed on its standard error.
+  returned: failed
+  type: str
+'''
+
+import os
+import re
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.common.text.converters import to_text
+from ansible_collections.zorv.gateway.plugins.module_utils.cli import (
+    check_target, connection_spec, fail, run)
+
+# A name with '=' or a blank in it would make zorv-cli split NAME=VALUE elsewhere.
+NAME_PATTERN = re.compile(r'^[A-Za-z0-9][A-Za-z0-9_./]*$')
+
+
+def setting_text(value):
+    if isinstance(value, bool):
+        return 'on' if value else 'off'
+    if value is None:
+        return ''
+    return to_text(value)
+
+
+def setting_arguments(module):
+    arguments = []
+    for name, value in module.params['settings'].items():
+        if not NAME_PATTERN.match(name):
+            module.fail_json(msg='%r is not a setting name' % name)
+        text = setting_text(value)
+        if name.endswith('password') and text:
+            module.no_log_values.add(text)
+        arguments.append('%s=%s' % (name, text))
+    if not arguments:
+        module.fail_json(msg='settings names nothing to change')
+    return arguments
+
+
+def argument_spec():
+    spec = connection_spec()
+    spec.update(
+        src=dict(type='path'),
+        settings=dict(type='dict'),
+        backup=dict(type='bool', default=False),
+        backup_dir=dict(type='path'),
+    )
+    return spec
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=argument_spec(),
+        mutually_exclusive=[('src', 'settings')],
+        required_one_of=[('src', 'settings')],
+        required_if=[('backup', True, ('backup_dir',))],
+        supports_check_mode=True,
+    )
+    check_target(module)
+    params = module.params
+
+    if params['src'] is not None:
+        if not os.path.isfile(params['src']):
+            module.fail_json(msg='src %s is not a file' % params['src'])
+        command, arguments = 'apply', [params['src']]
+    else:
+        command, arguments = 'set', setting_arguments(module)
+
+    options = []
+    if module.check_mode:
+        options.append('--dry-run')
+    elif params['backup']:
+        if not os.path.isdir(params['backup_dir']):
+            os.makedirs(params['backup_dir'], 0o700)
+        options += ['--backup-dir', params['backup_dir']]
+
+    rc, report, stderr = run(module, command, options, arguments)
+    # A dry run ends with 2 when it found changes; that is its answer, not a failure.
+    accepted = (0, 2) if module.check_mode else (0,)
+    if rc not in accepted or report is None or report.get('ok') is False:
+        fail(module, rc, report, stderr)
+
+    result = dict(
+        changed=bool(report.get('changed', rc == 2)),
+        target=params['target'],
+        unified_diff=report.get('diff') or '',
+    )
+    if report.get('backup'):
+        result['backup_file'] = report['backup']
+    if report.get('seconds') is not None:
+        result['seconds'] = report['seconds']
+    if module._diff and ('before' in report or 'after' in report):
+        diff = dict(
+            before=report.get('before') or '',
+            after=report.get('after') or '',
+            before_header='%s (gateway)' % params['target'],
+            after_header='%s (%s)' % (params['target'],
+                                      'check mode' if module.check_mode else 'saved'),
+        )
+        # When only secrets change, the masked scripts are alike; zorv-cli's own diff still
+        # names the lines that change.
+        if result['changed'] and diff['before'] == diff['after']:
+            diff['prepared'] = result['unified_diff']
+        result['diff'] = diff
+    module.exit_json(**result)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# The Ansible collection zorv.gateway, as a user runs it, against five simulated gateways:
+# a check run reports the change and sends nothing, a real run changes every gateway, a
+# second run none; a refused login fails its host only; backups keep the secrets while no
+# output shows the login password or a secret setting.
+# Usage: run.sh BUILD_DIR. Ends with 77 (skipped) when BUILD_DIR holds no zorv-cli.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+collections=$root/contrib/ansible
+collection=$collections/ansible_collections/zorv/gateway
+examples=$collections/examples
+cli=$build/cli/zorv-cli
+sim=$build/tools/gateway-sim/gateway-sim
+gateways=5
+old_server=10.20.0.4
+sip_secret=Sip-k3y-5ecret
+
+tmp=$(mktemp -d)
+sim_pid=
+cleanup() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+export PYTHONDONTWRITEBYTECODE=1
+export ANSIBLE_COLLECTIONS_PATH=$collections
+export ANSIBLE_CONFIG=$tmp/ansible.cfg
+export ANSIBLE_LOCAL_TEMP=$tmp/ansible-local
+export ANSIBLE_REMOTE_TEMP=$tmp/ansible-remote
+export ANSIBLE_NOCOLOR=1
+export ANSIBLE_RETRY_FILES_ENABLED=0
+: >"$ANSIBLE_CONFIG"
+cd "$tmp"
+
+# The Python that Ansible runs on.
+ansible_python=$(sed -n '1s/^#! *//p' "$(command -v ansible-test)")
+
+# What runs without a gateway: the module documentation, the playbooks' syntax and the
+# offline part of ansible-test sanity. The sanity tests left out install their own Python
+# packages from the network.
+for module in config facts; do
+    ansible-doc "zorv.gateway.$module" >"$tmp/doc-$module.txt" 2>&1 ||
+        fail "ansible-doc zorv.gateway.$module: $(cat "$tmp/doc-$module.txt")"
+    for part in "> ZORV.GATEWAY.${module^^}" "OPTIONS" "EXAMPLES:" "RETURN VALUES:" "= target"; do
+        grep -qF -- "$part" "$tmp/doc-$module.txt" ||
+            fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
+    done
+done
+# Each module's documented options are its argument spec: names, types, defaults, required.
+"$ansible_python" -c 'import importlib, json, subprocess, sys
+sys.path.insert(0, sys.argv[1])
+for name in ("config", "facts"):
+    full = "zorv.gateway." + name
+    doc = json.loads(subprocess.check_output(["ansible-doc", "--json", full]))[full]["doc"]
+    spec = importlib.import_module(
+        "ansible_collections.zorv.gateway.plugins.modules." + name).argument_spec()
+    if set(doc["options"]) != set(spec):
+        sys.exit("%s documents %s but takes %s" % (full, sorted(doc["options"]), sorted(spec)))
+    for option, taken in spec.items():
+        documented = doc["options"][option]
+        for key, fallback in (("type", "str"), ("default", None), ("required", False)):
+            if documented.get(key, fallback) != taken.get(key, fallback):
+                sys.exit("%s %s: %s documented as %r, taken as %r" % (
+                    full, option, key, documented.get(key), taken.get(key)))' "$collections"
+
+for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml"; do
+    case "$playbook" in */inventory*.yml) continue ;; esac
+    ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
+        fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
+done
+"$ansible_python" -c 'import sys
+for path in sys.argv[1:]:
+    with open(path) as f:
+        compile(f.read(), path, "exec")' "$collection"/plugins/*/*.py
+sanity=$tmp/sanity/ansible_collections/zorv
+mkdir -p "$sanity"
+cp -r "$collection" "$sanity/"
+(cd "$sanity/gateway" &&
+    ansible-test sanity --python "$("$ansible_python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')" \
+        --skip-test ansible-doc --skip-test import --skip-test pep8 --skip-test pylint \
+        --skip-test pslint --skip-test runtime-metadata --skip-test shellcheck \
+        --skip-test validate-modules --skip-test yamllint) >"$tmp/sanity.txt" 2>&1 ||
+    fail "ansible-test sanity: $(cat "$tmp/sanity.txt")"
+
+# The README shows the example inventory and playbooks as they are.
+"$ansible_python" -c 'import sys
+readme = open(sys.argv[1]).read()
+for path in sys.argv[2:]:
+    lines = open(path).read().splitlines(True)
+    while lines and lines[0].startswith("#"):
+        lines.pop(0)
+    if "".join(lines) not in readme:
+        sys.exit("README.md does not show " + path + " as it is")' "$root/README.md" "$examples"/*.yml
+
+# Installed from the repository as a user would; the plays below use the installed copy.
+ansible-galaxy collection install -p "$tmp/collections" "$collection" >"$tmp/install.txt" 2>&1 ||
+    fail "ansible-galaxy collection install: $(cat "$tmp/install.txt")"
+export ANSIBLE_COLLECTIONS_PATH=$tmp/collections
+
+if [ ! -x "$cli" ]; then
+    echo "SKIP: $cli is not built"
+    exit 77
+fi
+export PATH=$build/cli:$PATH
+
+# A password and a secret setting that occur nowhere else, to look for in every output.
+password="Zp-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+export ZORV_TEST_PASSWORD=$password
+export ZORV_TEST_BACKUPS=$tmp/backups
+
+# Every byte the gateways receive goes to one transcript: a run that saves shows there as
+# write-system.
+transcript=$tmp/transcript.txt
+: >"$tmp/sim.txt"
+: >"$transcript"
+"$sim" --gateways "$gateways" --listen 127.0.0.1:0 --password "$password" \
+    --config "$here/gateway.cfg" --transcript "$transcript" >"$tmp/sim.txt" 2>&1 &
+sim_pid=$!
+for _ in $(seq 300); do
+    [ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] && break
+    kill -0 "$sim_pid" 2>/dev/null || fail "gateway-sim ended: $(cat "$tmp/sim.txt")"
+    sleep 0.1
+done
+ZORV_TEST_PORTS=$(sed -n 's/^gateway-sim: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/sim.txt" |
+    tr '\n' ' ')
+export ZORV_TEST_PORTS
+[ "$(wc -w <<<"$ZORV_TEST_PORTS")" -eq "$gateways" ] ||
+    fail "gateway-sim does not listen on $gateways ports: $(cat "$tmp/sim.txt")"
+
+# The client ends its lines with CR.
+saves() {
+    tr '\r' '\n' <"$transcript" | grep -c '^write-system$' || true
+}
+
+hosts=(gw1 gw2 gw3 gw4 gw5)
+
+# play NAME WANTED_EXIT ARGS...: one ansible-playbook run, at -vvv, kept in NAME.log.
+play() {
+    local log=$tmp/$1.log wanted=$2
+    shift 2
+    local rc=0
+    ansible-playbook -vvv -i "$here/inventory.yml" "$@" >"$log" 2>&1 || rc=$?
+    [ "$rc" -eq "$wanted" ] || fail "$(basename "$log" .log): ansible-playbook ended with $rc, not $wanted:
+$(tail -n 80 "$log")"
+}
+
+# recap NAME HOST CHANGED FAILED: the host's line of the play recap.
+recap() {
+    local line
+    line=$(grep -E "^$2 +:" "$tmp/$1.log" | tail -n 1)
+    [[ "$line" == *"changed=$3 "* && "$line" == *"failed=$4 "* ]] ||
+        fail "$1: $2 should have changed=$3 failed=$4: '$line'"
+}
+
+# verify NAME SERVER [LIMIT]: the facts module reads SERVER as every gateway's SIP server.
+verify() {
+    ZORV_PASSWORD=$password play "$1" 0 "$here/verify.yml" -e "expected_server=$2" \
+        ${3:+--limit "$3"}
+}
+
+# Back up every gateway; a second backup finds nothing new.
+play backup 0 "$examples/backup.yml"
+play backup-again 0 "$examples/backup.yml"
+for host in "${hosts[@]}"; do
+    recap backup "$host" 1 0
+    recap backup-again "$host" 0 0
+    file=$tmp/backups/$host.cfg
+    [ "$(stat -c %a "$file")" = 600 ] || fail "backup $file has mode $(stat -c %a "$file")"
+    grep -qx "sip-password $sip_secret" "$file" || fail "backup $file lacks the SIP secret"
+    grep -qx "sip-server $old_server" "$file" || fail "backup $file lacks the SIP server"
+done
+
+# Check mode: every gateway would change, the diff shows how, nothing is sent.
+play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
+for host in "${hosts[@]}"; do
+    recap check "$host" 1 0
+done
+grep -qx -- "-sip-server $old_server" "$tmp/check.log" || fail "check: the diff lacks the old server"
+grep -qx -- "+sip-server 10.20.0.77" "$tmp/check.log" || fail "check: the diff lacks the new server"
+grep -qx -- " sip-password <secret>" "$tmp/check.log" || fail "check: the diff shows no masked secret"
+[ "$(saves)" -eq 0 ] || fail "check mode sent a configuration"
+verify verify-check "$old_server"
+[ ! -e "$tmp/backups/gw1" ] || fail "check mode wrote a backup"
+
+# The real run changes every gateway, backing each up first; a second run changes nothing.
+play apply 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --diff
+play apply-again 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77
+for host in "${hosts[@]}"; do
+    recap apply "$host" 1 0
+    recap apply-again "$host" 0 0
+    saved=("$tmp/backups/$host"/*)
+    [ "${#saved[@]}" -eq 1 ] && [ -f "${saved[0]}" ] ||
+        fail "$host: one backup expected in $tmp/backups/$host: ${saved[*]}"
+    [ "$(stat -c %a "${saved[0]}")" = 600 ] || fail "backup ${saved[0]} is not mode 600"
+    grep -qx "sip-server $old_server" "${saved[0]}" || fail "backup ${saved[0]} lacks the old server"
+    grep -qx "sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
+done
+verify verify-apply 10.20.0.77
+[ "$(saves)" -eq "$gateways" ] || fail "$gateways saves expected, not $(saves)"
+play backup-changed 0 "$examples/backup.yml"
+for host in "${hosts[@]}"; do
+    recap backup-changed "$host" 1 0
+done
+
+# A refused login fails its gateway with zorv-cli's message and exit code; the others go on.
+play refused 2 "$examples/sip_server.yml" -i "$here/wrong-password.yml" -e sip_server=10.20.0.78
+for host in gw1 gw2 gw4 gw5; do
+    recap refused "$host" 1 0
+done
+recap refused gw3 0 1
+"$ansible_python" -c 'import json, sys
+log = open(sys.argv[1]).read()
+start = log.index("fatal: [gw3]: FAILED! => {")
+block = log[log.index("{", start):]
+result = json.loads(block[:block.index("\n}\n") + 2])
+assert result["rc"] == 5, result
+assert result["msg"].startswith("login refused"), result' "$tmp/refused.log" ||
+    fail "refused: gw3 did not fail with the refusal and exit code 5: $(grep -A12 'fatal: \[gw3\]' "$tmp/refused.log")"
+verify verify-refused 10.20.0.78 '!gw3'
+verify verify-refused-gw3 10.20.0.77 gw3
+
+# A backup restores its gateway (gw3 missed the last change); a script with a line no
+# setting takes fails and sends nothing.
+play restore-check 0 "$here/restore.yml" --limit gw2,gw3 --check
+recap restore-check gw2 1 0
+recap restore-check gw3 0 0
+play restore 0 "$here/restore.yml" --limit gw2,gw3
+recap restore gw2 1 0
+recap restore gw3 0 0
+verify verify-restore 10.20.0.77 gw2
+sent=$(saves)
+printf 'sip-ua\nsip-server 10.20.0.90\nsip-colour blue\n' >"$tmp/bad.cfg"
+play restore-bad 2 "$here/restore.yml" --limit gw2 -e "restore_src=$tmp/bad.cfg"
+recap restore-bad gw2 0 1
+grep -qF 'bad.cfg:3: no setting takes: sip-colour blue' "$tmp/restore-bad.log" ||
+    fail "restore-bad: the failure does not name the line"
+[ "$(saves)" -eq "$sent" ] || fail "restore-bad sent a configuration"
+
+# A secret setting given to the module: the diff says that its line changed, the backup
+# holds the new value.
+export ZORV_TEST_NEW_SECRET="Ns-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+play secret 0 "$here/secret.yml" --diff --limit gw1
+recap secret gw1 1 0
+grep -qx -- "+sip-password <secret>" "$tmp/secret.log" || fail "secret: the diff does not show the change"
+play backup-secret 0 "$examples/backup.yml" --limit gw1
+recap backup-secret gw1 1 0
+grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
+    fail "the backup of gw1 lacks the new SIP secret"
+
+# No output holds the login password or a secret setting, -vvv included.
+for log in "$tmp"/*.log; do
+    for secret in "$password" "$sip_secret" "$ZORV_TEST_NEW_SECRET"; do
+        ! grep -qF -- "$secret" "$log" || fail "$(basename "$log") shows a secret: $secret"
+    done
+done
+echo "PASS: the collection against $gateways simulated gateways"
