@@ -50,6 +50,8 @@ public:
     void CB_SerialChange();
     void BB_ConnectClick();
     void BB_CancelClick();
+    // Lists the serial ports the system has now; the chosen one stays.
+    void refreshPortList();
 
     // The TCP port used when the port field is not a number.
     static constexpr int kDefaultTcpPort = 514;

@@ -26,6 +26,7 @@ TF_Login::TF_Login() : Form("F_Login") {
     ED_Password.OnKeyPress = [this](char& key) { ED_PasswordKeyPress(key); };
     BB_OK.OnClick = [this] { BB_OKClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
+    setCancelButton(&BB_Cancel);
 }
 
 void TF_Login::ED_PasswordKeyPress(char& Key) {

@@ -108,8 +108,9 @@ void TF_Connection::buildDialog() {
     L_port.setBounds(103, 23, 19, 13);
     L_port.setCaption("Port");
     CB_Serial.setBounds(151, 18, 60, 21);
-    CB_Serial.setItems(SerialPort::availablePorts());
-    CB_Serial.setText(ComPort.port());
+    // A device the system does not list (a pseudo terminal) can be typed in.
+    CB_Serial.setEditable(true);
+    refreshPortList();
     GroupBox2.setBounds(8, 63, 302, 75);
     RB_TCP.setBounds(9, 31, 73, 17);
     RB_TCP.setCaption("TCP/IP");
@@ -141,10 +142,18 @@ void TF_Connection::buildDialog() {
     CB_Serial.OnChange = [this] { CB_SerialChange(); };
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
+    setCancelButton(&BB_Cancel);
+    // An adapter plugged in since the last show is listed.
+    OnShow = [this] { refreshPortList(); };
 
     if (connectionMemory) {
         restoreLastConnection(*this);
     }
+}
+
+void TF_Connection::refreshPortList() {
+    CB_Serial.setItems(SerialPort::availablePorts());
+    CB_Serial.setText(ComPort.port());
 }
 
 void TF_Connection::RB_SerialClick() {

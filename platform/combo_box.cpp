@@ -7,7 +7,7 @@ void ComboBox::setItems(const QList<QByteArray>& items) {
 }
 
 void ComboBox::setText(const QByteArray& text) {
-    assign(m_text, m_items.contains(text) ? text : QByteArray(), Aspect::Text);
+    assign(m_text, (m_editable || m_items.contains(text)) ? text : QByteArray(), Aspect::Text);
 }
 
 void ComboBox::pick(int index) {
@@ -15,6 +15,16 @@ void ComboBox::pick(int index) {
         return;
     }
     assign(m_text, m_items[index], Aspect::Text);
+    if (OnChange) {
+        dispatch(OnChange);
+    }
+}
+
+void ComboBox::type(const QByteArray& text) {
+    if (!enabled() || !m_editable) {
+        return;
+    }
+    assign(m_text, text, Aspect::Text);
     if (OnChange) {
         dispatch(OnChange);
     }

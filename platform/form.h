@@ -23,6 +23,9 @@ public:
     // The button Enter presses: the first visible one of the default buttons.
     Button* defaultButton() const;
     void setDefaultButtons(const QList<Button*>& buttons);
+    // The button Escape presses, when the window has one.
+    Button* cancelButton() const { return m_cancelButton; }
+    void setCancelButton(Button* button) { assign(m_cancelButton, button, Aspect::Options); }
 
     // A key with its modifier flags, as the menu shortcuts code it (Ctrl 0x4000 plus the key
     // code). Runs the menu item with that shortcut, shown or hidden; false when none has it.
@@ -44,4 +47,5 @@ private:
     Placement m_placement = ScreenCentre;
     bool m_alwaysOnTop = false;
     QList<Button*> m_defaultButtons;
+    Button* m_cancelButton = nullptr;
 };

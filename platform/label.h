@@ -7,10 +7,11 @@ class Label : public Control {
 public:
     Label(Control* parent, const char* name);
 
-    // Sized to its text by the view.
+    // Sized to its text by the view, as labels are unless told otherwise: a translated
+    // caption longer than the original one is shown whole.
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize) { assign(m_autoSize, autoSize, Aspect::Options); }
 
 private:
-    bool m_autoSize = false;
+    bool m_autoSize = true;
 };

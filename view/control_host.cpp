@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/control.h"
 #include "view/view_counters.h"
@@ -52,5 +53,62 @@ void ControlHost::layoutChildren() {
     }
     if (client) {
         client->setGeometry(free);
+    }
+    makeRoomForCaptions();
+}
+
+// A caption that grew with its text pushes the field beside it to the right; the field keeps
+// its right edge, so it stays inside its container.
+void ControlHost::makeRoomForCaptions() {
+    constexpr int kGap = 3;
+    for (const auto& [control, caption] : m_children) {
+        if (control->kind() == Control::Kind::CheckBox ||
+            control->kind() == Control::Kind::RadioButton) {
+            const QRect b = control->bounds();
+            if (control->align() == Control::Align::None) {
+                caption->resize(qMax(b.width(), caption->sizeHint().width()), b.height());
+            }
+        }
+        if (control->kind() != Control::Kind::Label || !caption->isVisibleTo(m_container)) {
+            continue;
+        }
+        const QRect text = caption->geometry();
+        for (const auto& [other, field] : m_children) {
+            const bool isField =
+                other->kind() == Control::Kind::Edit || other->kind() == Control::Kind::ComboBox;
+            const QRect place = field->geometry();
+            if (!isField || place.left() < text.left() || place.top() > text.bottom() ||
+                place.bottom() < text.top() || place.left() > text.right() + kGap) {
+                continue;
+            }
+            const int left = text.right() + 1 + kGap;
+            field->setGeometry(left, place.top(), qMax(place.right() + 1 - left, 20),
+                               place.height());
+        }
+    }
+    // A choice that grew into the next one on its row, or out of its container, moves to the
+    // left: the rightmost first, so a row shifts as a whole.
+    QList<QWidget*> choices;
+    for (const auto& [control, widget] : m_children) {
+        if ((control->kind() == Control::Kind::CheckBox ||
+             control->kind() == Control::Kind::RadioButton) &&
+            control->align() == Control::Align::None) {
+            choices.append(widget);
+        }
+    }
+    std::sort(choices.begin(), choices.end(),
+              [](QWidget* a, QWidget* b) { return a->x() > b->x(); });
+    for (QWidget* choice : choices) {
+        int limit = m_container->contentsRect().right() + 1;
+        for (QWidget* next : choices) {
+            const QRect g = next->geometry();
+            if (next != choice && g.left() > choice->x() &&
+                g.top() <= choice->geometry().bottom() && g.bottom() >= choice->y()) {
+                limit = qMin(limit, g.left() - kGap);
+            }
+        }
+        if (choice->geometry().right() + 1 > limit) {
+            choice->move(qMax(0, limit - choice->width()), choice->y());
+        }
     }
 }

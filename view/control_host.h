@@ -23,6 +23,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeRoomForCaptions();
+
     QWidget* m_container;
     QList<QPair<Control*, QWidget*>> m_children;
 };

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 #include "platform/controls.h"
 #include "platform/text_codec.h"
@@ -133,6 +136,18 @@ void FormWindow::applyVisible() {
         if (m_form->placement() == Form::ScreenCentre && screen()) {
             const QRect area = screen()->availableGeometry();
             move(area.center() - QPoint(b.width() / 2, b.height() / 2));
+        } else if (screen()) {
+            // Kept inside the screen's free area, on a screen smaller than the one it was
+            // placed for.
+            winId();
+            const QMargins frame = windowHandle()->frameMargins();
+            const QRect area = screen()->availableGeometry();
+            const QSize size = b.size().boundedTo(area.size().shrunkBy(frame));
+            resize(size);
+            const QSize outer = size.grownBy(frame);
+            const int x = qBound(area.left(), b.left(), area.right() + 1 - outer.width());
+            const int y = qBound(area.top(), b.top(), area.bottom() + 1 - outer.height());
+            move(x, y);
         } else {
             move(b.topLeft());
         }
@@ -156,11 +171,30 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    Button* button = m_form->defaultButton();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button) {
-        button->click();
-        event->accept();
-        return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        // The window's default button, else the focused one. Focus moves by itself when a
+        // focused button is hidden or disabled, so where a default button exists Enter keeps
+        // meaning it.
+        if (Button* button = m_form->defaultButton()) {
+            button->click();
+            event->accept();
+            return;
+        }
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isEnabled() && focused->isVisible()) {
+            focused->click();
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        if (Button* button = m_form->cancelButton()) {
+            button->click();
+            event->accept();
+            return;
+        }
     }
     QFrame::keyPressEvent(event);
 }

@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
+#include <QTranslator>
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,13 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The toolkit's own texts (the buttons of a message box) in the system's language, as the
+    // language file gives the window's.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&toolkitTexts);
+    }
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
     FileDialogWindow files;

@@ -1,5 +1,6 @@
 #include "view/widget_factory.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -77,9 +78,32 @@ QString displayLine(const QByteArray& line) {
     return fromCp949(shown);
 }
 
-class LineEdit : public QLineEdit {
+bool commandKey(const QKeyEvent* event) {
+    return event->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+}
+
+// A text field in which a key held with Alt or Ctrl is a shortcut or an accelerator, never a
+// typed character: the field sees only the key, so its own commands (copy, paste, select
+// all) still work.
+class FieldLineEdit : public QLineEdit {
 public:
-    LineEdit(Edit* model, QWidget* parent) : QLineEdit(parent), m_model(model) {
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (commandKey(event)) {
+            QKeyEvent keyOnly(event->type(), event->key(), event->modifiers());
+            QLineEdit::keyPressEvent(&keyOnly);
+            event->setAccepted(keyOnly.isAccepted());
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+class LineEdit : public FieldLineEdit {
+public:
+    LineEdit(Edit* model, QWidget* parent) : FieldLineEdit(parent), m_model(model) {
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (m_model->addressMask()) {
                 m_model->setText(toCp949(displayText()));
@@ -99,14 +123,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         const QString typed = event->text();
-        if (enter || (typed.size() == 1 && typed[0].unicode() < 0x80 && typed[0].isPrint())) {
+        if (!commandKey(event) &&
+            (enter || (typed.size() == 1 && typed[0].unicode() < 0x80 && typed[0].isPrint()))) {
             const char key = enter ? '\r' : static_cast<char>(typed[0].unicode());
             if (m_model->keyPress(key) == 0) {
                 event->accept();
                 return;
             }
         }
-        QLineEdit::keyPressEvent(event);
+        FieldLineEdit::keyPressEvent(event);
     }
 
     void focusOutEvent(QFocusEvent* event) override {
@@ -177,6 +202,14 @@ public:
                 m_updating = false;
             }
         });
+        // The operator's reading position: new text follows the bottom only when he was
+        // there.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (!m_updating) {
+                m_following = value >= verticalScrollBar()->maximum();
+                m_position = value;
+            }
+        });
         connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
             if (aspect == Control::Aspect::Options) {
                 setReadOnly(m_model->readOnly());
@@ -195,7 +228,13 @@ private:
         }
         m_updating = true;
         setPlainText(lines.join(QLatin1Char('\n')));
+        keepReadingPosition();
         m_updating = false;
+    }
+
+    void keepReadingPosition() {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(m_following ? bar->maximum() : qMin(m_position, bar->maximum()));
     }
 
     void append(const QByteArray& line) {
@@ -234,7 +273,7 @@ private:
             cursor.movePosition(QTextCursor::End);
             cursor.insertText(QLatin1Char('\n') + m_pending.join(QLatin1Char('\n')));
         }
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        keepReadingPosition();
         m_pending.clear();
         m_updating = false;
     }
@@ -244,6 +283,8 @@ private:
     int m_shownThisTurn = 0;
     bool m_flushArmed = false;
     bool m_updating = false;
+    bool m_following = true;
+    int m_position = 0;
 };
 
 QWidget* buildMemo(Memo* model, QWidget* parent) {
@@ -325,7 +366,7 @@ QWidget* buildRadioButton(RadioButton* model, QWidget* parent) {
 QWidget* buildRadioGroup(RadioGroup* model, QWidget* parent) {
     auto* group = new QGroupBox(parent);
     auto* layout = new QGridLayout(group);
-    layout->setContentsMargins(8, 2, 8, 4);
+    layout->setContentsMargins(4, 2, 2, 4);
     auto apply = [model, group, layout] {
         group->setTitle(fromCp949(model->caption()).trimmed());
         QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
@@ -459,22 +500,46 @@ QWidget* buildImage(Image* model, QWidget* parent) {
     return new PictureWidget(model, parent);
 }
 
+// An auto-sized label takes the size of its text, again when its font changes; any other
+// keeps its place and size.
+class LabelView : public QLabel {
+public:
+    LabelView(Label* model, QWidget* parent) : QLabel(parent), m_model(model) {
+        connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options ||
+                aspect == Control::Aspect::Geometry) {
+                apply();
+            }
+        });
+        apply();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitToText();
+        }
+    }
+
+private:
+    void apply() {
+        setProperty("autoSized", m_model->autoSize());
+        setText(fromCp949(m_model->caption()));
+        fitToText();
+    }
+
+    void fitToText() {
+        if (m_model->autoSize()) {
+            resize(sizeHint());
+        }
+    }
+
+    Label* m_model;
+};
+
 QWidget* buildLabel(Label* model, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    auto apply = [model, label] {
-        label->setProperty("autoSized", model->autoSize());
-        label->setText(fromCp949(model->caption()));
-        if (model->autoSize()) {
-            label->adjustSize();
-        }
-    };
-    QObject::connect(model, &Control::changed, label, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options) {
-            apply();
-        }
-    });
-    apply();
-    return label;
+    return new LabelView(model, parent);
 }
 
 QWidget* buildButton(Button* model, QWidget* parent) {
@@ -493,24 +558,59 @@ QWidget* buildButton(Button* model, QWidget* parent) {
 
 QWidget* buildComboBox(ComboBox* model, QWidget* parent) {
     auto* box = new QComboBox(parent);
-    box->setEditable(false);
+    box->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(box, &QComboBox::activated, box, [model](int index) { model->pick(index); });
-    auto apply = [model, box] {
+    auto applyText = [model, box] {
+        const QString text = fromCp949(model->text());
+        const int index = model->items().indexOf(model->text());
+        const QSignalBlocker quiet(box);
+        if (model->editable()) {
+            if (box->currentText() != text) {
+                box->setCurrentIndex(index);
+                box->setEditText(text);
+            }
+        } else {
+            box->setCurrentIndex(index);
+        }
+    };
+    auto applyItems = [model, box, applyText] {
         QStringList items;
         for (const QByteArray& item : model->items()) {
             items.append(fromCp949(item));
         }
-        const QSignalBlocker quiet(box);
-        box->clear();
-        box->addItems(items);
-        box->setCurrentIndex(model->items().indexOf(model->text()));
-    };
-    QObject::connect(model, &Control::changed, box, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Items || aspect == Control::Aspect::Text) {
-            apply();
+        {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            box->addItems(items);
         }
-    });
-    apply();
+        applyText();
+    };
+    auto applyOptions = [model, box, applyItems] {
+        if (box->isEditable() == model->editable()) {
+            return;
+        }
+        box->setEditable(model->editable());
+        if (model->editable()) {
+            auto* line = new FieldLineEdit(box);
+            box->setLineEdit(line);
+            line->setValidator(new Cp949Validator(line));
+            QObject::connect(line, &QLineEdit::textEdited, box,
+                             [model](const QString& text) { model->type(toCp949(text)); });
+        }
+        applyItems();
+    };
+    QObject::connect(model, &Control::changed, box,
+                     [applyText, applyItems, applyOptions](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Items) {
+                             applyItems();
+                         } else if (aspect == Control::Aspect::Text) {
+                             applyText();
+                         } else if (aspect == Control::Aspect::Options) {
+                             applyOptions();
+                         }
+                     });
+    applyOptions();
+    applyItems();
     return box;
 }
 
@@ -583,7 +683,9 @@ void applyStyle(Control* control, QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
     widget->setFont(fontFor(control->font(), parent ? parent->font() : widget->font()));
     QPalette palette = widget->palette();
-    const QColor background = colorOf(control->color(), palette);
+    // System colours are the application's: a colour set earlier is not one of them.
+    const QPalette system = QApplication::palette(widget);
+    const QColor background = colorOf(control->color(), system);
     if (background.isValid()) {
         // Text areas paint their base; containers their window colour, which their children
         // inherit without changing their own text areas.
@@ -593,7 +695,7 @@ void applyStyle(Control* control, QWidget* widget) {
         palette.setColor(textArea ? QPalette::Base : QPalette::Window, background);
         widget->setAutoFillBackground(true);
     }
-    const QColor text = colorOf(control->font().color, palette);
+    const QColor text = colorOf(control->font().color, system);
     if (text.isValid()) {
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Text, text);

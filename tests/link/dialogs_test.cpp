@@ -114,12 +114,37 @@ TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
     EXPECT_EQ(conn().ED_host.text(), QByteArray("10.0.0.9"));
 }
 
-TEST_F(WindowTest, PickingAPortRenamesTheSerialPort) {
+TEST_F(WindowTest, PickingOrTypingAPortRenamesTheSerialPort) {
     conn().CB_Serial.setItems({"ttyS0", "ttyS1", "ttyUSB0"});
     conn().CB_Serial.pick(2);
     EXPECT_EQ(conn().ComPort.port(), QByteArray("ttyUSB0"));
-    conn().CB_Serial.setText("not-listed");
-    EXPECT_TRUE(conn().CB_Serial.text().isEmpty());
+    // A pseudo terminal the system does not list is typed in.
+    conn().CB_Serial.type("/tmp/zorv-gateway-123");
+    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
+    // Shown again, the list is the system's of now and the typed choice stays.
+    conn().show();
+    EXPECT_EQ(conn().CB_Serial.items(), SerialPort::availablePorts());
+    EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+}
+
+TEST(ComboBoxTest, OnlyAnEditableBoxTakesATextItDoesNotList) {
+    ComboBox box(nullptr, "box");
+    box.setItems({"ttyS0"});
+    int changes = 0;
+    box.OnChange = [&] { ++changes; };
+    box.setText("not-listed");
+    box.type("typed");
+    EXPECT_TRUE(box.text().isEmpty());
+    EXPECT_EQ(changes, 0);
+    box.setEditable(true);
+    box.setText("not-listed");
+    EXPECT_EQ(box.text(), QByteArray("not-listed"));
+    EXPECT_EQ(changes, 0);
+    box.type("typed");
+    EXPECT_EQ(box.text(), QByteArray("typed"));
+    EXPECT_EQ(changes, 1);
 }
 
 class LoginTest : public WindowTest {

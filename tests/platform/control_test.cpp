@@ -138,7 +138,7 @@ TEST(Control, EachChangeNamesTheAspectItChanged) {
          },
          A::Font},
         {"color", &label, [&] { label.setColor(ColorHint::custom(rgb(1, 2, 3))); }, A::Color},
-        {"auto size", &label, [&] { label.setAutoSize(true); }, A::Options},
+        {"auto size", &label, [&] { label.setAutoSize(false); }, A::Options},
         {"edit text", &edit, [&] { edit.setText("typed"); }, A::Text},
         {"password", &edit, [&] { edit.setPassword(true); }, A::Options},
         {"checked", &check, [&] { check.setChecked(true); }, A::Value},

@@ -1,0 +1,192 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+
+#include "i18n/language_table.h"
+#include "link/U_login.h"
+#include "platform/text_codec.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/test_directory.h"
+#include "tests/support/window_test.h"
+#include "view/form_window.h"
+
+namespace {
+
+// English values for the keys that are not plain English words; every other key is its own
+// value, as a translator starting from the key list would write it.
+const QMap<QByteArray, QByteArray> kEnglish = {
+    {"sip-username", "SIP user name"},
+    {"sip-password", "SIP password"},
+    {"sip-primary-server", "Primary SIP server"},
+    {"sip-secondary-server", "Secondary SIP server"},
+    {"primary-call-agent", "Primary call agent"},
+    {"secondary-call-agent", "Secondary call agent"},
+    {"H323_ID", "H.323 ID"},
+    {"VANT software version", "Gateway software version"},
+    {"Zorv setup software version", "Setup software version"},
+    {"Save was complete", "Save was complete."},
+    {"Please restart, if you want to apply to a modification", "Restart the gateway to apply it."},
+};
+
+QByteArray englishLanguageFile() {
+    QByteArray file;
+    for (const LanguageKey& key : languageKeys()) {
+        const QByteArray name(key.key);
+        file += name + " = " + kEnglish.value(name, name) + "\r\n";
+    }
+    return file;
+}
+
+QString shownText(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+QString describe(const QWidget* w) {
+    return w->objectName() + QStringLiteral(" \"") +
+           (qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text()
+            : qobject_cast<const QAbstractButton*>(w)
+                ? qobject_cast<const QAbstractButton*>(w)->text()
+            : qobject_cast<const QGroupBox*>(w) ? qobject_cast<const QGroupBox*>(w)->title()
+                                                : QString()) +
+           QStringLiteral("\"");
+}
+
+// The room a caption needs inside its widget.
+int neededWidth(const QWidget* w) {
+    const QFontMetrics metrics(w->font());
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        return metrics.horizontalAdvance(label->text()) + 2 * label->margin() +
+               2 * label->frameWidth();
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(w)) {
+        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+        return metrics.horizontalAdvance(shownText(button->text())) + margin;
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        return w->sizeHint().width();
+    }
+    if (auto* group = qobject_cast<const QGroupBox*>(w)) {
+        return group->title().isEmpty() ? 0 : metrics.horizontalAdvance(group->title()) + 8;
+    }
+    return 0;
+}
+
+bool isCaption(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QGroupBox*>(w);
+}
+
+bool isField(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// Every caption shown in a window that is cut, runs out of its container or covers a field
+// beside it.
+QStringList clippedCaptions(QWidget& window) {
+    QStringList faults;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || !isCaption(w) || !w->parentWidget() ||
+            qobject_cast<QLineEdit*>(w->parentWidget())) {
+            continue;
+        }
+        // Pictures drawn as labels and the combo box's own parts carry no caption.
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->text().isEmpty()) {
+            continue;
+        }
+        if (neededWidth(w) > w->width()) {
+            faults << QStringLiteral("%1 cut: needs %2, has %3")
+                          .arg(describe(w))
+                          .arg(neededWidth(w))
+                          .arg(w->width());
+        }
+        const QWidget* parent = w->parentWidget();
+        if (!parent->rect().contains(w->geometry().adjusted(0, 0, -1, 0).topRight()) &&
+            !qobject_cast<const QTabWidget*>(parent)) {
+            faults << QStringLiteral("%1 runs out of %2").arg(describe(w), parent->objectName());
+        }
+        if (qobject_cast<QLabel*>(w)) {
+            for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (isField(sibling) && sibling->isVisibleTo(&window) &&
+                    sibling->geometry().intersects(w->geometry())) {
+                    faults
+                        << QStringLiteral("%1 covers %2").arg(describe(w), sibling->objectName());
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+// Every window with a language file, each page of the main window shown in turn.
+class CaptionFitTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            QFile file(dir.filePath(QStringLiteral("language.cfg")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(englishLanguageFile());
+        }
+    }
+
+    QString shot(const QString& name) const {
+        return name + (GetParam() ? QStringLiteral("_english") : QStringLiteral("_korean"));
+    }
+
+    void expectNoClippedCaption(QWidget& window, const QString& where) {
+        QApplication::processEvents();
+        const QStringList faults = clippedCaptions(window);
+        EXPECT_TRUE(faults.isEmpty())
+            << where.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        saveScreenshot(window, shot(where));
+    }
+
+    TestDirectory dir{false};
+};
+
+}  // namespace
+
+TEST_P(CaptionFitTest, EveryWindowShowsItsCaptionsWhole) {
+    FormWindow mainWindow(&main());
+    FormWindow connection(&conn());
+    FormWindow login(F_Login);
+    FormWindow console(&debug());
+    main().show();
+    if (GetParam()) {
+        ASSERT_EQ(fromCp949(main().Tab_LAN.caption()), QStringLiteral("LAN"));
+    } else {
+        ASSERT_EQ(fromCp949(main().Tab_PSTN.caption()).isEmpty(), false);
+    }
+    expectNoClippedCaption(mainWindow, QStringLiteral("main_window"));
+    main().P_main.hide();
+    for (int i = 0; i < main().PageControl1.pages().size(); ++i) {
+        main().PageControl1.setActivePageIndex(i);
+        expectNoClippedCaption(
+            mainWindow,
+            QStringLiteral("page_") + QString::fromLatin1(main().PageControl1.pages()[i]->name()));
+    }
+    conn().show();
+    expectNoClippedCaption(connection, QStringLiteral("connection_dialog"));
+    conn().RB_TCP.click();
+    expectNoClippedCaption(connection, QStringLiteral("connection_dialog_tcp"));
+    F_Login->show();
+    expectNoClippedCaption(login, QStringLiteral("login_dialog"));
+    debug().show();
+    expectNoClippedCaption(console, QStringLiteral("debug_console"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "English" : "Korean");
+                         });

@@ -1,0 +1,140 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "link/U_login.h"
+#include "tests/support/window_test.h"
+#include "view/form_window.h"
+
+namespace {
+
+// The dialogs worked with the keyboard only, through their real widgets.
+class KeyboardTest : public WindowTest {
+protected:
+    void SetUp() override {
+        main().Msg_Input_Host = "input host";
+        main().Msg_Fill_All = "fill all";
+    }
+
+    // Shows a dialog's window and makes it the active one, as the operator's desktop does.
+    void showWindow(FormWindow& window) {
+        window.form()->show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template <typename W>
+    static W* child(FormWindow& window, const char* name) {
+        W* w = window.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    FormWindow connection{&conn()};
+    FormWindow login{F_Login};
+};
+
+struct KeyCase {
+    const char* name;
+    bool loginDialog;
+    const char* focused;  // the widget with the focus
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool stillShown;      // the dialog after the key
+    const char* boxText;  // the warning the key leads to, or none
+};
+
+class KeyOnDialogTest : public KeyboardTest, public ::testing::WithParamInterface<KeyCase> {};
+
+}  // namespace
+
+TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
+    const KeyCase& c = GetParam();
+    FormWindow& window = c.loginDialog ? login : connection;
+    if (!c.loginDialog) {
+        // TCP/IP with no host: OK warns and keeps the dialog.
+        conn().RB_TCP.click();
+    }
+    showWindow(window);
+    QWidget* focused = child<QWidget>(window, c.focused);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
+    // An accelerator presses its button as a click shown on the button, a moment later.
+    waitUntil([&] { return !window.form()->visible() || !boxes.shown.isEmpty(); });
+    EXPECT_EQ(window.form()->visible(), c.stillShown);
+    if (c.boxText) {
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QByteArray(c.boxText));
+    } else {
+        EXPECT_TRUE(boxes.shown.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyOnDialogTest,
+    ::testing::Values(KeyCase{"EnterOnConnectionOk", false, "BB_Connect", Qt::Key_Return,
+                              Qt::NoModifier, true, "input host"},
+                      KeyCase{"KeypadEnterOnConnectionOk", false, "BB_Connect", Qt::Key_Enter,
+                              Qt::KeypadModifier, true, "input host"},
+                      KeyCase{"EnterOnConnectionCancel", false, "BB_Cancel", Qt::Key_Return,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"EscapeInConnectionHostField", false, "ED_host", Qt::Key_Escape,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"EscapeOnConnectionOk", false, "BB_Connect", Qt::Key_Escape,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"AltOInPortFieldIsOk", false, "ED_TCP", Qt::Key_O, Qt::AltModifier,
+                              true, "input host"},
+                      KeyCase{"AltCInHostFieldIsCancel", false, "ED_host", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr},
+                      KeyCase{"EnterOnLoginOk", true, "BB_OK", Qt::Key_Return, Qt::NoModifier, true,
+                              "fill all"},
+                      KeyCase{"EnterOnLoginCancel", true, "BB_Cancel", Qt::Key_Return,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"EscapeInLoginIdField", true, "ED_ID", Qt::Key_Escape, Qt::NoModifier,
+                              false, nullptr},
+                      KeyCase{"AltOInLoginIdFieldIsOk", true, "ED_ID", Qt::Key_O, Qt::AltModifier,
+                              true, "fill all"},
+                      KeyCase{"AltCInPasswordFieldIsCancel", true, "ED_Password", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, KeysWithAltOrCtrlNeverTypeIntoAField) {
+    conn().RB_TCP.click();
+    showWindow(connection);
+    auto* port = child<QLineEdit>(connection, "ED_TCP");
+    port->setFocus();
+    port->end(false);
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier)}) {
+        QTest::keyClick(port, Qt::Key_X, modifiers);
+        QTest::keyClick(port, Qt::Key_5, modifiers);
+    }
+    EXPECT_EQ(port->text(), QStringLiteral("514"));
+    EXPECT_EQ(conn().ED_TCP.text(), QByteArray("514"));
+    // The field's own commands still work: select all, then type over it.
+    QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(port, "5140");
+    EXPECT_EQ(conn().ED_TCP.text(), QByteArray("5140"));
+}
+
+TEST_F(KeyboardTest, ADevicePathTypedIntoThePortChooserIsThePort) {
+    showWindow(connection);
+    auto* chooser = child<QComboBox>(connection, "CB_Serial");
+    ASSERT_TRUE(chooser->isEditable());
+    chooser->setFocus();
+    chooser->lineEdit()->selectAll();
+    QTest::keyClicks(chooser->lineEdit(), "/tmp/zorv-gateway-4711");
+    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-4711"));
+    EXPECT_EQ(chooser->currentText(), QStringLiteral("/tmp/zorv-gateway-4711"));
+    // Shown again after a cancel, the list is read anew and the typed port stays.
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(conn().visible());
+    conn().CB_Serial.setItems({"stale"});
+    showWindow(connection);
+    EXPECT_EQ(chooser->findText(QStringLiteral("stale")), -1);
+    EXPECT_EQ(chooser->currentText(), QStringLiteral("/tmp/zorv-gateway-4711"));
+}
