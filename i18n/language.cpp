@@ -29,10 +29,6 @@ public:
     throw LanguageFileError(file.errorString().toLocal8Bit().toStdString());
 }
 
-[[noreturn]] void fail(const QString& path, const QByteArray& reason) {
-    throw LanguageFileError((QFile::encodeName(path) + ": " + reason).toStdString());
-}
-
 // Whether anything at all (a file, a directory, a link even to nothing) has the name.
 bool nameTaken(const QString& path) {
     struct stat status {};
