@@ -3,6 +3,7 @@
 #include "link/U_login.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -339,15 +340,7 @@ TEST_P(RuleTest, LineRulesWriteTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, RuleTest, ::testing::ValuesIn(ruleCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 TEST_F(ReaderTest, TheEmptySecondCallOfACrLfLineRepeatsTokenOneRules) {
     // Under codes 4 and 6 the call for the LF sees the line's later tokens again.

@@ -2,6 +2,7 @@
 
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -293,12 +294,4 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveValueTest, ::testing::ValuesIn(kValueCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });

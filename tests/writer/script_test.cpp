@@ -4,6 +4,7 @@
 
 #include "protocol/request_code.h"
 #include "tests/support/recording_link.h"
+#include "tests/support/test_names.h"
 #include "tests/support/window_test.h"
 #include "tools/gateway-sim/gateway_config.h"
 #include "tools/gateway-sim/script_parser.h"
@@ -477,15 +478,7 @@ TEST_P(ScriptVariantTest, TheScriptFollowsTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScriptVariantTest, ::testing::ValuesIn(kVariants),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 TEST_F(ScriptTest, TheLeaseTimeFollowsTheNetworkType) {
     main().RG_Network_type.setItemIndex(2);
