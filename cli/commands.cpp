@@ -271,7 +271,7 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
             return r;
         }
         log.setLoginPassword(password);
-        log.note("zorv-cli " + o.commandName.toLocal8Bit() + " " + t.endpoint.spec().toLocal8Bit());
+        log.note("zorv-cli " + o.commandName.toLocal8Bit() + " " + t.endpoint.text().toLocal8Bit());
     }
     {
         GatewayDriver driver({login, password, o.timeout * 1000, log.isOpen() ? &log : nullptr});

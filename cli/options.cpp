@@ -247,7 +247,7 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     return ParseOutcome::Run;
 }
 
-QStringList workerArguments(const Options& o, const QString& name, const QString& spec,
+QStringList workerArguments(const Options& o, const QString& name, const QString& targetText,
                             const QByteArray& login, const QString& sessionLog) {
     QStringList args{o.commandName,
                      QStringLiteral("--worker"),
@@ -275,7 +275,7 @@ QStringList workerArguments(const Options& o, const QString& name, const QString
             args << QLatin1String(option) << value;
         }
     }
-    args << QStringLiteral("--") << spec;
+    args << QStringLiteral("--") << targetText;
     if (!o.file.isEmpty()) {
         args << o.file;
     }

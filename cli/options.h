@@ -47,5 +47,5 @@ QByteArray manualPage(const QByteArray& version);
 
 // The command line of a worker for one target: the run's options without targets,
 // inventory and outputs that belong to the parent.
-QStringList workerArguments(const Options& options, const QString& name, const QString& spec,
+QStringList workerArguments(const Options& options, const QString& name, const QString& targetText,
                             const QByteArray& login, const QString& sessionLog);

@@ -3,8 +3,8 @@
 #include <QHostAddress>
 
 #include "app/U_zorv_config_main.h"
-#include "writer/script_secrets.h"
 #include "link/U_connection.h"
+#include "writer/script_secrets.h"
 
 namespace {
 

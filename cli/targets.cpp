@@ -4,47 +4,47 @@
 
 #include <QRegularExpression>
 
-QString Endpoint::spec() const {
+QString Endpoint::text() const {
     if (serial) {
         return QStringLiteral("serial:") + QString::fromLocal8Bit(device);
     }
     return QStringLiteral("tcp:%1:%2").arg(QString::fromLatin1(host)).arg(port);
 }
 
-bool parseEndpoint(const QString& spec, Endpoint* endpoint, QString* error) {
+bool parseEndpoint(const QString& targetText, Endpoint* endpoint, QString* error) {
     Endpoint e;
-    if (spec.startsWith(QLatin1String("serial:"))) {
+    if (targetText.startsWith(QLatin1String("serial:"))) {
         e.serial = true;
-        e.device = spec.mid(7).toLocal8Bit();
+        e.device = targetText.mid(7).toLocal8Bit();
         if (e.device.isEmpty()) {
-            *error =
-                QStringLiteral("%1: a serial target names its device, e.g. serial:ttyS0").arg(spec);
+            *error = QStringLiteral("%1: a serial target names its device, e.g. serial:ttyS0")
+                         .arg(targetText);
             return false;
         }
         *endpoint = e;
         return true;
     }
-    if (!spec.startsWith(QLatin1String("tcp:"))) {
+    if (!targetText.startsWith(QLatin1String("tcp:"))) {
         *error = QStringLiteral(
                      "%1: a target is tcp:HOST[:PORT], serial:DEVICE or a host of "
                      "the inventory")
-                     .arg(spec);
+                     .arg(targetText);
         return false;
     }
-    QString rest = spec.mid(4);
+    QString rest = targetText.mid(4);
     const int colon = static_cast<int>(rest.lastIndexOf(QLatin1Char(':')));
     if (colon >= 0) {
         bool ok = false;
         const int port = rest.mid(colon + 1).toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
-            *error = QStringLiteral("%1: the port is a number from 1 to 65535").arg(spec);
+            *error = QStringLiteral("%1: the port is a number from 1 to 65535").arg(targetText);
             return false;
         }
         e.port = port;
         rest = rest.left(colon);
     }
     if (rest.isEmpty() || rest.contains(QLatin1Char(' '))) {
-        *error = QStringLiteral("%1: no host").arg(spec);
+        *error = QStringLiteral("%1: no host").arg(targetText);
         return false;
     }
     e.host = rest.toLatin1();

@@ -10,7 +10,7 @@ struct Endpoint {
     QByteArray host;  // TCP: a dotted address or a host name
     int port = 514;
     QByteArray device;  // serial: ttyS0, /dev/ttyUSB0, COM1
-    QString spec() const;
+    QString text() const;
 };
 
 // Where the login password of a target comes from.
@@ -28,7 +28,7 @@ struct Target {
 };
 
 // "tcp:HOST[:PORT]" (514 by default) or "serial:DEVICE".
-bool parseEndpoint(const QString& spec, Endpoint* endpoint, QString* error);
+bool parseEndpoint(const QString& targetText, Endpoint* endpoint, QString* error);
 
 // The hosts of an inventory file (YAML: defaults and hosts), in the file's order, with
 // their overrides resolved against the defaults.

@@ -61,7 +61,7 @@ private:
         auto* process = new QProcess(this);
         process->setProgram(QCoreApplication::applicationFilePath());
         process->setArguments(workerArguments(
-            m_options, job.target.name, job.target.endpoint.spec(), job.login, job.sessionLog));
+            m_options, job.target.name, job.target.endpoint.text(), job.login, job.sessionLog));
         connect(process, &QProcess::finished, this,
                 [this, process, index](int exitCode, QProcess::ExitStatus status) {
                     done(process, index, status == QProcess::NormalExit ? exitCode : -1);

@@ -57,17 +57,17 @@ for module in config facts; do
             fail "ansible-doc zorv.gateway.$module lacks '$part': $(cat "$tmp/doc-$module.txt")"
     done
 done
-# Each module's documented options are its argument spec: names, types, defaults, required.
+# Each module's documented options are its argument_spec: names, types, defaults, required.
 "$ansible_python" -c 'import importlib, json, subprocess, sys
 sys.path.insert(0, sys.argv[1])
 for name in ("config", "facts"):
     full = "zorv.gateway." + name
     doc = json.loads(subprocess.check_output(["ansible-doc", "--json", full]))[full]["doc"]
-    spec = importlib.import_module(
+    arguments = importlib.import_module(
         "ansible_collections.zorv.gateway.plugins.modules." + name).argument_spec()
-    if set(doc["options"]) != set(spec):
-        sys.exit("%s documents %s but takes %s" % (full, sorted(doc["options"]), sorted(spec)))
-    for option, taken in spec.items():
+    if set(doc["options"]) != set(arguments):
+        sys.exit("%s documents %s but takes %s" % (full, sorted(doc["options"]), sorted(arguments)))
+    for option, taken in arguments.items():
         documented = doc["options"][option]
         for key, fallback in (("type", "str"), ("default", None), ("required", False)):
             if documented.get(key, fallback) != taken.get(key, fallback):

@@ -5,9 +5,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "writer/script_secrets.h"
 #include "tests/cli/cli_support.h"
 #include "tests/support/gateway_fixture.h"
+#include "writer/script_secrets.h"
 
 using gwsim::GatewayConfig;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "writer/script_secrets.h"
 #include "cli/session_log.h"
 #include "tests/support/test_directory.h"
+#include "writer/script_secrets.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 namespace {
 
 struct EndpointCase {
-    const char* spec;
+    const char* targetText;
     bool ok;
     bool serial;
     const char* hostOrDevice;
@@ -33,7 +33,7 @@ const EndpointCase kEndpoints[] = {
 };
 
 void PrintTo(const EndpointCase& c, std::ostream* os) {
-    *os << c.spec;
+    *os << c.targetText;
 }
 
 class EndpointTest : public ::testing::TestWithParam<EndpointCase> {};
@@ -51,7 +51,7 @@ TEST_P(EndpointTest, ParsesATargetOrSaysWhy) {
     const EndpointCase& c = GetParam();
     Endpoint e;
     QString error;
-    ASSERT_EQ(parseEndpoint(QString::fromLatin1(c.spec), &e, &error), c.ok) << c.spec;
+    ASSERT_EQ(parseEndpoint(QString::fromLatin1(c.targetText), &e, &error), c.ok) << c.targetText;
     if (!c.ok) {
         EXPECT_FALSE(error.isEmpty());
         return;

@@ -185,14 +185,14 @@ def setting_arguments(module):
 
 
 def argument_spec():
-    spec = connection_spec()
-    spec.update(
+    arguments = connection_spec()
+    arguments.update(
         src=dict(type='path'),
         settings=dict(type='dict'),
         backup=dict(type='bool', default=False),
         backup_dir=dict(type='path'),
     )
-    return spec
+    return arguments
 
 
 def main():

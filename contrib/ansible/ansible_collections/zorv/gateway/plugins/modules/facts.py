@@ -164,9 +164,9 @@ def backup_into(module, dest):
 
 
 def argument_spec():
-    spec = connection_spec()
-    spec.update(dest=dict(type='path'))
-    return spec
+    arguments = connection_spec()
+    arguments.update(dest=dict(type='path'))
+    return arguments
 
 
 def main():
