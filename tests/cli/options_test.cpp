@@ -63,7 +63,7 @@ TEST_P(EndpointTest, ParsesATargetOrSaysWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Specs, EndpointTest, ::testing::ValuesIn(kEndpoints));
+INSTANTIATE_TEST_SUITE_P(Targets, EndpointTest, ::testing::ValuesIn(kEndpoints));
 
 TEST(Inventory, HostsTakeTheDefaultsAndTheirOwnOverrides) {
     TestDirectory dir;
