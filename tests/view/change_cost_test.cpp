@@ -180,11 +180,12 @@ TEST_F(TextAreaTest, AFloodOfLinesStaysWithinAMemoryBound) {
         debug().Display.append(line);
     }
     QApplication::processEvents();
-    const qint64 grown = processMemoryKb("VmHWM") - before;
     EXPECT_EQ(display->document()->blockCount(), debug().Display.maxLines());
 #ifndef __SANITIZE_ADDRESS__
     // (AddressSanitizer holds freed memory back, so the resident size says nothing there.)
-    EXPECT_LT(grown, 48 * 1024) << "kB grown during the flood";
+    EXPECT_LT(processMemoryKb("VmHWM") - before, 48 * 1024) << "kB grown during the flood";
+#else
+    static_cast<void>(before);
 #endif
 }
 
