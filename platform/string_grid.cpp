@@ -1,38 +1,72 @@
 #include "platform/string_grid.h"
 
-StringGrid::StringGrid(Control* parent, const char* name, int columns)
-    : Control(Kind::StringGrid, parent, name), m_colCount(columns) {
-    m_cells.append(QList<QByteArray>(columns));
+quint64 StringGrid::Column::shortForm(const QByteArray& text) {
+    if (text.size() > 7) {
+        return kLongText;
+    }
+    quint64 form = quint64(text.size()) << 56;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        form |= quint64(quint8(text[i])) << (8 * i);
+    }
+    return form;
 }
+
+StringGrid::StringGrid(Control* parent, const char* name, int columns)
+    : Control(Kind::StringGrid, parent, name),
+      m_colCount(columns),
+      m_columns(columns, Column{QList<QByteArray>(m_rowCount), QList<quint64>(m_rowCount)}) {}
 
 void StringGrid::setRowCount(int rows) {
     rows = qMax(1, rows);
-    if (rows == m_cells.size()) {
+    if (rows == m_rowCount) {
         return;
     }
-    const int before = m_cells.size();
-    m_cells.resize(rows);
-    // Only the new rows need their cells; a grid grown row by row stays linear.
-    for (int row = before; row < rows; ++row) {
-        m_cells[row].resize(m_colCount);
+    m_rowCount = rows;
+    for (Column& column : m_columns) {
+        column.texts.resize(rows);
+        column.shortForms.resize(rows);
     }
     emit changed(Aspect::Rows);
 }
 
 QByteArray StringGrid::cell(int col, int row) const {
-    if (row < 0 || row >= m_cells.size() || col < 0 || col >= m_colCount) {
+    if (row < 0 || row >= m_rowCount || col < 0 || col >= m_colCount) {
         return {};
     }
-    return m_cells[row][col];
+    return m_columns[col].texts[row];
+}
+
+void StringGrid::store(int col, int row, const QByteArray& text, quint64 textForm) {
+    Column& column = m_columns[col];
+    column.texts[row] = text;
+    column.shortForms[row] = textForm;
+    emit cellChanged(col, row);
 }
 
 void StringGrid::setCell(int col, int row, const QByteArray& text) {
-    if (row < 0 || row >= m_cells.size() || col < 0 || col >= m_colCount ||
-        m_cells[row][col] == text) {
+    if (row < 0 || row >= m_rowCount || col < 0 || col >= m_colCount) {
         return;
     }
-    m_cells[row][col] = text;
-    emit cellChanged(col, row);
+    const quint64 form = Column::shortForm(text);
+    if (!m_columns[col].holds(row, text, form)) {
+        store(col, row, text, form);
+    }
+}
+
+void StringGrid::setCellsWhere(int keyCol, const QByteArray& key, int col, const QByteArray& text,
+                               int firstRow) {
+    if (keyCol < 0 || keyCol >= m_colCount || col < 0 || col >= m_colCount) {
+        return;
+    }
+    const quint64 keyForm = Column::shortForm(key);
+    const quint64 textForm = Column::shortForm(text);
+    const Column& keys = std::as_const(m_columns)[keyCol];
+    const Column& targets = std::as_const(m_columns)[col];
+    for (int row = qMax(0, firstRow); row < m_rowCount; ++row) {
+        if (keys.holds(row, key, keyForm) && !targets.holds(row, text, textForm)) {
+            store(col, row, text, textForm);
+        }
+    }
 }
 
 void StringGrid::setFixed(int cols, int rows) {

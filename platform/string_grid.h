@@ -13,10 +13,14 @@ public:
     StringGrid(Control* parent, const char* name, int columns);
 
     int colCount() const { return m_colCount; }
-    int rowCount() const { return m_cells.size(); }
+    int rowCount() const { return m_rowCount; }
     void setRowCount(int rows);
     QByteArray cell(int col, int row) const;
     void setCell(int col, int row, const QByteArray& text);
+    // Sets column `col` to `text` in every row from `firstRow` on whose column `keyCol` holds
+    // exactly `key`; one pass, for grids of many rows.
+    void setCellsWhere(int keyCol, const QByteArray& key, int col, const QByteArray& text,
+                       int firstRow);
 
     int fixedCols() const { return m_fixedCols; }
     int fixedRows() const { return m_fixedRows; }
@@ -38,7 +42,25 @@ signals:
 
 private:
     int m_colCount;
-    QList<QList<QByteArray>> m_cells;
+    // Column by column, so that looking down one column reads one array. Beside each text
+    // its short form (`shortForm()`), so that most comparisons never leave that array.
+    struct Column {
+        // A text of up to seven bytes as one word, its length in the top byte; every longer
+        // text has the one form kLongText and is compared byte by byte.
+        static constexpr quint64 kLongText = ~quint64{0};
+        static quint64 shortForm(const QByteArray& text);
+
+        QList<QByteArray> texts;
+        QList<quint64> shortForms;
+
+        bool holds(int row, const QByteArray& text, quint64 textForm) const {
+            return shortForms[row] == textForm && (textForm != kLongText || texts[row] == text);
+        }
+    };
+    void store(int col, int row, const QByteArray& text, quint64 textForm);
+
+    int m_rowCount = 1;
+    QList<Column> m_columns;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
     ColorHint m_fixedColor;

@@ -191,12 +191,7 @@ const LineRule kVoipRules[] = {
      }},
     {"port", nullptr,
      [](Ctx& x, const Tokens& t) {
-         StringGrid& grid = x.m.SG_VoIP_Phone_number;
-         for (int row = 1; row < grid.rowCount(); ++row) {
-             if (grid.cell(0, row) == t[1]) {
-                 grid.setCell(2, row, x.c.Pending_Pattern);
-             }
-         }
+         x.m.SG_VoIP_Phone_number.setCellsWhere(0, t[1], 2, x.c.Pending_Pattern, 1);
          x.c.Pending_Pattern.clear();
      }},
     {"h323-id", nullptr, [](Ctx& x, const Tokens& t) { x.m.ED_H323_ID.setText(t[1]); }},

@@ -182,6 +182,61 @@ TEST(Control, AGridGrownRowByRowReportsRowsAndCellsApart) {
     EXPECT_EQ(grid.cell(2, 1), QByteArray()) << "a dropped row comes back empty";
 }
 
+TEST(Control, AGridSetsACellInEveryRowWithTheKeyAndReportsOnlyChanges) {
+    Form form("F");
+    StringGrid grid(&form, "G", 3);
+    grid.setRowCount(5);
+    for (const auto& [row, key] : {std::pair{0, "0/0"}, {1, "0/0"}, {2, "0/00"}, {3, "0/0"}}) {
+        grid.setCell(0, row, key);
+    }
+    grid.setCell(2, 3, "1001");
+    QSignalSpy cells(&grid, &StringGrid::cellChanged);
+    grid.setCellsWhere(0, "0/0", 2, "1001", 1);
+    ASSERT_EQ(cells.count(), 1) << "row 3 held the text already";
+    EXPECT_EQ(cells[0], (QList<QVariant>{2, 1}));
+    EXPECT_EQ(grid.cell(2, 0), QByteArray()) << "rows before the first are left alone";
+    EXPECT_EQ(grid.cell(2, 1), QByteArray("1001"));
+    EXPECT_EQ(grid.cell(2, 2), QByteArray()) << "only the whole key matches";
+    EXPECT_EQ(grid.cell(2, 4), QByteArray());
+    grid.setCellsWhere(0, "0/0", 3, "x", 0);
+    grid.setCellsWhere(-1, "0/0", 2, "x", 0);
+    EXPECT_EQ(cells.count(), 1) << "a column outside the grid changes nothing";
+}
+
+TEST(Control, AGridCellReportsEveryChangeOfItsText) {
+    struct Case {
+        QByteArray before, after;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"0/0", "0/0", false},
+        {"0/0", "0/1", true},
+        {"0/0", "0/0 ", true},
+        {"abcdefg", "abcdefg", false},
+        {"abcdefg", "abcdefgh", true},
+        {"port-0/0/0", "port-0/0/0", false},
+        {"port-0/0/0", "port-0/0/1", true},
+        {QByteArray("a\0", 2), "a", true},
+        {"", QByteArray(), false},
+        {"x", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.before + " -> " + c.after).toStdString());
+        Form form("F");
+        StringGrid grid(&form, "G", 2);
+        grid.setRowCount(2);
+        grid.setCell(1, 1, c.before);
+        grid.setCell(0, 1, c.before);
+        QSignalSpy cells(&grid, &StringGrid::cellChanged);
+        grid.setCell(1, 1, c.after);
+        EXPECT_EQ(cells.count(), c.changes ? 1 : 0);
+        EXPECT_EQ(grid.cell(1, 1), c.after);
+        grid.setCellsWhere(0, c.after, 1, "set", 0);
+        EXPECT_EQ(grid.cell(1, 1), c.changes ? QByteArray(c.after) : QByteArray("set"))
+            << "a key matches only the very same text";
+    }
+}
+
 TEST(Control, AMemoKeepsOnlyItsNewestLines) {
     Form form("F");
     Memo memo(&form, "M");

@@ -286,6 +286,18 @@ QList<RuleCase> ruleCases() {
          {"voice-port 0/0", "dial-peer voice 0 pots", "destination-pattern 100", "port 9/9",
           "port 0/0"},
          [](M& m, C&) { EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray()); }},
+        {"a port line fills every row of that port and never the heading",
+         RequestCode::Voip,
+         {"voice-port 0/0", "voice-port 0/1", "voice-port 0/0", "dial-peer voice 0 pots",
+          "destination-pattern 100", "port 0/0", "dial-peer voice 1 pots",
+          "destination-pattern 200", "port Port"},
+         [](M& m, C&) {
+             const StringGrid& g = m.SG_VoIP_Phone_number;
+             EXPECT_EQ(g.cell(2, 1), QByteArray("100"));
+             EXPECT_EQ(g.cell(2, 2), QByteArray());
+             EXPECT_EQ(g.cell(2, 3), QByteArray("100"));
+             EXPECT_EQ(g.cell(2, 0), QByteArray("Phone number")) << "the heading stays";
+         }},
         {"a type before any port writes the heading",
          RequestCode::Voip,
          {"! FXS"},
