@@ -26,6 +26,11 @@ public:
     static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
     // Bytes taken from a link in one piece.
     static constexpr int kReceiveBufferSize = 20000;
+    // Line ends taken from a link in one piece. The work of a line (the reader's replies, a
+    // script written, a status line shown) is what costs; a piece of 20000 line ends would
+    // hold the window for seconds. The rest waits in the link for the next turn of the
+    // event loop.
+    static constexpr int kLineEndsPerPiece = 128;
 
     TF_Connection();
 

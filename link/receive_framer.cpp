@@ -65,12 +65,7 @@ void ReceiveFramer::statusByte(char b, bool serial) {
 void ReceiveFramer::clearForCommand() {
     m_argc = 0;
     const int half = kArgvSize / 2;
-    // Entries may also have been written from outside; an empty one costs only the test.
-    for (int i = 0; i < half; ++i) {
-        if (!m_argv[i].isNull()) {
-            m_argv[i].clear();
-        }
-    }
+    m_argv.clearFirst(half);
     if (m_used <= half) {
         m_used = 0;
     }

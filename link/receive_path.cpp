@@ -12,24 +12,36 @@ bool isStatusNoise(const QByteArray& trimmed) {
            trimmed == "get-gatekeeper-status";
 }
 
+// How many of the bytes make one piece: all of them, or up to the last line end allowed.
+int pieceLength(const char* bytes, int count) {
+    int lineEnds = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((bytes[i] == '\r' || bytes[i] == '\n') &&
+            ++lineEnds == TF_Connection::kLineEndsPerPiece) {
+            return i + 1;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 void TF_Connection::ComPortRxChar(int Count) {
     QVarLengthArray<char, kReceiveBufferSize> buffer(kReceiveBufferSize);
-    while (Count > 0) {
-        const int n = ComPort.read(buffer.data(), qMin(Count, kReceiveBufferSize));
-        if (n <= 0) {
-            break;
-        }
+    const int waiting = ComPort.peek(buffer.data(), qMin(Count, kReceiveBufferSize));
+    const int n = ComPort.read(buffer.data(), pieceLength(buffer.data(), waiting));
+    if (n > 0) {
         receiveBytes(buffer.data(), n, Link::Serial);
-        Count -= n;
     }
     statusFollowUp();
 }
 
 void TF_Connection::ClientSocketRead() {
     QVarLengthArray<char, kReceiveBufferSize> buffer(kReceiveBufferSize);
-    const int n = ClientSocket.receiveBuf(buffer.data(), kReceiveBufferSize);
+    const int waiting = ClientSocket.peekBuf(buffer.data(), kReceiveBufferSize);
+    const int n = waiting > 0
+                      ? ClientSocket.receiveBuf(buffer.data(), pieceLength(buffer.data(), waiting))
+                      : -1;
     if (n > 0) {
         receiveBytes(buffer.data(), n, Link::Tcp);
     }

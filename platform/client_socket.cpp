@@ -159,6 +159,11 @@ int ClientSocket::receiveBuf(char* buffer, int size) {
     return n > 0 ? static_cast<int>(n) : -1;
 }
 
+int ClientSocket::peekBuf(char* buffer, int size) {
+    const qint64 n = m_socket.peek(buffer, size);
+    return n > 0 ? static_cast<int>(n) : -1;
+}
+
 void ClientSocket::connected() {
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connecting = false;

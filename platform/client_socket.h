@@ -38,6 +38,9 @@ public:
     // Copies up to size received bytes; a negative result when nothing could be read.
     // Bytes beyond size raise a further read event.
     int receiveBuf(char* buffer, int size);
+    // Copies up to size received bytes without taking them; a negative result when there are
+    // none.
+    int peekBuf(char* buffer, int size);
 
     int waiting() const override;
     qint64 bytesQueued() const override;

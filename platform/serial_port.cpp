@@ -196,6 +196,13 @@ int SerialPort::read(char* buffer, int count) {
     return n;
 }
 
+int SerialPort::peek(char* buffer, int count) {
+    if (!connected() || count <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::max<qint64>(0, m_port.peek(buffer, count)));
+}
+
 int SerialPort::waiting() const {
     return connected() ? static_cast<int>(m_port.bytesAvailable()) : 0;
 }

@@ -41,6 +41,8 @@ public:
     // that closed itself the text is dropped, as the link is gone and the operator told so.
     void writeStr(const QByteArray& text);
     int read(char* buffer, int count);
+    // Copies up to count waiting bytes without taking them.
+    int peek(char* buffer, int count);
     int waiting() const override;
     qint64 bytesQueued() const override;
     // Bytes handed out by read since the object was made.

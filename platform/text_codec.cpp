@@ -4,8 +4,14 @@
 #include <QStringEncoder>
 
 QString fromCp949(const QByteArray& bytes) {
-    QStringDecoder decoder("CP949");
-    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+    // Opening the converter costs more than converting a line of text; each text is converted
+    // afresh all the same.
+    static QStringDecoder decoder("CP949");
+    if (!decoder.isValid()) {
+        return QString::fromLatin1(bytes);
+    }
+    decoder.resetState();
+    return decoder.decode(bytes);
 }
 
 QByteArray toCp949(const QString& text) {

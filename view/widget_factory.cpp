@@ -174,13 +174,15 @@ QWidget* buildEdit(Edit* model, QWidget* parent) {
 }
 
 // A memo's text area. The document keeps the model's scrollback and drops its oldest
-// paragraphs with it. The first lines of each turn of the event loop are shown at once; the
-// rest of a flood waits for the end of the turn and goes in as one insertion (each single
-// insertion lays out and scrolls the text area again, which a peer sending thousands of
-// lines a second would otherwise pay for per line).
+// paragraphs with it. Each single insertion lays out and scrolls the text area again, which a
+// peer sending thousands of lines a second would otherwise make it pay for per line: the
+// first lines after a quiet spell are shown at once, the rest of a flood waits and goes in
+// together at the end of its turn of the event loop, and then every kFloodRefreshMs while the
+// flood lasts (the links hand over their bytes a piece per turn, so a flood spans many turns).
 class MemoView : public QPlainTextEdit {
 public:
-    static constexpr int kShownAtOncePerTurn = 64;
+    static constexpr int kShownAtOnce = 64;
+    static constexpr int kFloodRefreshMs = 100;
 
     MemoView(Memo* model, QWidget* parent) : QPlainTextEdit(parent), m_model(model) {
         // An undo history would keep every dropped line.
@@ -189,6 +191,8 @@ public:
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setReadOnly(model->readOnly());
+        m_flush.setSingleShot(true);
+        connect(&m_flush, &QTimer::timeout, this, &MemoView::flush);
         connect(model, &Memo::linesReset, this, &MemoView::reset);
         connect(model, &Memo::lineAppended, this, &MemoView::append);
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -222,12 +226,9 @@ public:
 private:
     void reset() {
         m_pending.clear();
-        QStringList lines;
-        for (const QByteArray& line : m_model->lines()) {
-            lines.append(displayLine(line));
-        }
+        m_shownAtOnce = 0;
         m_updating = true;
-        setPlainText(lines.join(QLatin1Char('\n')));
+        setPlainText(displayText(m_model->lines()));
         keepReadingPosition();
         m_updating = false;
     }
@@ -238,40 +239,48 @@ private:
     }
 
     void append(const QByteArray& line) {
-        if (!m_flushArmed) {
-            m_flushArmed = true;
-            QTimer::singleShot(0, this, &MemoView::flush);
+        if (!m_flush.isActive()) {
+            m_flush.start(0);
         }
-        if (m_pending.isEmpty() && m_shownThisTurn < kShownAtOncePerTurn) {
-            ++m_shownThisTurn;
-            m_pending.append(displayLine(line));
+        m_pending.append(line);
+        if (m_pending.size() == 1 && m_shownAtOnce < kShownAtOnce) {
+            ++m_shownAtOnce;
             insertPending();
-            return;
-        }
-        m_pending.append(displayLine(line));
-        if (m_pending.size() > m_model->maxLines()) {
+        } else if (m_pending.size() > m_model->maxLines()) {
             m_pending.removeFirst();
         }
     }
 
+    // A spell without waiting lines ends the flood.
     void flush() {
-        m_flushArmed = false;
-        m_shownThisTurn = 0;
-        if (!m_pending.isEmpty()) {
-            insertPending();
+        if (m_pending.isEmpty()) {
+            m_shownAtOnce = 0;
+            return;
         }
+        insertPending();
+        m_flush.start(kFloodRefreshMs);
     }
 
     // Each model line is one paragraph, empty ones included.
+    static QString displayText(const QList<QByteArray>& lines) {
+        QStringList shown;
+        shown.reserve(lines.size());
+        for (const QByteArray& line : lines) {
+            shown.append(displayLine(line));
+        }
+        return shown.join(QLatin1Char('\n'));
+    }
+
     void insertPending() {
         m_updating = true;
-        if (m_pending.size() >= m_model->lines().size()) {
-            // The pending lines are all the model holds.
-            setPlainText(m_pending.join(QLatin1Char('\n')));
+        // Adding paragraphs to a document, and dropping as many from its start, costs several
+        // times what setting a whole text of the same length costs.
+        if (m_pending.size() * 4 >= m_model->lines().size()) {
+            setPlainText(displayText(m_model->lines()));
         } else {
             QTextCursor cursor(document());
             cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QLatin1Char('\n') + m_pending.join(QLatin1Char('\n')));
+            cursor.insertText(QLatin1Char('\n') + displayText(m_pending));
         }
         keepReadingPosition();
         m_pending.clear();
@@ -279,9 +288,11 @@ private:
     }
 
     Memo* m_model;
-    QStringList m_pending;
-    int m_shownThisTurn = 0;
-    bool m_flushArmed = false;
+    // Lines not shown yet, as the model holds them: only those that stay in the scrollback
+    // are ever decoded and laid out.
+    QList<QByteArray> m_pending;
+    QTimer m_flush;
+    int m_shownAtOnce = 0;
     bool m_updating = false;
     bool m_following = true;
     int m_position = 0;

@@ -78,6 +78,7 @@ QByteArray startTags() {
 void unreadSaveTcp(TF_Connection& c) {
     TcpFarEnd far;
     far.attach(c);
+    far.stopReading();
     c.beginSave();
     far.write(startTags());
     waitFor([&] { return !c.ClientSocket.active(); });

@@ -155,6 +155,9 @@ TEST_P(UnreadSave, StartTagsToAPeerThatNeverReadsStallTheLinkWithinTheLimit) {
         mostQueued = qMax(mostQueued, link.bytesQueued());
         scripts += outgoing && bytes == "!END-TAG!\r";
     };
+    if (!GetParam()) {
+        static_cast<TcpFarEnd&>(*far).stopReading();
+    }
     conn().beginSave();
     QByteArray tags;
     for (int i = 0; i < 80000; ++i) {

@@ -74,6 +74,9 @@ public:
         pumpFor(30);
         return peer->readAll();
     }
+    // From now on the peer takes nothing more from the connection: what the utility sends
+    // fills the system's buffers and then waits in the utility's socket.
+    void stopReading() { peer->setReadBufferSize(1); }
     // What the utility sends up to and with the given ending (all of it, if the ending never
     // comes).
     QByteArray readUntil(const QByteArray& ending) {
