@@ -1,4 +1,5 @@
 #include <QList>
+#include <QTimer>
 
 #include "tests/support/link_fixture.h"
 
@@ -198,5 +199,71 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     EXPECT_EQ(order, (QList<QByteArray>{"one", "two", "three"}));
 }
 
+// Many lines at once: the link hands them over a piece at a time, so other events run before
+// the flood is all read, and the reader still sees every line, in order.
+TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
+    const int lines = 10 * TF_Connection::kLineEndsPerPiece;
+    QByteArray flood;
+    QList<QByteArray> expected;
+    for (int i = 0; i < lines; ++i) {
+        expected.append(QByteArray::number(i));
+        flood += expected.last() + "\r";
+    }
+    QList<QByteArray> order;
+    qsizetype readBeforeOtherEvents = -1;
+    QObject context;
+    conn().readerTap = [&](const LineTokens& v) {
+        order.append(v[0]);
+        if (order.size() == 1) {
+            QTimer::singleShot(0, &context, [&] { readBeforeOtherEvents = order.size(); });
+        }
+    };
+    far->write(flood);
+    ASSERT_TRUE(waitUntil([&] { return order.size() == lines; }));
+    EXPECT_EQ(order, expected);
+    EXPECT_GE(readBeforeOtherEvents, 1);
+    EXPECT_LT(readBeforeOtherEvents, lines);
+    EXPECT_EQ(far->consumed(conn()), quint64(flood.size()));
+}
+
+TEST_P(ReceivePathTest, ClosingTheLinkWithLinesWaitingReadsNoneOfThem) {
+    const QByteArray flood = QByteArray("x\r").repeated(10 * TF_Connection::kLineEndsPerPiece);
+    int calls = 0;
+    conn().readerTap = [&](const LineTokens&) {
+        if (++calls == 1) {
+            conn().closeLink();
+        }
+    };
+    far->write(flood);
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    pumpFor(100);
+    // The piece being read is read to its end.
+    EXPECT_LE(calls, TF_Connection::kLineEndsPerPiece);
+    EXPECT_LT(far->consumed(conn()), quint64(flood.size()));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLinks, ReceivePathTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Serial" : "Tcp"; });
+
+TEST(ReceivePieces, WindowsDestroyedWithLinesWaitingTakeNoneOfThem) {
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        FakeMessageBoxes boxes;
+        const std::unique_ptr<FarEnd> far = makeFarEnd(serial);
+        const QByteArray flood = QByteArray("x\r").repeated(10 * TF_Connection::kLineEndsPerPiece);
+        int calls = 0;
+        {
+            WindowSet windows;
+            ASSERT_TRUE(far->attach(*F_Connection));
+            F_Connection->readerTap = [&](const LineTokens&) { ++calls; };
+            far->write(flood);
+            ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+        }
+        const int read = calls;
+        EXPECT_LT(read, flood.size() / 2);
+        drainPostedEvents();
+        pumpFor(50);
+        EXPECT_EQ(calls, read);
+    }
+}

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <array>
+
 #include "tests/support/link_fixture.h"
+#include "tests/support/recording_link.h"
 
 namespace {
 
@@ -53,6 +57,45 @@ TEST_P(SendTest, SendGetDataResetsTheFirstHalfOfTheVector) {
     EXPECT_EQ(conn().argc, 0);
     for (int i = 0; i < kArgvSize; ++i) {
         ASSERT_EQ(conn().argv[i], QByteArray(i < 1024 ? "" : "old")) << "entry " << i;
+    }
+}
+
+// Whoever wrote an entry and however long ago: a send empties it when it lies in the first
+// half, and never touches the second half.
+TEST_F(WindowTest, EverySendEmptiesWhatWasWrittenInTheFirstHalf) {
+    RecordingLink link(conn());
+    struct Round {
+        QList<int> written;
+        int receivedTokens;
+    };
+    const Round rounds[] = {
+        {{0, 1, 2}, 0}, {{5, 1023, 1024, kArgvSize - 1}, 0},
+        {{7}, 0},       {{}, 0},
+        {{1500, 3}, 0}, {{}, 1100},
+        {{0}, 0},       {{}, 2},
+    };
+    std::array<QByteArray, kArgvSize> expected;
+    const Targv& argv = conn().argv;
+    for (const Round& round : rounds) {
+        const QByteArray text = "r" + QByteArray::number(&round - rounds);
+        SCOPED_TRACE(text.constData());
+        for (const int i : round.written) {
+            conn().argv[i] = text;
+            expected[i] = text;
+        }
+        QList<QByteArray> tokens;
+        for (int i = 0; i < round.receivedTokens; ++i) {
+            tokens.append(text + "." + QByteArray::number(i));
+            expected[i] = tokens.last();
+        }
+        if (!tokens.isEmpty()) {
+            link.write(tokens.join(' ') + "\r");
+        }
+        conn().SendGetData(" ");
+        std::fill(expected.begin(), expected.begin() + kArgvSize / 2, QByteArray());
+        for (int i = 0; i < kArgvSize; ++i) {
+            ASSERT_EQ(argv[i], expected[i]) << "entry " << i;
+        }
     }
 }
 

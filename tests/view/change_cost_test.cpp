@@ -170,6 +170,32 @@ TEST_F(TextAreaTest, AFloodKeepsTheNewestLinesInTheModelAndOnScreen) {
     EXPECT_EQ(display->toPlainText(), QString("Send_Message : %1\n\nlast").arg(flood - 1));
 }
 
+// A flood spread over many turns of the event loop, in bursts of every size: once it is over,
+// the text area shows what the model holds, line for line.
+TEST_F(TextAreaTest, AFloodOverManyTurnsEndsWithTheModelsLinesOnScreen) {
+    debug().Display.setMaxLines(1000);
+    int sent = 0;
+    auto burst = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            debug().Display.append("Send_Message : " + QByteArray::number(sent++));
+        }
+    };
+    auto shownAsInTheModel = [&] {
+        const QString expected = fromCp949(debug().Display.text());
+        return waitUntil([&] { return display->toPlainText() == expected; });
+    };
+    for (const int lines : {1, 70, 3000, 10, 200, 1, 1200, 5, 300, 64, 2}) {
+        burst(lines);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(shownAsInTheModel());
+    // Fewer lines than the model holds, too many to add one by one.
+    burst(600);
+    ASSERT_TRUE(shownAsInTheModel());
+    EXPECT_EQ(display->document()->blockCount(), debug().Display.lines().size());
+    EXPECT_EQ(display->document()->lastBlock().text(), QString("Send_Message : %1").arg(sent - 1));
+}
+
 TEST_F(TextAreaTest, AFloodOfLinesStaysWithinAMemoryBound) {
     const QByteArray line = "Send_Message : " + QByteArray(100, 'x');
     constexpr int kLines = 300000;  // 35 MB of text; held whole it would take several times that
