@@ -110,7 +110,6 @@ void TF_Connection::buildDialog() {
     CB_Serial.setBounds(151, 18, 60, 21);
     // A device the system does not list (a pseudo terminal) can be typed in.
     CB_Serial.setEditable(true);
-    refreshPortList();
     GroupBox2.setBounds(8, 63, 302, 75);
     RB_TCP.setBounds(9, 31, 73, 17);
     RB_TCP.setCaption("TCP/IP");
@@ -143,8 +142,13 @@ void TF_Connection::buildDialog() {
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
     setCancelButton(&BB_Cancel);
-    // An adapter plugged in since the last show is listed.
-    OnShow = [this] { refreshPortList(); };
+    // The ports are listed when the dialog opens, so an adapter plugged in since the last
+    // show is there too.
+    OnShow = [this] {
+        if (m_listPorts) {
+            refreshPortList();
+        }
+    };
 
     if (connectionMemory) {
         restoreLastConnection(*this);

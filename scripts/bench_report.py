@@ -66,22 +66,46 @@ def cli_section():
     if not path.exists():
         return ""
     c = json.loads(path.read_text())
-    verdict = "meets" if c["speedup"] >= 10 else "misses"
+    n, cpus = c["gateways"], c["cpus"]
+    at_once, delayed = c["fleets"]
+    delay = delayed["reply_delay_ms"]
+
+    def row(f, answer):
+        per_target = f["parallel_cpu_s"] / n * 1000
+        return (f"| {answer} | {f['parallel_wall_s']:.2f} s | {f['sequential_wall_s']:.2f} s |"
+                f" {f['speedup']:.1f}× ({check(f['speedup'], 10, False)}) |"
+                f" {f['parallel_cpu_s']:.2f} s ({per_target:.1f} ms a target) |"
+                f" {f['parallel_simulator_cpu_s']:.2f} s |")
+
+    floor = at_once["parallel_cpu_s"] / cpus
     return f"""## zorv-cli
 
-| | wall time | processor time (with workers) |
+| | wall time | processor time |
 |---|---|---|
 | one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
-| {c['gateways']} simulated gateways, `--workers {c['workers']}` | {c['parallel_wall_s']:.2f} s | {c['parallel_cpu_s']:.2f} s |
-| the same {c['gateways']}, `--workers 1` (one after another) | {c['sequential_wall_s']:.2f} s | {c['sequential_cpu_s']:.2f} s |
 
-Many workers are {c['speedup']:.1f}× faster than one after another on {c['cpus']} CPUs, which
-{verdict} the aim of 10×. One target's time is mostly waiting (process start, the connect and
-the read's round trips), which workers overlap. Their wall time
-cannot fall below their processor time divided by the CPUs
-({c['parallel_cpu_s']:.2f} s / {c['cpus']} here), so the ratio drops on a machine busy with
-other work. One target: the median of seven runs. The gateways are one
-`gateway-sim --gateways {c['gateways']}` process on loopback.
+{n} simulated gateways read with `get`, `--workers {c['workers']}` against `--workers 1` (one
+after another), in the same run on {cpus} CPUs; the aim is 10×:
+
+| the gateways answer | `--workers {c['workers']}` | one after another | ratio | processor time with `--workers {c['workers']}` | the simulator's |
+|---|---|---|---|---|---|
+{row(at_once, "at once (loopback)")}
+{row(delayed, f"each request after {delay} ms")}
+
+Each target runs in a worker process of its own; most of its processor time is the start of
+that process (loading and linking the Qt libraries), the rest the connect, the read and the
+file. Over loopback the gateways answer at once, so one after another already keeps a CPU
+busy {at_once['sequential_cpu_s'] / at_once['sequential_wall_s']:.0%} of the time: many workers can at best spread the same processor time over the
+{cpus} CPUs, and their wall time cannot fall below {at_once['parallel_cpu_s']:.2f} s / {cpus} =
+{floor:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / floor:.1f}× here whatever a target costs (less when other
+work shares the CPUs).
+Gateways in the field answer later: a small embedded processor and a round trip across a
+wide-area network take tens of milliseconds. A `get` makes ten requests one after another
+(the login and nine reads), so against gateways that answer each one {delay} ms late a target
+mostly waits, and the workers overlap those waits: that is what they are for, and what the
+second row measures. One target: the median of seven runs against the first simulator. Each
+row's gateways are one `gateway-sim --gateways {n}` process on loopback, the second with
+`--delay-ms {delay}`.
 
 """
 
@@ -169,5 +193,6 @@ scripts/bench        # installs what is missing, builds, runs, rewrites this fil
 
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
 `build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
-`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS]` (zorv-cli against gateway-sim).
+`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]` (zorv-cli against
+gateway-sim).
 """)
