@@ -652,6 +652,25 @@ QWidget* createWidget(Control* control, QWidget* parent) {
     return nullptr;
 }
 
+// A focused button that goes (Connect giving way to Disconnect) hands the focus to its
+// window's default button once the swap is done, not to whatever follows in the tab order,
+// so that Enter keeps meaning what it meant.
+void keepFocusOnTheDefaultButton(Control* button) {
+    Control* root = button;
+    while (root->parentControl()) {
+        root = root->parentControl();
+    }
+    auto* form = qobject_cast<Form*>(root);
+    if (!form) {
+        return;
+    }
+    QTimer::singleShot(0, form, [form] {
+        if (Button* fallback = form->defaultButton()) {
+            fallback->setFocus();
+        }
+    });
+}
+
 }  // namespace
 
 QColor colorOf(const ColorHint& hint, const QPalette& palette) {
@@ -716,11 +735,17 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
                              case Control::Aspect::Enabled:
                                  widget->setEnabled(control->enabled());
                                  break;
-                             case Control::Aspect::Visible:
+                             case Control::Aspect::Visible: {
+                                 const bool hadFocus = widget->hasFocus();
                                  widget->setVisible(control->visible());
                                  // Aligned siblings take up the room it leaves or needs.
                                  host->layoutChildren();
+                                 if (hadFocus && !control->visible() &&
+                                     control->kind() == Control::Kind::Button) {
+                                     keepFocusOnTheDefaultButton(control);
+                                 }
                                  break;
+                             }
                              case Control::Aspect::Geometry:
                                  host->layoutChildren();
                                  break;
