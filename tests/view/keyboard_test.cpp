@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnect) {
     FormWindow window(&main());
     showWindow(window);
+    main().P_main.hide();  // the cover lifts, as after a read
+    QApplication::processEvents();
     QStringList clicked;
     for (Button* button : {&main().BB_Connect, &main().BB_Disconnect, &main().BB_Save,
                            &main().BB_Restart, &main().BB_Exit}) {
