@@ -143,8 +143,8 @@ until an event or their end, they do not spin.
 
 | program | first window shown | peak memory |
 |---|---|---|
-| zorv-config (four windows, the main one shown) | {full_ms:.0f} ms | {full_kb / 1024:.1f} MiB |
-| one minimal window built the same way | {min_ms:.0f} ms | {min_kb / 1024:.1f} MiB |
+| zorv-config (four windows, the main one shown) | {full_ms:.1f} ms | {full_kb / 1024:.1f} MiB |
+| one minimal window built the same way | {min_ms:.1f} ms | {min_kb / 1024:.1f} MiB |
 | ratio | {full_ms / min_ms:.2f} | {full_kb / min_kb:.2f} |
 | target: ratio ≤ 1.3 | {check(full_ms / min_ms, 1.3)} | {check(full_kb / min_kb, 1.3)} |
 
