@@ -131,9 +131,10 @@ Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_c
 The reader costs {per_line['cpu_time']:.0f} ns of processor time per call (one call per line
 end; a CR LF line makes two). Each call copies only the entries of the 2048-entry vector that
 can hold text, so that a request sent from inside the reader cannot change the line being read.
-With the VoIP rules most of the time goes to the `port` rule, which looks through every row of
-the phone grid for the port: the text repeats port 0/0, so once the grid holds its maximum of
-1,024 ports every `port` line compares and writes 1,024 rows.
+With the VoIP rules the `port` rule looks through every row of the phone grid for the port:
+the text repeats port 0/0, so once the grid holds its maximum of 1,024 ports every `port` line
+visits 1,024 rows. The grid keeps each column in one array with a one-word form of every
+short text beside it, so such a visit compares two words and touches no text.
 
 ## A whole read and a save against the simulator over loopback
 
@@ -166,11 +167,14 @@ until an event or their end, they do not spin.
 
 | program | first window shown | peak memory |
 |---|---|---|
-| zorv-config (four windows, the main one shown) | {full_ms:.0f} ms | {full_kb / 1024:.1f} MiB |
-| one minimal window built the same way | {min_ms:.0f} ms | {min_kb / 1024:.1f} MiB |
+| zorv-config (four windows, the main one shown) | {full_ms:.1f} ms | {full_kb / 1024:.1f} MiB |
+| one minimal window built the same way | {min_ms:.1f} ms | {min_kb / 1024:.1f} MiB |
 | ratio | {full_ms / min_ms:.2f} | {full_kb / min_kb:.2f} |
+| target: ratio ≤ 1.3 | {check(full_ms / min_ms, 1.3)} | {check(full_kb / min_kb, 1.3)} |
 
-Medians of five starts on the offscreen platform.
+Medians of fifteen starts of each, taken in turns, on the offscreen platform. The main window
+shows its banner, cover and button bar; the pages under the cover are built when they are
+first painted, the hidden windows when they are first shown.
 
 ## Hostile peers
 
