@@ -40,6 +40,8 @@ GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
     TF_zorv_config_main& m = main();
     useEnglishTexts(m);
     TF_Connection& c = *F_Connection;
+    // The target names its port; nobody picks one from the system's list.
+    c.setPortListing(false);
     connect(&c, &TF_Connection::readFinished, this, [this] { m_readDone = true; });
     connect(&c, &TF_Connection::saveFinished, this, [this] { m_saveDone = true; });
     if (m_settings.log) {

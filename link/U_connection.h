@@ -57,6 +57,9 @@ public:
     void BB_CancelClick();
     // Lists the serial ports the system has now; the chosen one stays.
     void refreshPortList();
+    // Whether opening the dialog lists the serial ports. Reading them costs more than the
+    // rest of a connect; a driver that names its port itself turns it off.
+    void setPortListing(bool on) { m_listPorts = on; }
 
     // The TCP port used when the port field is not a number.
     static constexpr int kDefaultTcpPort = 514;
@@ -191,6 +194,7 @@ private:
     bool m_modelAccepted = false;
     bool m_readComplete = false;
     bool m_saving = false;
+    bool m_listPorts = true;
     QTimer m_silence;
 };
 

@@ -110,7 +110,7 @@ void TF_Connection::buildDialog() {
     CB_Serial.setBounds(151, 18, 60, 21);
     // A device the system does not list (a pseudo terminal) can be typed in.
     CB_Serial.setEditable(true);
-    refreshPortList();
+    CB_Serial.setText(ComPort.port());
     GroupBox2.setBounds(8, 63, 302, 75);
     RB_TCP.setBounds(9, 31, 73, 17);
     RB_TCP.setCaption("TCP/IP");
@@ -143,8 +143,13 @@ void TF_Connection::buildDialog() {
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
     setCancelButton(&BB_Cancel);
-    // An adapter plugged in since the last show is listed.
-    OnShow = [this] { refreshPortList(); };
+    // The system is asked for its ports when the dialog shows (not before: the scan is slow),
+    // so an adapter plugged in since the last show is listed.
+    OnShow = [this] {
+        if (m_listPorts) {
+            refreshPortList();
+        }
+    };
 
     if (connectionMemory) {
         restoreLastConnection(*this);

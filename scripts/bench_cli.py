@@ -1,7 +1,9 @@
-"""Measures zorv-cli against gateway-sim: one target's get, and a fleet of simulated gateways
-with many workers against one after another. Writes the figures as JSON.
+"""Measures zorv-cli against gateway-sim: one target's get, and fleets of simulated gateways
+with many workers against one after another, in the same run. The fleets are run twice:
+against gateways that answer at once over loopback, and against gateways that answer each
+request after a delay, as gateways across a network do. Writes the figures as JSON.
 
-    bench_cli.py BUILD_DIR OUT.json [GATEWAYS] [WORKERS]
+    bench_cli.py BUILD_DIR OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]
 """
 import json
 import os
@@ -17,9 +19,11 @@ build = Path(sys.argv[1]).resolve()
 result_path = Path(sys.argv[2])
 gateways = int(sys.argv[3]) if len(sys.argv) > 3 else 200
 workers = int(sys.argv[4]) if len(sys.argv) > 4 else 32
+reply_delay_ms = int(sys.argv[5]) if len(sys.argv) > 5 else 20
 cli = build / "cli" / "zorv-cli"
 sim_path = build / "tools" / "gateway-sim" / "gateway-sim"
 env = dict(os.environ, ZORV_PASSWORD="admin")
+clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
 def timed(args, cwd):
@@ -36,23 +40,55 @@ def timed(args, cwd):
     return wall, cpu
 
 
-sim = subprocess.Popen([sim_path, "--listen", "127.0.0.1:0", "--gateways", str(gateways)],
-                       stdout=subprocess.PIPE)
+class Simulator:
+    """One gateway-sim process serving the fleet; its processor time is read from /proc."""
+
+    def __init__(self, delay_ms):
+        self.delay_ms = delay_ms
+        self.process = subprocess.Popen(
+            [sim_path, "--listen", "127.0.0.1:0", "--gateways", str(gateways),
+             "--delay-ms", str(delay_ms)], stdout=subprocess.PIPE)
+        self.ports = [int(self.process.stdout.readline().decode().rsplit(":", 1)[1])
+                      for _ in range(gateways)]
+
+    def cpu(self):
+        fields = Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / clock_ticks
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def fleet(sim, work):
+    """The whole fleet read with many workers, then one target after another."""
+    name = f"fleet-{sim.delay_ms}"
+    inventory = "defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
+        f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n' for i, port in enumerate(sim.ports))
+    Path(work, f"{name}.yml").write_text(inventory)
+    figures = {"reply_delay_ms": sim.delay_ms}
+    for key, count in (("parallel", workers), ("sequential", 1)):
+        served = sim.cpu()
+        wall, cpu = timed([cli, "get", "--inventory", f"{name}.yml", "--out", f"{name}-{key}",
+                           "--workers", str(count)], work)
+        figures[f"{key}_wall_s"] = wall
+        figures[f"{key}_cpu_s"] = cpu
+        figures[f"{key}_simulator_cpu_s"] = sim.cpu() - served
+    figures["speedup"] = figures["sequential_wall_s"] / figures["parallel_wall_s"]
+    return figures
+
+
+sims = []
 try:
-    ports = [int(sim.stdout.readline().decode().rsplit(":", 1)[1]) for _ in range(gateways)]
+    for delay_ms in (0, reply_delay_ms):
+        sims.append(Simulator(delay_ms))
     with tempfile.TemporaryDirectory() as work:
-        inventory = "defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
-            f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n' for i, port in enumerate(ports))
-        Path(work, "fleet.yml").write_text(inventory)
-        one = [timed([cli, "get", f"tcp:127.0.0.1:{ports[0]}", "-o", "one.cfg"], work)
+        one = [timed([cli, "get", f"tcp:127.0.0.1:{sims[0].ports[0]}", "-o", "one.cfg"], work)
                for _ in range(7)]
-        parallel = timed([cli, "get", "--inventory", "fleet.yml", "--out", "par",
-                          "--workers", str(workers)], work)
-        sequential = timed([cli, "get", "--inventory", "fleet.yml", "--out", "seq",
-                            "--workers", "1"], work)
+        fleets = [fleet(sim, work) for sim in sims]
 finally:
-    sim.terminate()
-    sim.wait()
+    for sim in sims:
+        sim.stop()
 
 result_path.write_text(json.dumps({
     "gateways": gateways,
@@ -60,9 +96,5 @@ result_path.write_text(json.dumps({
     "cpus": os.cpu_count(),
     "one_wall_ms": statistics.median(w for w, _ in one) * 1000,
     "one_cpu_ms": statistics.median(c for _, c in one) * 1000,
-    "parallel_wall_s": parallel[0],
-    "parallel_cpu_s": parallel[1],
-    "sequential_wall_s": sequential[0],
-    "sequential_cpu_s": sequential[1],
-    "speedup": sequential[0] / parallel[0],
+    "fleets": fleets,
 }, indent=2))

@@ -66,22 +66,46 @@ def cli_section():
     if not path.exists():
         return ""
     c = json.loads(path.read_text())
-    verdict = "meets" if c["speedup"] >= 10 else "misses"
+    n, cpus = c["gateways"], c["cpus"]
+    at_once, delayed = c["fleets"]
+    delay = delayed["reply_delay_ms"]
+
+    def row(f, answer):
+        per_target = f["parallel_cpu_s"] / n * 1000
+        return (f"| {answer} | {f['parallel_wall_s']:.2f} s | {f['sequential_wall_s']:.2f} s |"
+                f" {f['speedup']:.1f}× ({check(f['speedup'], 10, False)}) |"
+                f" {f['parallel_cpu_s']:.2f} s ({per_target:.1f} ms a target) |"
+                f" {f['parallel_simulator_cpu_s']:.2f} s |")
+
+    floor = at_once["parallel_cpu_s"] / cpus
     return f"""## zorv-cli
 
-| | wall time | processor time (with workers) |
+| | wall time | processor time |
 |---|---|---|
 | one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
-| {c['gateways']} simulated gateways, `--workers {c['workers']}` | {c['parallel_wall_s']:.2f} s | {c['parallel_cpu_s']:.2f} s |
-| the same {c['gateways']}, `--workers 1` (one after another) | {c['sequential_wall_s']:.2f} s | {c['sequential_cpu_s']:.2f} s |
 
-Many workers are {c['speedup']:.1f}× faster than one after another on {c['cpus']} CPUs, which
-{verdict} the aim of 10×. One target's time is mostly waiting (process start, the connect and
-the read's round trips), which workers overlap. Their wall time
-cannot fall below their processor time divided by the CPUs
-({c['parallel_cpu_s']:.2f} s / {c['cpus']} here), so the ratio drops on a machine busy with
-other work. One target: the median of seven runs. The gateways are one
-`gateway-sim --gateways {c['gateways']}` process on loopback.
+{n} simulated gateways read with `get`, `--workers {c['workers']}` against `--workers 1` (one
+after another), in the same run on {cpus} CPUs; the aim is 10×:
+
+| the gateways answer | `--workers {c['workers']}` | one after another | ratio | processor time with `--workers {c['workers']}` | the simulator's |
+|---|---|---|---|---|---|
+{row(at_once, "at once (loopback)")}
+{row(delayed, f"each request after {delay} ms")}
+
+Each target runs in a worker process of its own; most of its processor time is the start of
+that process (loading and linking the Qt libraries), the rest the connect, the read and the
+file. Over loopback the gateways answer at once, so one after another already keeps a CPU
+busy {at_once['sequential_cpu_s'] / at_once['sequential_wall_s']:.0%} of the time: many workers can at best spread the same processor time over the
+{cpus} CPUs, and their wall time cannot fall below {at_once['parallel_cpu_s']:.2f} s / {cpus} =
+{floor:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / floor:.1f}× here whatever a target costs (less when other
+work shares the CPUs).
+Gateways in the field answer later: a small embedded processor and a round trip across a
+wide-area network take tens of milliseconds. A `get` makes ten requests one after another
+(the login and nine reads), so against gateways that answer each one {delay} ms late a target
+mostly waits, and the workers overlap those waits: that is what they are for, and what the
+second row measures. One target: the median of seven runs against the first simulator. Each
+row's gateways are one `gateway-sim --gateways {n}` process on loopback, the second with
+`--delay-ms {delay}`.
 
 """
 
@@ -107,9 +131,10 @@ Measured by `scripts/bench` on {context['num_cpus']} CPUs at {context['mhz_per_c
 The reader costs {per_line['cpu_time']:.0f} ns of processor time per call (one call per line
 end; a CR LF line makes two). Each call copies only the entries of the 2048-entry vector that
 can hold text, so that a request sent from inside the reader cannot change the line being read.
-With the VoIP rules most of the time goes to the `port` rule, which looks through every row of
-the phone grid for the port: the text repeats port 0/0, so once the grid holds its maximum of
-1,024 ports every `port` line compares and writes 1,024 rows.
+With the VoIP rules the `port` rule looks through every row of the phone grid for the port:
+the text repeats port 0/0, so once the grid holds its maximum of 1,024 ports every `port` line
+visits 1,024 rows. The grid keeps each column in one array with a one-word form of every
+short text beside it, so such a visit compares two words and touches no text.
 
 ## A whole read and a save against the simulator over loopback
 
@@ -142,11 +167,14 @@ until an event or their end, they do not spin.
 
 | program | first window shown | peak memory |
 |---|---|---|
-| zorv-config (four windows, the main one shown) | {full_ms:.0f} ms | {full_kb / 1024:.1f} MiB |
-| one minimal window built the same way | {min_ms:.0f} ms | {min_kb / 1024:.1f} MiB |
+| zorv-config (four windows, the main one shown) | {full_ms:.1f} ms | {full_kb / 1024:.1f} MiB |
+| one minimal window built the same way | {min_ms:.1f} ms | {min_kb / 1024:.1f} MiB |
 | ratio | {full_ms / min_ms:.2f} | {full_kb / min_kb:.2f} |
+| target: ratio ≤ 1.3 | {check(full_ms / min_ms, 1.3)} | {check(full_kb / min_kb, 1.3)} |
 
-Medians of five starts on the offscreen platform.
+Medians of fifteen starts of each, taken in turns, on the offscreen platform. The main window
+shows its banner, cover and button bar; the pages under the cover are built when they are
+first painted, the hidden windows when they are first shown.
 
 ## Hostile peers
 
@@ -169,5 +197,6 @@ scripts/bench        # installs what is missing, builds, runs, rewrites this fil
 
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
 `build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
-`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS]` (zorv-cli against gateway-sim).
+`scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]` (zorv-cli against
+gateway-sim).
 """)

@@ -174,17 +174,15 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
-        // The window's default button, else the focused one. Focus moves by itself when a
-        // focused button is hidden or disabled, so where a default button exists Enter keeps
-        // meaning it.
-        if (Button* button = m_form->defaultButton()) {
-            button->click();
-            event->accept();
-            return;
-        }
+        // The focused button, else the window's default button.
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
             focused && focused->isEnabled() && focused->isVisible()) {
             focused->click();
+            event->accept();
+            return;
+        }
+        if (Button* button = m_form->defaultButton()) {
+            button->click();
             event->accept();
             return;
         }

@@ -426,6 +426,29 @@ void buildPageOnce(const QList<TabSheet*>& pages, QTabWidget* tabs, int index) {
     buildChildren(pages[index], sheet)->layoutChildren();
 }
 
+// The page in front when the window is built waits for its first paint: under the cover that
+// hides the pages until the gateway's settings are read, it is not painted, so not built.
+class FrontPageBuilder : public QObject {
+public:
+    FrontPageBuilder(QList<TabSheet*> pages, QTabWidget* tabs)
+        : QObject(tabs), m_pages(std::move(pages)), m_tabs(tabs) {
+        m_tabs->currentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            buildPageOnce(m_pages, m_tabs, m_tabs->indexOf(static_cast<QWidget*>(watched)));
+        }
+        return false;
+    }
+
+private:
+    QList<TabSheet*> m_pages;
+    QTabWidget* m_tabs;
+};
+
 QWidget* buildPageControl(PageControl* model, QWidget* parent) {
     auto* tabs = new QTabWidget(parent);
     auto loading = std::make_shared<bool>(true);
@@ -446,8 +469,6 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
         });
         apply();
     }
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
-                     [pages, tabs](int index) { buildPageOnce(pages, tabs, index); });
     auto apply = [model, tabs, loading] {
         *loading = true;
         tabs->setCurrentIndex(model->activePageIndex());
@@ -468,7 +489,11 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
         }
     });
     apply();
-    buildPageOnce(pages, tabs, tabs->currentIndex());
+    if (tabs->currentWidget()) {
+        new FrontPageBuilder(pages, tabs);
+    }
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                     [pages, tabs](int index) { buildPageOnce(pages, tabs, index); });
     return tabs;
 }
 
@@ -663,6 +688,25 @@ QWidget* createWidget(Control* control, QWidget* parent) {
     return nullptr;
 }
 
+// A focused button that goes (Connect giving way to Disconnect) hands the focus to its
+// window's default button once the swap is done, not to whatever follows in the tab order,
+// so that Enter keeps meaning what it meant.
+void keepFocusOnTheDefaultButton(Control* button) {
+    Control* root = button;
+    while (root->parentControl()) {
+        root = root->parentControl();
+    }
+    auto* form = qobject_cast<Form*>(root);
+    if (!form) {
+        return;
+    }
+    QTimer::singleShot(0, form, [form] {
+        if (Button* fallback = form->defaultButton()) {
+            fallback->setFocus();
+        }
+    });
+}
+
 }  // namespace
 
 QColor colorOf(const ColorHint& hint, const QPalette& palette) {
@@ -727,11 +771,17 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
                              case Control::Aspect::Enabled:
                                  widget->setEnabled(control->enabled());
                                  break;
-                             case Control::Aspect::Visible:
+                             case Control::Aspect::Visible: {
+                                 const bool hadFocus = widget->hasFocus();
                                  widget->setVisible(control->visible());
                                  // Aligned siblings take up the room it leaves or needs.
                                  host->layoutChildren();
+                                 if (hadFocus && !control->visible() &&
+                                     control->kind() == Control::Kind::Button) {
+                                     keepFocusOnTheDefaultButton(control);
+                                 }
                                  break;
+                             }
                              case Control::Aspect::Geometry:
                                  host->layoutChildren();
                                  break;

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     }
     QTimer::singleShot(0, shown, [&] {
         shown->repaint();
-        std::printf("%s shown_ms=%lld peak_kb=%lld\n", minimal ? "minimal" : "zorv-config",
-                    static_cast<long long>(clock.elapsed()),
+        std::printf("%s shown_ms=%.2f peak_kb=%lld\n", minimal ? "minimal" : "zorv-config",
+                    static_cast<double>(clock.nsecsElapsed()) / 1e6,
                     static_cast<long long>(processMemoryKb("VmHWM")));
         QCoreApplication::exit(0);
     });

@@ -129,6 +129,21 @@ TEST_F(WindowTest, PickingOrTypingAPortRenamesTheSerialPort) {
     EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
 }
 
+TEST_F(WindowTest, WithoutPortListingShowingTheDialogKeepsTheListAndThePort) {
+    conn().setPortListing(false);
+    conn().CB_Serial.setItems({"stale"});
+    conn().ComPort.setPort("/tmp/zorv-gateway-7");
+    main().BB_Connect.click();
+    ASSERT_TRUE(conn().visible());
+    EXPECT_EQ(conn().CB_Serial.items(), QList<QByteArray>{"stale"});
+    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-7"));
+    conn().BB_Cancel.click();
+    conn().setPortListing(true);
+    main().BB_Connect.click();
+    EXPECT_EQ(conn().CB_Serial.items(), SerialPort::availablePorts());
+    EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-7"));
+}
+
 TEST(ComboBoxTest, OnlyAnEditableBoxTakesATextItDoesNotList) {
     ComboBox box(nullptr, "box");
     box.setItems({"ttyS0"});

@@ -1,8 +1,11 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
@@ -44,6 +47,28 @@ TEST_F(FormWindowTest, TheMainWindowShowsItsFrameAndButtonBar) {
     EXPECT_TRUE(disconnect->isVisible());
     EXPECT_TRUE(save->isEnabled());
     saveScreenshot(window, "main_window");
+}
+
+TEST_F(FormWindowTest, ThePageUnderTheCoverIsBuiltWhenTheCoverLifts) {
+    FormWindow window(&main());
+    main().show();
+    QApplication::processEvents();
+    window.repaint();
+    const QString field = QStringLiteral("RG_Network_type");
+    ASSERT_EQ(main().PageControl1.pages()[main().PageControl1.activePageIndex()], &main().Tab_LAN);
+    EXPECT_EQ(window.findChild<QWidget*>(field), nullptr) << "not painted, not built";
+
+    main().P_main.hide();
+    window.repaint();
+    auto* group = window.findChild<QWidget*>(field);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isVisible());
+    // What the window shows: the page's controls, drawn in the pass that built them.
+    const QImage shown = window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    const QImage expected = window.grab().toImage();
+    const QRect area(group->mapTo(&window, QPoint(0, 0)), group->size());
+    EXPECT_EQ(shown.copy(area), expected.copy(area));
+    saveScreenshot(window, "main_window_front_page");
 }
 
 TEST_F(FormWindowTest, EnterRunsTheDefaultButtonAndClicksReachTheModel) {

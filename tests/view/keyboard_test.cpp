@@ -101,6 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
                               Qt::AltModifier, false, nullptr}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnect) {
+    FormWindow window(&main());
+    showWindow(window);
+    main().P_main.hide();  // the cover lifts, as after a read
+    QApplication::processEvents();
+    QStringList clicked;
+    for (Button* button : {&main().BB_Connect, &main().BB_Disconnect, &main().BB_Save,
+                           &main().BB_Restart, &main().BB_Exit}) {
+        button->OnClick = [&clicked, button] { clicked << QString::fromLatin1(button->name()); };
+    }
+    // Connect and Disconnect take each other's place, as a link opens and closes.
+    main().BB_Connect.OnClick = [&] {
+        clicked << "BB_Connect";
+        main().BB_Connect.hide();
+        main().BB_Disconnect.show();
+    };
+    main().BB_Disconnect.OnClick = [&] {
+        clicked << "BB_Disconnect";
+        main().BB_Disconnect.hide();
+        main().BB_Connect.show();
+    };
+    main().BB_Save.setEnabled(true);
+    const auto enterOn = [&](const char* name) {
+        QWidget* target = name ? child<QWidget>(window, name) : window.focusWidget();
+        ASSERT_NE(target, nullptr);
+        if (name) {
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    enterOn("BB_Save");
+    enterOn("BB_Exit");
+    enterOn("ED_Static_IP_address");  // a field: the default button
+    enterOn("BB_Connect");
+    enterOn(nullptr);  // the focus went to Disconnect, not to the next button
+    enterOn(nullptr);
+    EXPECT_EQ(clicked, (QStringList{"BB_Save", "BB_Exit", "BB_Connect", "BB_Disconnect",
+                                    "BB_Connect", "BB_Disconnect"}));
+}
+
 TEST_F(KeyboardTest, KeysWithAltOrCtrlNeverTypeIntoAField) {
     conn().RB_TCP.click();
     showWindow(connection);

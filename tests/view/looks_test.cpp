@@ -4,9 +4,11 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "platform/image.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
+#include "view/pictures.h"
 
 namespace {
 
@@ -91,4 +93,34 @@ TEST_F(LooksTest, TheDebugConsoleStaysInsideTheScreen) {
         << "console at " << console.geometry().x() << "," << console.geometry().y() << " "
         << console.width() << "x" << console.height();
     saveScreenshot(console, QStringLiteral("debug_console_small_screen"));
+}
+
+TEST_F(LooksTest, EveryPictureIsBuiltInAndDrawnAtTheSizeItIsShown) {
+    const auto opaquePixels = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                opaque += qAlpha(image.pixel(x, y)) == 255;
+            }
+        }
+        return opaque;
+    };
+    QList<Image*> images;
+    for (Form* form : windows.forms()) {
+        images += form->findChildren<Image*>();
+    }
+    ASSERT_FALSE(images.isEmpty());
+    for (const Image* image : images) {
+        SCOPED_TRACE(image->picture().toStdString());
+        const QPixmap shown = picture(image->picture(), image->bounds().size());
+        EXPECT_EQ(shown.size(), image->bounds().size());
+        EXPECT_GT(opaquePixels(shown), 0);
+    }
+    const QPixmap scaled = picture("icon", QSize(64, 64));
+    EXPECT_EQ(scaled.size(), QSize(64, 64));
+    EXPECT_GT(opaquePixels(scaled), 0);
+    const QPixmap unknown = picture("no-such-picture", QSize(20, 10));
+    EXPECT_EQ(unknown.size(), QSize(20, 10));
+    EXPECT_EQ(opaquePixels(unknown), 0);
 }
