@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
 #include "view/form_window.h"
@@ -33,22 +34,15 @@ protected:
         startGateway(GatewayConfig::sample(), options);
     }
 
-    template <typename W = QWidget>
-    W* find(QWidget& window, const char* name) {
-        W* w = window.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
     void click(QWidget& window, const char* name) {
-        QWidget* w = find(window, name);
+        QWidget* w = findWidget(window, name);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible() && w->isEnabled()) << name;
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
     }
 
     void type(QWidget& window, const char* name, const QString& text) {
-        auto* edit = find<QLineEdit>(window, name);
+        auto* edit = findWidget<QLineEdit>(window, name);
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         edit->selectAll();
@@ -57,13 +51,13 @@ protected:
     }
 
     void showPage(int index) {
-        auto* tabs = find<QTabWidget>(*mainWindow, "PageControl1");
+        auto* tabs = findWidget<QTabWidget>(*mainWindow, "PageControl1");
         tabs->setCurrentIndex(index);
         QApplication::processEvents();
     }
 
     QString text(QWidget& window, const char* name) {
-        return find<QLineEdit>(window, name)->displayText();
+        return findWidget<QLineEdit>(window, name)->displayText();
     }
 
     // Story 1 and 2: Enter runs Connect, the dialog, the login, the read.
@@ -84,9 +78,10 @@ protected:
         EXPECT_FALSE(connectionWindow->isVisible());
         type(*loginWindow, "ED_ID", "admin");
         type(*loginWindow, "ED_Password", password);
-        EXPECT_EQ(find<QLineEdit>(*loginWindow, "ED_Password")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(findWidget<QLineEdit>(*loginWindow, "ED_Password")->echoMode(),
+                  QLineEdit::Password);
         readComplete = false;
-        QTest::keyClick(find<QLineEdit>(*loginWindow, "ED_Password"), Qt::Key_Return);
+        QTest::keyClick(findWidget<QLineEdit>(*loginWindow, "ED_Password"), Qt::Key_Return);
     }
 
     void waitForRead() {
@@ -94,36 +89,36 @@ protected:
     }
 
     void expectPagesShowTheSample() {
-        EXPECT_FALSE(find(*mainWindow, "P_main")->isVisible());
+        EXPECT_FALSE(findWidget(*mainWindow, "P_main")->isVisible());
         showPage(1);
-        EXPECT_TRUE(find<QRadioButton>(*mainWindow, "RG_Network_type_2")->isChecked());
+        EXPECT_TRUE(findWidget<QRadioButton>(*mainWindow, "RG_Network_type_2")->isChecked());
         EXPECT_EQ(text(*mainWindow, "ED_Static_IP_address"), QString("192.168.10 .20 "));
         EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.10 .1  "));
         EXPECT_EQ(text(*mainWindow, "ED_Static_DNS"), QString("168.126.63 .1  "));
         saveScreenshot(*mainWindow, "read_lan");
         showPage(2);
-        EXPECT_TRUE(find<QRadioButton>(*mainWindow, "RB_DHCP")->isChecked());
+        EXPECT_TRUE(findWidget<QRadioButton>(*mainWindow, "RB_DHCP")->isChecked());
         saveScreenshot(*mainWindow, "read_pc");
         showPage(3);
         EXPECT_EQ(text(*mainWindow, "ED_H323_ID"), QString("zorv-gw"));
         EXPECT_EQ(text(*mainWindow, "ED_Gatekeeper_IP"), QString("192.168.10 .5  "));
         EXPECT_EQ(text(*mainWindow, "ED_NUM"), QString("031"));
-        auto* grid = find<GridWidget>(*mainWindow, "SG_VoIP_Phone_number");
+        auto* grid = findWidget<GridWidget>(*mainWindow, "SG_VoIP_Phone_number");
         EXPECT_EQ(grid->item(1, 0)->text(), QString("0/0"));
         EXPECT_EQ(grid->item(2, 1)->text(), QString("FXS"));
         EXPECT_EQ(grid->item(2, 2)->text(), QString("1002"));
         saveScreenshot(*mainWindow, "read_voip");
         showPage(4);
-        EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_service_http")->isChecked());
-        EXPECT_FALSE(find<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
+        EXPECT_TRUE(findWidget<QCheckBox>(*mainWindow, "CK_service_http")->isChecked());
+        EXPECT_FALSE(findWidget<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
         EXPECT_EQ(text(*mainWindow, "ED_service_zorv"), QString("5140"));
         saveScreenshot(*mainWindow, "read_service");
         showPage(5);
         EXPECT_EQ(text(*mainWindow, "ED_server_URL"), QString("http://"));
         saveScreenshot(*mainWindow, "read_auto_upgrade");
         showPage(7);
-        EXPECT_EQ(find<QLabel>(*mainWindow, "L_model")->text(), QString("ZV-200"));
-        EXPECT_EQ(find<QLabel>(*mainWindow, "L_version")->text(), QString("2.36.12"));
+        EXPECT_EQ(findWidget<QLabel>(*mainWindow, "L_model")->text(), QString("ZV-200"));
+        EXPECT_EQ(findWidget<QLabel>(*mainWindow, "L_version")->text(), QString("2.36.12"));
         saveScreenshot(*mainWindow, "read_about");
     }
 
@@ -136,8 +131,8 @@ TEST_F(OperatorStory, ConnectOverTcpAndSeeEveryPage) {
     connectAndLogIn(false);
     waitForRead();
     expectPagesShowTheSample();
-    EXPECT_TRUE(find(*mainWindow, "BB_Save")->isEnabled());
-    EXPECT_TRUE(find(*mainWindow, "BB_Disconnect")->isVisible());
+    EXPECT_TRUE(findWidget(*mainWindow, "BB_Save")->isEnabled());
+    EXPECT_TRUE(findWidget(*mainWindow, "BB_Disconnect")->isVisible());
     EXPECT_FALSE(loginWindow->isVisible());
 }
 
@@ -166,16 +161,16 @@ TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
     boxes.answers = {MsgResult::Ok};
     click(*mainWindow, "BB_Disconnect");
     EXPECT_EQ(boxes.shown.last().caption, QByteArray("Confirm"));
-    ASSERT_TRUE(find(*mainWindow, "BB_Connect")->isVisible());
-    EXPECT_TRUE(find(*mainWindow, "P_main")->isVisible());
+    ASSERT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
+    EXPECT_TRUE(findWidget(*mainWindow, "P_main")->isVisible());
 
     connectAndLogIn(false);
     waitForRead();
     showPage(1);
     EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.010.254"));
-    EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_Cable_modem")->isChecked());
+    EXPECT_TRUE(findWidget<QCheckBox>(*mainWindow, "CK_Cable_modem")->isChecked());
     showPage(4);
-    EXPECT_TRUE(find<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
+    EXPECT_TRUE(findWidget<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
     EXPECT_EQ(text(*mainWindow, "ED_service_http"), QString("8080"));
     showPage(3);
     EXPECT_EQ(text(*mainWindow, "ED_H323_ID"), QString("front-desk"));
@@ -186,7 +181,7 @@ TEST_F(OperatorStory, TheStatusPageShowsWanThenGatekeeperStatus) {
     waitForRead();
     main().T_State_Info.setInterval(300);
     showPage(6);
-    auto* memo = find<QPlainTextEdit>(*mainWindow, "M_State_Info");
+    auto* memo = findWidget<QPlainTextEdit>(*mainWindow, "M_State_Info");
     ASSERT_TRUE(waitUntil([&] { return memo->toPlainText().contains("Registered ports"); }))
         << memo->toPlainText().toStdString();
     const QString status = memo->toPlainText();
@@ -213,7 +208,7 @@ TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
     ASSERT_EQ(mainWindow->findChildren<QShortcut*>().size(), 1);
     emit mainWindow->findChildren<QShortcut*>()[0]->activated();
     ASSERT_TRUE(debugWindow->isVisible());
-    auto* display = find<QPlainTextEdit>(*debugWindow, "Display");
+    auto* display = findWidget<QPlainTextEdit>(*debugWindow, "Display");
     EXPECT_TRUE(display->toPlainText().contains("Send_Message : start-login admin ********"));
     EXPECT_TRUE(display->toPlainText().contains("Send_Message : get-dns-server"));
     EXPECT_FALSE(display->toPlainText().contains("admin admin"));
@@ -234,9 +229,9 @@ TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
     click(*mainWindow, "BB_Restart");
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
     EXPECT_FALSE(conn().ClientSocket.active());
-    auto* connect = find(*mainWindow, "BB_Connect");
-    auto* exit = find(*mainWindow, "BB_Exit");
-    auto* gauge = find<QProgressBar>(*mainWindow, "Gauge1");
+    auto* connect = findWidget(*mainWindow, "BB_Connect");
+    auto* exit = findWidget(*mainWindow, "BB_Exit");
+    auto* gauge = findWidget<QProgressBar>(*mainWindow, "Gauge1");
     EXPECT_TRUE(connect->isVisible());
     EXPECT_FALSE(connect->isEnabled());
     EXPECT_FALSE(exit->isEnabled());
@@ -289,7 +284,7 @@ TEST_F(OperatorStory, ARefusedLoginAsksAgain) {
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
     EXPECT_EQ(boxes.shown[0].text, QByteArray("bad login"));
     EXPECT_TRUE(loginWindow->isVisible());
-    EXPECT_TRUE(find(*mainWindow, "P_main")->isVisible());
+    EXPECT_TRUE(findWidget(*mainWindow, "P_main")->isVisible());
 }
 
 TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
@@ -327,8 +322,8 @@ TEST_F(OperatorStory, AGatewayDroppingTheLinkMidReadLeavesTheUtilityUsable) {
     type(*loginWindow, "ED_ID", "admin");
     type(*loginWindow, "ED_Password", "admin");
     click(*loginWindow, "BB_OK");
-    ASSERT_TRUE(waitUntil([&] { return find(*mainWindow, "BB_Connect")->isVisible(); }));
-    EXPECT_FALSE(find(*mainWindow, "BB_Save")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return findWidget(*mainWindow, "BB_Connect")->isVisible(); }));
+    EXPECT_FALSE(findWidget(*mainWindow, "BB_Save")->isEnabled());
     // The next connection reads cleanly.
     connectAndLogIn(false);
     waitForRead();

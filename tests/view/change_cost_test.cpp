@@ -9,8 +9,8 @@
 
 #include "link/U_login.h"
 #include "platform/text_codec.h"
+#include "tests/support/main_window_test.h"
 #include "tests/support/process_memory.h"
-#include "tests/support/window_test.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 #include "view/view_counters.h"
@@ -30,34 +30,13 @@ Work workDuring(const std::function<void()>& step) {
             after.gridRowsLoaded - before.gridRowsLoaded};
 }
 
-class ChangeCostTest : public WindowTest {
-protected:
-    void SetUp() override {
-        window = std::make_unique<FormWindow>(&main());
-        main().show();
-        main().P_main.hide();
-    }
-
-    template <typename W>
-    W* widget(QWidget& in, const char* name) {
-        W* w = in.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    void showPage(TabSheet& page) {
-        main().PageControl1.setActivePage(&page);
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<FormWindow> window;
-};
+class ChangeCostTest : public MainWindowTest {};
 
 }  // namespace
 
 TEST_F(ChangeCostTest, TypingIntoAnEditNeitherRestylesNorLaysOut) {
     showPage(main().Tab_VoIP);
-    auto* edit = widget<QLineEdit>(*window, "ED_H323_ID");
+    auto* edit = widget<QLineEdit>("ED_H323_ID");
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     const Work typing = workDuring([&] { QTest::keyClicks(edit, "front-desk"); });
@@ -72,7 +51,7 @@ TEST_F(ChangeCostTest, TypingIntoAnEditNeitherRestylesNorLaysOut) {
 
 TEST_F(ChangeCostTest, EachAspectCostsOnlyItsOwnWork) {
     Button& save = main().BB_Save;
-    auto* button = widget<QPushButton>(*window, "BB_Save");
+    auto* button = widget<QPushButton>("BB_Save");
     ASSERT_NE(button, nullptr);
     struct Case {
         const char* name;
@@ -109,7 +88,7 @@ TEST_F(ChangeCostTest, EachAspectCostsOnlyItsOwnWork) {
 TEST_F(ChangeCostTest, AGridBuildsOnlyTheRowsAddedToIt) {
     showPage(main().Tab_VoIP);
     StringGrid& model = main().SG_VoIP_Phone_number;
-    auto* grid = widget<GridWidget>(*window, "SG_VoIP_Phone_number");
+    auto* grid = widget<GridWidget>("SG_VoIP_Phone_number");
     ASSERT_NE(grid, nullptr);
     const int start = model.rowCount();
     constexpr int kAdded = 3000;

@@ -10,35 +10,14 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/main_window_test.h"
 #include "tests/support/screenshot.h"
-#include "tests/support/window_test.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 
 namespace {
 
-class BindingTest : public WindowTest {
-protected:
-    void SetUp() override {
-        window = std::make_unique<FormWindow>(&main());
-        main().show();
-        main().P_main.hide();
-    }
-
-    template <typename W>
-    W* widget(const QString& name) {
-        W* w = window->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-
-    void showPage(TabSheet& page) {
-        main().PageControl1.setActivePage(&page);
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<FormWindow> window;
-};
+class BindingTest : public MainWindowTest {};
 
 }  // namespace
 

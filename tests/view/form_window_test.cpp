@@ -7,21 +7,14 @@
 #include <QTest>
 #include <QWindow>
 
+#include "tests/support/find_widget.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 
 namespace {
 
-class FormWindowTest : public WindowTest {
-protected:
-    template <typename W>
-    W* widget(FormWindow& window, const char* name) {
-        W* w = window.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-};
+class FormWindowTest : public WindowTest {};
 
 }  // namespace
 
@@ -31,9 +24,9 @@ TEST_F(FormWindowTest, TheMainWindowShowsItsFrameAndButtonBar) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QString("VoIP Gateway Zorv Configuration"));
     EXPECT_EQ(window.size(), QSize(510, 339));
-    auto* connect = widget<QPushButton>(window, "BB_Connect");
-    auto* disconnect = widget<QPushButton>(window, "BB_Disconnect");
-    auto* save = widget<QPushButton>(window, "BB_Save");
+    auto* connect = findWidget<QPushButton>(window, "BB_Connect");
+    auto* disconnect = findWidget<QPushButton>(window, "BB_Disconnect");
+    auto* save = findWidget<QPushButton>(window, "BB_Save");
     ASSERT_TRUE(connect && disconnect && save);
     EXPECT_EQ(connect->text(), QString("Connect"));
     EXPECT_TRUE(connect->isVisible());
@@ -78,7 +71,7 @@ TEST_F(FormWindowTest, EnterRunsTheDefaultButtonAndClicksReachTheModel) {
     main().BB_Connect.OnClick = [&] { ++connects; };
     main().BB_Exit.OnClick = [&] { ++exits; };
     QTest::keyClick(&window, Qt::Key_Return);
-    QTest::mouseClick(widget<QPushButton>(window, "BB_Exit"), Qt::LeftButton);
+    QTest::mouseClick(findWidget<QPushButton>(window, "BB_Exit"), Qt::LeftButton);
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(exits, 1);
 }
@@ -87,21 +80,21 @@ TEST_F(FormWindowTest, TheDebugConsoleMirrorsItsTraceAndTakesTypedCommands) {
     FormWindow window(&debug());
     debug().show();
     conn().SendGetData("get-wan\r");
-    auto* display = widget<QPlainTextEdit>(window, "Display");
-    auto* edit = widget<QLineEdit>(window, "Edit1");
+    auto* display = findWidget<QPlainTextEdit>(window, "Display");
+    auto* edit = findWidget<QLineEdit>(window, "Edit1");
     ASSERT_TRUE(display && edit);
     EXPECT_EQ(display->toPlainText(), QString("Send_Message : get-wan"));
     QTest::keyClicks(edit, "get-lan");
     EXPECT_EQ(debug().Edit1.text(), QByteArray("get-lan"));
-    QTest::mouseClick(widget<QPushButton>(window, "Button2"), Qt::LeftButton);
+    QTest::mouseClick(findWidget<QPushButton>(window, "Button2"), Qt::LeftButton);
     EXPECT_EQ(debug().Display.lines().last(), QByteArray("Send_Message : get-lan\r"));
     EXPECT_EQ(display->toPlainText(), QString("Send_Message : get-wan\nSend_Message : get-lan"));
-    QTest::mouseClick(widget<QPushButton>(window, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(findWidget<QPushButton>(window, "Button1"), Qt::LeftButton);
     EXPECT_TRUE(display->toPlainText().isEmpty());
     // The trace fills the window above the button panel, whatever its size.
     window.resize(400, 600);
     EXPECT_EQ(display->geometry().bottom() + 1,
-              widget<QWidget>(window, "Panel2")->geometry().top());
+              findWidget<QWidget>(window, "Panel2")->geometry().top());
     EXPECT_EQ(display->width(), window.contentsRect().width());
     saveScreenshot(window, "debug_console");
 }
@@ -109,7 +102,7 @@ TEST_F(FormWindowTest, TheDebugConsoleMirrorsItsTraceAndTakesTypedCommands) {
 TEST_F(FormWindowTest, SingleLineEditorsDropPastedLineBreaks) {
     FormWindow window(&debug());
     debug().show();
-    auto* edit = widget<QLineEdit>(window, "Edit1");
+    auto* edit = findWidget<QLineEdit>(window, "Edit1");
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
     edit->insert("get-wan\r\nreboot-system");

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "link/U_login.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
 
@@ -23,13 +24,6 @@ protected:
         window.form()->show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    template <typename W>
-    static W* child(FormWindow& window, const char* name) {
-        W* w = window.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
 
     FormWindow connection{&conn()};
@@ -58,7 +52,7 @@ TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
         conn().RB_TCP.click();
     }
     showWindow(window);
-    QWidget* focused = child<QWidget>(window, c.focused);
+    QWidget* focused = findWidget<QWidget>(window, c.focused);
     ASSERT_NE(focused, nullptr);
     focused->setFocus();
     QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
@@ -124,7 +118,7 @@ TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisc
     };
     main().BB_Save.setEnabled(true);
     const auto enterOn = [&](const char* name) {
-        QWidget* target = name ? child<QWidget>(window, name) : window.focusWidget();
+        QWidget* target = name ? findWidget<QWidget>(window, name) : window.focusWidget();
         ASSERT_NE(target, nullptr);
         if (name) {
             target->setFocus();
@@ -145,7 +139,7 @@ TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisc
 TEST_F(KeyboardTest, KeysWithAltOrCtrlNeverTypeIntoAField) {
     conn().RB_TCP.click();
     showWindow(connection);
-    auto* port = child<QLineEdit>(connection, "ED_TCP");
+    auto* port = findWidget<QLineEdit>(connection, "ED_TCP");
     port->setFocus();
     port->end(false);
     for (const Qt::KeyboardModifiers modifiers :
@@ -164,7 +158,7 @@ TEST_F(KeyboardTest, KeysWithAltOrCtrlNeverTypeIntoAField) {
 
 TEST_F(KeyboardTest, ADevicePathTypedIntoThePortChooserIsThePort) {
     showWindow(connection);
-    auto* chooser = child<QComboBox>(connection, "CB_Serial");
+    auto* chooser = findWidget<QComboBox>(connection, "CB_Serial");
     ASSERT_TRUE(chooser->isEditable());
     chooser->setFocus();
     chooser->lineEdit()->selectAll();

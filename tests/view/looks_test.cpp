@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "platform/image.h"
+#include "tests/support/find_widget.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
@@ -14,13 +15,6 @@ namespace {
 
 class LooksTest : public WindowTest {
 protected:
-    template <typename W>
-    static W* child(FormWindow& window, const char* name) {
-        W* w = window.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
     // A status report as the gateway sends it every 20 seconds.
     void refreshStatus() {
         main().M_State_Info.clear();
@@ -42,19 +36,20 @@ TEST_F(LooksTest, TheHostAndPortFieldsLookLikeEditsOnceTcpIsChosen) {
     conn().show();
     const QColor normal = QApplication::palette().color(QPalette::Active, QPalette::Base);
     for (const char* name : {"ED_host", "ED_TCP"}) {
-        auto* field = child<QLineEdit>(connection, name);
+        auto* field = findWidget<QLineEdit>(connection, name);
         ASSERT_NE(field, nullptr);
         EXPECT_NE(field->palette().color(QPalette::Active, QPalette::Base), normal) << name;
     }
     conn().RB_TCP.click();
     for (const char* name : {"ED_host", "ED_TCP"}) {
-        auto* field = child<QLineEdit>(connection, name);
+        auto* field = findWidget<QLineEdit>(connection, name);
         EXPECT_TRUE(field->isEnabled()) << name;
         EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base), normal) << name;
     }
     saveScreenshot(connection, QStringLiteral("connection_dialog_tcp_chosen"));
     conn().RB_Serial.click();
-    EXPECT_NE(child<QLineEdit>(connection, "ED_host")->palette().color(QPalette::Base), normal);
+    EXPECT_NE(findWidget<QLineEdit>(connection, "ED_host")->palette().color(QPalette::Base),
+              normal);
 }
 
 TEST_F(LooksTest, TheStatusPageKeepsTheReadingPlaceAndFollowsOnlyFromTheBottom) {
@@ -63,7 +58,7 @@ TEST_F(LooksTest, TheStatusPageKeepsTheReadingPlaceAndFollowsOnlyFromTheBottom) 
     main().P_main.hide();
     main().PageControl1.setActivePage(&main().Tab_Status_information);
     refreshStatus();
-    auto* memo = child<QPlainTextEdit>(window, "M_State_Info");
+    auto* memo = findWidget<QPlainTextEdit>(window, "M_State_Info");
     ASSERT_NE(memo, nullptr);
     QScrollBar* bar = memo->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 20);

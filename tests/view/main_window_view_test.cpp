@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "tests/support/find_widget.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
@@ -24,9 +25,7 @@ protected:
 
     template <typename W>
     W* widget(const char* name) {
-        W* w = window->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return findWidget<W>(*window, name);
     }
 
     static void save(QWidget& w, const QString& name) { saveScreenshot(w, name); }
