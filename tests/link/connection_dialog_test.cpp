@@ -70,8 +70,7 @@ quint16 closedPort() {
 class ConnectionDialogTest : public WindowTest {
 protected:
     ConnectionDialogTest() {
-        main().Msg_Input_Host = "input host";
-        main().Msg_No_Host = "no host";
+        useShortMessageTexts(main());
         conn().RB_TCP.click();
     }
 
@@ -195,7 +194,7 @@ TEST_F(RememberedConnectionTest, TheLastTcpConnectionIsTheNextRunsChoice) {
 TEST_F(RememberedConnectionTest, AFailedConnectIsNotRemembered) {
     {
         WindowSet run;
-        F_zorv_config_main->Msg_No_Host = "no host";
+        useShortMessageTexts(*F_zorv_config_main);
         F_Connection->RB_TCP.click();
         F_Connection->ED_host.setText("127.0.0.1");
         F_Connection->ED_TCP.setText(QByteArray::number(closedPort()));

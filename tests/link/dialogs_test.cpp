@@ -42,7 +42,7 @@ TEST_F(WindowTest, TheTcpFieldsAreCheckedBeforeAnythingIsOpened) {
     struct Case {
         QByteArray host, port;
     };
-    main().Msg_Input_Host = "input host";
+    useShortMessageTexts(main());
     conn().RB_TCP.click();
     for (const Case& c : {Case{"", "514"}, Case{"127.0.0.1", ""}, Case{"127.0.0.1", "0"},
                           Case{"127.0.0.1", "65536"}, Case{"127.0.0.1", "-5"}}) {
@@ -166,7 +166,7 @@ class LoginTest : public WindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(far.attach(conn()));
-        main().Msg_Fill_All = "fill all";
+        useShortMessageTexts(main());
         F_Login->show();
     }
     TcpFarEnd far;

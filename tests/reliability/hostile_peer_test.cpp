@@ -27,8 +27,7 @@ protected:
     void SetUp() override {
         mainWindow = std::make_unique<FormWindow>(&main());
         debugWindow = std::make_unique<FormWindow>(&debug());
-        main().Msg_Gateway_Silent = "gateway silent";
-        main().Msg_Link_Lost = "link lost";
+        useShortMessageTexts(main());
         main().show();
         debug().show();
         pumpFor(20);

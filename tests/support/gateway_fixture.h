@@ -18,18 +18,7 @@ protected:
         gateway = std::make_unique<gwsim::GatewayServer>(config, options);
         QString error;
         ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
-        // Distinct texts, so each box shows which message it carries.
-        TF_zorv_config_main& m = main();
-        m.Msg_No_Equipment = "no equipment";
-        m.Msg_Input_Host = "input host";
-        m.Msg_No_Host = "no host";
-        m.Msg_Fill_All = "fill all";
-        m.Msg_Bad_Login = "bad login";
-        m.Msg_Save_Complete = "Save was complete";
-        m.Msg_Restart_To_Apply = "Restart to apply";
-        m.Msg_Setup_PPPoE = "setup pppoe";
-        m.Msg_Setup_VoIP = "setup voip";
-        m.Msg_Setup_Static_IP = "setup static ip";
+        useShortMessageTexts(main());
         conn().readerTap = [this](const LineTokens& v) {
             if (v[0] == "!END-TAG!" && conn().Request_Code == RequestCode::Dns) {
                 readComplete = true;

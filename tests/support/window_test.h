@@ -9,6 +9,23 @@
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/wait.h"
 
+// Short distinct texts for the messages tests look for, so that each box shown says which
+// message it carries.
+inline void useShortMessageTexts(TF_zorv_config_main& m) {
+    m.Msg_No_Equipment = "no equipment";
+    m.Msg_Input_Host = "input host";
+    m.Msg_No_Host = "no host";
+    m.Msg_Fill_All = "fill all";
+    m.Msg_Bad_Login = "bad login";
+    m.Msg_Save_Complete = "Save was complete";
+    m.Msg_Restart_To_Apply = "Restart to apply";
+    m.Msg_Setup_PPPoE = "setup pppoe";
+    m.Msg_Setup_VoIP = "setup voip";
+    m.Msg_Setup_Static_IP = "setup static ip";
+    m.Msg_Gateway_Silent = "gateway silent";
+    m.Msg_Link_Lost = "link lost";
+}
+
 // A fresh window set with scripted message boxes.
 class WindowTest : public ::testing::Test {
 protected:

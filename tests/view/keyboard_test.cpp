@@ -14,10 +14,7 @@ namespace {
 // The dialogs worked with the keyboard only, through their real widgets.
 class KeyboardTest : public WindowTest {
 protected:
-    void SetUp() override {
-        main().Msg_Input_Host = "input host";
-        main().Msg_Fill_All = "fill all";
-    }
+    void SetUp() override { useShortMessageTexts(main()); }
 
     // Shows a dialog's window and makes it the active one, as the operator's desktop does.
     void showWindow(FormWindow& window) {

@@ -8,14 +8,7 @@ namespace {
 
 class SaveTest : public WindowTest {
 protected:
-    void SetUp() override {
-        TF_zorv_config_main& m = main();
-        m.Msg_Setup_PPPoE = "setup pppoe";
-        m.Msg_Setup_VoIP = "setup voip";
-        m.Msg_Setup_Static_IP = "setup static ip";
-        m.Msg_Save_Complete = "Save was complete";
-        m.Msg_Restart_To_Apply = "Restart to apply";
-    }
+    void SetUp() override { useShortMessageTexts(main()); }
     RecordingLink far{conn()};
 };
 
