@@ -127,5 +127,6 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
                          path.toLocal8Bit(), o.showSecrets ? nullptr : maskSecretLine);
     text += (r.changed ? "drifted, " : "compliant, ") + QByteArray::number(compliant) + " of " +
             QByteArray::number(driftSections().size()) + " sections comply\n";
-    r.text = text + lines + r.diff;
+    // A fleet mostly complies: such a gateway takes one line.
+    r.text = r.changed ? text + lines + r.diff : text;
 }

@@ -146,11 +146,11 @@ int runWorker(const Options& o) {
 }
 
 // What a run leaves beyond each target's output: the git commit of get --git and the
-// HTML page of drift --html. False when one of them failed.
-bool finishRun(const Options& o, QList<Result>& results) {
-    QString note;
+// HTML page of drift --html, and the note that says what became of them. False when one of
+// them failed.
+bool finishRun(const Options& o, QList<Result>& results, QString* note) {
     QString error;
-    if (o.git && !recordHistory(o.outDir, results, &note, &error)) {
+    if (o.git && !recordHistory(o.outDir, results, note, &error)) {
         printError(error);
         return false;
     }
@@ -159,12 +159,15 @@ bool finishRun(const Options& o, QList<Result>& results) {
             printError(error);
             return false;
         }
-        note = QStringLiteral("wrote %1").arg(o.htmlFile);
+        *note = QStringLiteral("wrote %1").arg(o.htmlFile);
     }
+    return true;
+}
+
+void printNote(const QString& note) {
     if (!note.isEmpty()) {
         print(stderr, "zorv-cli: " + note.toLocal8Bit() + "\n");
     }
-    return true;
 }
 
 }  // namespace
@@ -220,16 +223,16 @@ int main(int argc, char** argv) {
             printError(error);
             return exitcode::Error;
         }
-        if (!note.isEmpty()) {
-            print(stderr, "zorv-cli: " + note.toLocal8Bit() + "\n");
-        }
+        printNote(note);
     }
 
     if (!several) {
         const Job& job = jobs.first();
         QList<Result> one{runTarget(o, job.target, job.login, job.password, job.sessionLog)};
-        const bool finished = finishRun(o, one);
+        QString note;
+        const bool finished = finishRun(o, one, &note);
         report(o, one.first(), false);
+        printNote(note);
         const int code = exitCodeOf(o, one.first());
         return finished || code != exitcode::Ok ? code : exitcode::Error;
     }
@@ -242,10 +245,12 @@ int main(int argc, char** argv) {
             report(o, r, true);
         }
     });
-    const bool finished = finishRun(o, results);
+    QString note;
+    const bool finished = finishRun(o, results, &note);
     for (const Result& r : o.git ? results : QList<Result>()) {
         report(o, r, true);
     }
+    printNote(note);
     int failed = 0;
     int changed = 0;
     int code = exitcode::Ok;

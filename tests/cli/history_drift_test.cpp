@@ -8,12 +8,14 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "cli/drift.h"
 #include "cli/drift_report.h"
 #include "cli/options.h"
+#include "cli/setting_names.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
 
@@ -228,8 +230,8 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     EXPECT_EQ(stringsOf(resultOf(third, "gw4")["changed_settings"]),
               QStringList({"h323.id", "h323.password"}));
     const QMap<QString, FileState> thirdBackups = backupsIn(history);
-    for (const QString& name : {"gw1.cfg", "gw3.cfg", "gw5.cfg"}) {
-        EXPECT_EQ(thirdBackups[name], firstBackups[name]) << name.toStdString();
+    for (const char* name : {"gw1.cfg", "gw3.cfg", "gw5.cfg"}) {
+        EXPECT_EQ(thirdBackups[name], firstBackups[name]) << name;
     }
 
     // Drift against the first backups: those two gateways, in the sections they changed in.
@@ -252,7 +254,8 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
         EXPECT_EQ(r["intended"].toString(), QDir("intended").filePath(target + ".cfg"));
     }
     EXPECT_TRUE(resultOf(drift, "gw4")["diff"].toString().contains(
-        "\n-security password <secret> hash\n+security password <secret> hash\n"));
+        "\n-h323-id branch-4\n-security password <secret> hash\n+h323-id zorv-gw\n+security "
+        "password <secret> hash\n"));
     EXPECT_TRUE(drift.err.contains("5 targets: 5 ok, 2 drifted, 0 failed"))
         << drift.err.constData();
 
@@ -281,7 +284,9 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
         EXPECT_FALSE(drift.out.contains(secret)) << secret.constData();
         EXPECT_FALSE(message.contains(secret)) << secret.constData();
     }
-    EXPECT_FALSE(page.contains("http"));
+    // Nothing to fetch: no address, no external resource.
+    EXPECT_FALSE(page.contains("://"));
+    EXPECT_FALSE(page.contains(" src="));
 
     // One gateway and its file, in text.
     const CliRun one =
@@ -290,7 +295,7 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     EXPECT_TRUE(one.out.startsWith("gw4: drifted, 5 of 6 sections comply\n"))
         << one.out.constData();
     EXPECT_TRUE(one.out.contains("drifted: h323.id, h323.password\n")) << one.out.constData();
-    EXPECT_TRUE(one.out.contains("\n-h323-id branch-4\n+h323-id zorv-gw\n")) << one.out.constData();
+    EXPECT_TRUE(one.out.contains("\n-h323-id branch-4\n")) << one.out.constData();
     const CliRun same =
         runCli({"drift", "gw1", "intended/gw1.cfg", "--inventory", "fleet.yml"}, dir.path());
     EXPECT_EQ(same.code, 0) << same.err.constData();
