@@ -84,7 +84,7 @@ h2 { font-size: 17px; margin: 28px 0 10px; border-bottom: 1px solid #d5d9e0; pad
 h3 { font-size: 15px; margin: 18px 0 6px; }
 .summary { color: #4a5263; margin: 0 0 8px; }
 .charts { display: flex; flex-wrap: wrap; gap: 14px; }
-figure { margin: 0; width: 150px; text-align: center; border: 1px solid #e3e6eb;
+figure { margin: 0; width: 136px; text-align: center; border: 1px solid #e3e6eb;
          border-radius: 6px; padding: 10px 6px 8px; }
 figcaption { font-size: 13px; margin-top: 4px; }
 figcaption .count { color: #4a5263; display: block; font-size: 12px; }
