@@ -190,6 +190,10 @@ bool prepareHistory(const QString& dir, QString* note, QString* error) {
     if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral(".git")))) {
         return true;
     }
+    if (QFileInfo::exists(dir) && !QFileInfo(dir).isDir()) {
+        *error = QStringLiteral("%1 is not a folder").arg(dir);
+        return false;
+    }
     const QByteArray path = QFile::encodeName(dir);
     if (!QDir().mkpath(QFileInfo(dir).absolutePath()) ||
         (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) ||

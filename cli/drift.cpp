@@ -18,7 +18,7 @@ namespace {
 
 const QByteArray kVoicePortOrder = "voice port order";
 
-// The setting name prefixes of each section but the voice ports (phone.<port>).
+// The section of the settings whose names start so.
 const std::pair<const char*, const char*> kPrefixes[] = {
     {"wan.", "wan"},
     {"pppoe.", "wan"},

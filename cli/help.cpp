@@ -75,9 +75,10 @@ COMMANDS
         DIR/<target name>.cfg: compliant or drifted as a whole and per section (WAN, PC,
         VoIP, voice ports and phone numbers, services, auto upgrade), the settings that
         differ, and the patch from the gateway to the intended file. Exit 0 when every
-        gateway complies, 2 when some drifted, 4 when some could not be read. --html FILE
-        writes one self-contained page: the fleet, a chart per section and each drifted
-        gateway's patch, secrets always masked. Fixing drift is apply.
+        gateway complies, 2 when some drifted, 4 when some of several could not be
+        read. --html FILE writes one self-contained page: the fleet, a chart per
+        section and each drifted gateway's patch, secrets always masked. Fixing drift
+        is apply.
 
 TARGETS
     tcp:HOST[:PORT]    TCP, port 514 unless given; HOST is an IPv4 address or a name.

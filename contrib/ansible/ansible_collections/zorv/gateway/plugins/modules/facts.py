@@ -35,9 +35,10 @@ options:
       - The gateway is read and compared with it; C(drift) says whether it complies, which
         sections (C(wan), C(pc), C(voip), C(voice_ports), C(services), C(auto_upgrade))
         and settings differ, and the patch from the gateway to the file (secrets masked).
-      - Finding drift only reads the gateway, so it runs alike in check mode; it never
-        reports a change. In diff mode the patch is shown. Fixing drift is
-        M(zorv.gateway.config) with I(src).
+      - Finding drift only reads the gateway, so it runs alike in check mode and never
+        reports a change; C(drift.diff) holds the patch. Fixing drift is
+        M(zorv.gateway.config) with I(src), whose check and diff modes show what it would
+        send.
     type: path
   dest:
     description:
@@ -57,8 +58,7 @@ attributes:
   check_mode:
     support: full
   diff_mode:
-    support: full
-    details: with I(intended), the patch from the gateway to the intended file
+    support: none
   facts:
     support: full
   platform:
@@ -289,8 +289,6 @@ def main():
         drift = drift_of(module, module.params['intended'])
         seconds += drift.pop('seconds') or 0.0
         result['drift'] = drift
-        if module._diff and not drift['compliant']:
-            result['diff'] = dict(prepared=drift['diff'])
     result['ansible_facts'] = dict(zorv_gateway=facts)
     result['seconds'] = seconds
     module.exit_json(**result)
