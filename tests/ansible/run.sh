@@ -185,6 +185,10 @@ done
 # The gateways hold what their backups say; the status text comes with the facts.
 ZORV_PASSWORD=$password play drift-none 0 "$here/drift.yml" -e "intended_dir=$tmp/backups" \
     -e expected_setting=
+play example-drift 0 "$examples/drift.yml" -e "zorv_intended_dir=$tmp/backups"
+for host in "${hosts[@]}"; do
+    recap example-drift "$host" 0 0
+done
 
 # Check mode: every gateway would change, the diff shows how, nothing is sent.
 play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
