@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -278,6 +279,21 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
                                  << xml.lineNumber();
     EXPECT_EQ(charts, 6);
     EXPECT_EQ(patches, QStringList({"gw2", "gw4"}));
+    // The fleet table says what the JSON says.
+    QMap<QString, QString> verdicts;
+    const QRegularExpression row(QStringLiteral(
+        R"re(<tr><td>(?:<a href="#[^"]*">)?([^<]+)(?:</a>)?</td><td class="(\w+)">)re"));
+    for (auto match = row.globalMatch(QString::fromUtf8(page)); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        verdicts.insert(m.captured(1), m.captured(2));
+    }
+    QMap<QString, QString> fromJson;
+    for (const QJsonObject& r : drift.json()) {
+        fromJson.insert(r["target"].toString(), r["compliant"].toBool()
+                                                    ? QStringLiteral("compliant")
+                                                    : QStringLiteral("drifted"));
+    }
+    EXPECT_EQ(verdicts, fromJson);
     for (const QByteArray& secret :
          {kNewGatekeeperSecret, kSampleGatekeeperSecret, kLoginPassword}) {
         EXPECT_FALSE(page.contains(secret)) << secret.constData();
