@@ -19,6 +19,7 @@
 #include "cli/setting_names.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
+#include "tests/support/gateway_fixture.h"
 
 namespace {
 
@@ -342,6 +343,39 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     EXPECT_TRUE(resultOf(driftDown, "gw5")["compliant"].isNull());
     EXPECT_EQ(driftedSections(resultOf(driftDown, "gw1")),
               (QMap<QString, QStringList>{{"wan", {"wan.dns"}}}));
+}
+
+class BackupFileTest : public GatewayTest {
+protected:
+    CliRun getInto(const QString& file) {
+        return runCli(
+            {"get", QStringLiteral("tcp:127.0.0.1:%1").arg(gateway->tcpPort()), "-o", file},
+            dir.path());
+    }
+};
+
+// The same settings under another software version: the gateway changed, so the file does.
+TEST_F(BackupFileTest, ANewSoftwareVersionRewritesTheFileThoughNoSettingChanged) {
+    gwsim::GatewayConfig config = gwsim::GatewayConfig::sample();
+    gwsim::ServerOptions options;
+    options.session.password = kLoginPassword;
+    config.version = "2.0.1";
+    startGateway(config, options);
+    const QString file = dir.filePath("gw.cfg");
+    ASSERT_EQ(getInto(file).code, 0);
+    const QByteArray before = readAll(file);
+    ASSERT_TRUE(before.contains("\n# version 2.0.1\n")) << before.constData();
+
+    gateway.reset();
+    config.version = "2.1.0";
+    startGateway(config, options);
+    const CliRun upgraded = getInto(file);
+    EXPECT_EQ(upgraded.code, 0) << upgraded.err.constData();
+    EXPECT_TRUE(upgraded.err.contains("(changed: version)")) << upgraded.err.constData();
+    EXPECT_TRUE(readAll(file).contains("\n# version 2.1.0\n"));
+
+    const CliRun again = getInto(file);
+    EXPECT_TRUE(again.err.contains("unchanged ")) << again.err.constData();
 }
 
 TEST(FleetHistory, GitMissingFromThePathIsAClearErrorBeforeAnyGatewayIsRead) {
