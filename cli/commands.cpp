@@ -17,6 +17,8 @@
 
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
+#include "cli/backup_history.h"
+#include "cli/drift.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/session_log.h"
@@ -38,7 +40,8 @@ QByteArray maskedText(const QList<QByteArray>& lines, bool showSecrets) {
     return joinScriptLines(showSecrets ? lines : maskSecretLines(lines));
 }
 
-// Reads a FILE into the settings; the lines nothing takes are the error.
+}  // namespace
+
 bool readIntoSettings(const QString& path, QString* error) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
@@ -59,6 +62,8 @@ bool readIntoSettings(const QString& path, QString* error) {
     *error = lines.join(QLatin1Char('\n'));
     return false;
 }
+
+namespace {
 
 QByteArray header(const TF_zorv_config_main& m) {
     return scriptFileHeader(m, QDateTime::currentDateTimeUtc());
@@ -97,17 +102,11 @@ public:
             r.fail(exitcode::Error, QStringLiteral("the read did not complete; nothing written"));
             return;
         }
-        QString error;
         if (!o.outDir.isEmpty() && !QDir().mkpath(o.outDir)) {
             r.fail(exitcode::Error, QStringLiteral("cannot create %1").arg(o.outDir));
             return;
         }
-        if (!writePrivateFile(path, head + joinScriptLines(script), &error)) {
-            r.fail(exitcode::Error, error);
-            return;
-        }
-        r.fields.insert(QStringLiteral("file"), path);
-        r.notes << QStringLiteral("wrote %1").arg(path);
+        keepBackup(path, head, script, driver.main(), r);
     }
 
     void diff(GatewayDriver& driver) {
@@ -294,6 +293,9 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
                 case Command::Status:
                     run.status(driver);
                     break;
+                case Command::Drift:
+                    runDrift(o, t, driver, r);
+                    break;
                 case Command::Restart:
                     if (!driver.restart(t.endpoint, o.wait, &failure)) {
                         r.fail(failure.code, failure.message);
@@ -311,6 +313,9 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
         }
     }
     log.close();
+    if (o.command == Command::Drift && !r.ok) {
+        r.fields.insert(QStringLiteral("compliant"), QJsonValue());
+    }
     r.seconds = clock.nsecsElapsed() / 1e9;
     return r;
 }
@@ -347,6 +352,7 @@ int exitCodeOf(const Options& o, const Result& r) {
     if (!r.ok) {
         return r.code;
     }
-    const bool reportsChanges = o.command == Command::Diff || o.dryRun;
+    const bool reportsChanges =
+        o.command == Command::Diff || o.command == Command::Drift || o.dryRun;
     return r.changed && reportsChanges ? exitcode::Different : exitcode::Ok;
 }

@@ -11,6 +11,9 @@
 Result runTarget(const Options& options, const Target& target, const QByteArray& login,
                  const QByteArray& password, const QString& sessionLog);
 
+// Reads a FILE into the main window's settings; the lines nothing takes are the error.
+bool readIntoSettings(const QString& path, QString* error);
+
 // lint FILE, offline.
 Result runLint(const Options& options);
 

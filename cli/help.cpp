@@ -7,13 +7,14 @@ const char* const kHead = R"(NAME
     zorv-cli - back up, compare, preview and apply VoIP gateway configurations
 
 SYNOPSIS
-    zorv-cli get     TARGET... [-o FILE | --out DIR]
+    zorv-cli get     TARGET... [-o FILE | --out DIR [--git]]
     zorv-cli diff    TARGET... FILE
     zorv-cli apply   TARGET... FILE [--dry-run] [--backup-dir DIR]
     zorv-cli set     TARGET... NAME=VALUE... [--dry-run] [--backup-dir DIR]
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE
+    zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE]
     Instead of TARGETs: --inventory FILE [--limit PATTERN]
 
 DESCRIPTION
@@ -31,7 +32,14 @@ COMMANDS
         Reads the gateway and prints its configuration script (secrets masked unless
         --show-secrets), or writes it to FILE, or to DIR/<target name>.cfg. A file holds
         the secrets, so that it restores the gateway, and is created with mode 0600. No
-        file is written unless the whole read completed.
+        file is written unless the whole read completed. A file that already holds the
+        same configuration (all but its "# read" line) is left untouched and reported
+        "unchanged"; otherwise the changed settings are named.
+        With --git, DIR is a git repository (made on first use, mode 0700): each run
+        commits the files that changed in one commit naming each gateway and its changed
+        settings (never a value) and the gateways that could not be read, whose files
+        stay as they were. Nothing changed, no commit. Needs git on the PATH; the user's
+        git configuration and hooks are not used. The repository holds the secrets.
 
     diff TARGET FILE
         Reads the gateway, reads FILE into the settings and writes it again (so only
@@ -61,6 +69,16 @@ COMMANDS
     lint FILE
         Offline: reads FILE into the settings and reports the lines no setting takes and
         the save checks that fail. Exit 0 when clean, 1 otherwise.
+
+    drift TARGET... (FILE | --intended DIR) [--html FILE]
+        Reads each gateway and compares it with its intended configuration, FILE or
+        DIR/<target name>.cfg: compliant or drifted as a whole and per section (WAN, PC,
+        VoIP, voice ports and phone numbers, services, auto upgrade), the settings that
+        differ, and the patch from the gateway to the intended file. Exit 0 when every
+        gateway complies, 2 when some drifted, 4 when some of several could not be
+        read. --html FILE writes one self-contained page: the fleet, a chart per
+        section and each drifted gateway's patch, secrets always masked. Fixing drift
+        is apply.
 
 TARGETS
     tcp:HOST[:PORT]    TCP, port 514 unless given; HOST is an IPv4 address or a name.
@@ -96,6 +114,9 @@ OPTIONS
     --backup-dir DIR       (apply, set) keep the script read before saving in
                            DIR/<target name>-<time>.cfg (mode 0600).
     --wait                 (restart) wait until the gateway is back.
+    --git                  (get --out DIR) keep DIR as a git history.
+    --intended DIR         (drift) the intended files, DIR/<target name>.cfg.
+    --html FILE            (drift) also write the report as an HTML page.
     -h, --help             this manual.
     --man                  this manual as a manual page (troff).
     --version              the version.
@@ -131,8 +152,11 @@ OUTPUT
       {"target": NAME, "ok": true|false, "changed": true|false, "diff": TEXT,
        "error": {"code": N, "message": TEXT} | null, "seconds": S, ...}
     get adds "model", "version", "script" and "settings" (every NAME below with its
-    current value); apply and set add "before", "after" and "backup"; status adds
-    "status".
+    current value), and with -o or --out "file", "changed" (false: the file was left
+    as it was), "changed_settings" and, with --git, "commit"; apply and set add
+    "before", "after" and "backup"; status adds "status"; drift adds "intended",
+    "compliant" (null when not read) and "sections": {"wan": {"compliant": true|false,
+    "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}.
 
 SETTINGS
     The names set takes, and get --format json reports under "settings":
@@ -146,7 +170,7 @@ const char* const kTail = R"(
 EXIT STATUS
     0  success, or nothing to change
     1  usage or other error (also: a save check refused the settings)
-    2  differences found (diff, and dry runs with changes)
+    2  differences found (diff, drift, and dry runs with changes)
     3  verification failed: the gateway reports other settings than were sent
     4  some targets failed (several targets)
     5  login or model refused
@@ -160,6 +184,8 @@ EXAMPLES
     zorv-cli apply tcp:192.0.2.10 gw.cfg --backup-dir backups
     zorv-cli set tcp:192.0.2.10 sip.server1=10.0.0.5 --dry-run
     zorv-cli get --inventory fleet.yml --out backups --workers 32
+    zorv-cli get --inventory fleet.yml --out history --git
+    zorv-cli drift --inventory fleet.yml --intended golden --html drift.html
 )";
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include "cli/backup_history.h"
 #include "cli/commands.h"
 #include "cli/credentials.h"
+#include "cli/drift_report.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 #include "cli/worker_pool.h"
@@ -143,6 +145,31 @@ int runWorker(const Options& o) {
     return exitCodeOf(o, r);
 }
 
+// What a run leaves beyond each target's output: the git commit of get --git and the
+// HTML page of drift --html, and the note that says what became of them. False when one of
+// them failed.
+bool finishRun(const Options& o, QList<Result>& results, QString* note) {
+    QString error;
+    if (o.git && !recordHistory(o.outDir, results, note, &error)) {
+        printError(error);
+        return false;
+    }
+    if (!o.htmlFile.isEmpty()) {
+        if (!writeDriftReport(o.htmlFile, results, &error)) {
+            printError(error);
+            return false;
+        }
+        *note = QStringLiteral("wrote %1").arg(o.htmlFile);
+    }
+    return true;
+}
+
+void printNote(const QString& note) {
+    if (!note.isEmpty()) {
+        print(stderr, "zorv-cli: " + note.toLocal8Bit() + "\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,18 +217,40 @@ int main(int argc, char** argv) {
         return exitcode::Error;
     }
 
-    if (!several) {
-        const Job& job = jobs.first();
-        const Result r = runTarget(o, job.target, job.login, job.password, job.sessionLog);
-        report(o, r, false);
-        return exitCodeOf(o, r);
+    if (o.git) {
+        QString note;
+        if (!prepareHistory(o.outDir, &note, &error)) {
+            printError(error);
+            return exitcode::Error;
+        }
+        printNote(note);
     }
 
+    if (!several) {
+        const Job& job = jobs.first();
+        QList<Result> one{runTarget(o, job.target, job.login, job.password, job.sessionLog)};
+        QString note;
+        const bool finished = finishRun(o, one, &note);
+        report(o, one.first(), false);
+        printNote(note);
+        const int code = exitCodeOf(o, one.first());
+        return finished || code != exitcode::Ok ? code : exitcode::Error;
+    }
+
+    // The commit's id goes into the results it holds, so they are printed after it.
     QList<Result> results;
     runWorkers(o, jobs, o.workers, [&](const Result& r) {
         results << r;
-        report(o, r, true);
+        if (!o.git) {
+            report(o, r, true);
+        }
     });
+    QString note;
+    const bool finished = finishRun(o, results, &note);
+    for (const Result& r : o.git ? results : QList<Result>()) {
+        report(o, r, true);
+    }
+    printNote(note);
     int failed = 0;
     int changed = 0;
     int code = exitcode::Ok;
@@ -216,15 +265,16 @@ int main(int argc, char** argv) {
             code = exitcode::Different;
         }
     }
-    print(stderr, QStringLiteral("zorv-cli: %1 targets: %2 ok, %3 changed, %4 failed\n")
+    print(stderr, QStringLiteral("zorv-cli: %1 targets: %2 ok, %3 %4, %5 failed\n")
                       .arg(results.size())
                       .arg(results.size() - failed)
                       .arg(changed)
+                      .arg(o.command == Command::Drift ? "drifted" : "changed")
                       .arg(failed)
                       .toLocal8Bit());
     if (failed > 0) {
         print(stderr, "failed:\n" + failures);
         return exitcode::SomeFailed;
     }
-    return code;
+    return finished || code != exitcode::Ok ? code : exitcode::Error;
 }

@@ -7,7 +7,7 @@ namespace {
 const std::pair<const char*, Command> kCommands[] = {
     {"get", Command::Get},   {"diff", Command::Diff},       {"apply", Command::Apply},
     {"set", Command::Set},   {"restart", Command::Restart}, {"status", Command::Status},
-    {"lint", Command::Lint},
+    {"lint", Command::Lint}, {"drift", Command::Drift},
 };
 
 // Options that take a value, with where it goes.
@@ -23,7 +23,9 @@ enum class Takes {
     Timeout,
     Format,
     Workers,
-    WorkerName
+    WorkerName,
+    Intended,
+    Html
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -43,6 +45,8 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--workers", Takes::Workers},
     {"-j", Takes::Workers},
     {"--worker-name", Takes::WorkerName},
+    {"--intended", Takes::Intended},
+    {"--html", Takes::Html},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -85,7 +89,8 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                      {"--dry-run", &o->dryRun},
                      {"-n", &o->dryRun},
                      {"--wait", &o->wait},
-                     {"--worker", &o->worker}};
+                     {"--worker", &o->worker},
+                     {"--git", &o->git}};
         bool isFlag = false;
         for (const auto& f : flags) {
             if (arg == QLatin1String(f.name)) {
@@ -175,6 +180,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::WorkerName:
                 o->workerName = value;
                 break;
+            case Takes::Intended:
+                o->intendedDir = value;
+                break;
+            case Takes::Html:
+                o->htmlFile = value;
+                break;
         }
     }
 
@@ -191,11 +202,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     }
     if (!known) {
         return fail(QStringLiteral("unknown command %1 (get, diff, apply, set, restart, status, "
-                                   "lint)")
+                                   "lint, drift)")
                         .arg(o->commandName));
     }
-    const bool needsFile =
-        o->command == Command::Diff || o->command == Command::Apply || o->command == Command::Lint;
+    const bool needsFile = o->command == Command::Diff || o->command == Command::Apply ||
+                           o->command == Command::Lint ||
+                           (o->command == Command::Drift && o->intendedDir.isEmpty());
     if (needsFile) {
         if (positional.isEmpty()) {
             return fail(QStringLiteral("%1 needs a FILE").arg(o->commandName));
@@ -244,6 +256,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     if (o->wait && o->command != Command::Restart) {
         return fail(QStringLiteral("--wait belongs to restart"));
     }
+    if (o->git && (o->command != Command::Get || o->outDir.isEmpty())) {
+        return fail(QStringLiteral("--git belongs to get --out DIR"));
+    }
+    if ((!o->intendedDir.isEmpty() || !o->htmlFile.isEmpty()) && o->command != Command::Drift) {
+        return fail(QStringLiteral("--intended and --html belong to drift"));
+    }
     return ParseOutcome::Run;
 }
 
@@ -269,6 +287,7 @@ QStringList workerArguments(const Options& o, const QString& name, const QString
     const std::pair<const char*, QString> valued[] = {{"--out", o.outDir},
                                                       {"--output", o.outFile},
                                                       {"--backup-dir", o.backupDir},
+                                                      {"--intended", o.intendedDir},
                                                       {"--session-log", sessionLog}};
     for (const auto& [option, value] : valued) {
         if (!value.isEmpty()) {

@@ -6,14 +6,17 @@
 #include <QStringList>
 #include <utility>
 
-enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint };
+enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift };
 
 // The command line, checked for its shape; nothing is looked up or opened here.
 struct Options {
     Command command = Command::Get;
     QString commandName;
     QStringList targets;  // as given: tcp:..., serial:..., or inventory host names
-    QString file;         // diff, apply, lint
+    QString file;         // diff, apply, lint, drift
+    QString intendedDir;  // drift: DIR/<target name>.cfg
+    QString htmlFile;     // drift
+    bool git = false;     // get --out DIR
     QList<std::pair<QByteArray, QByteArray>> assignments;  // set
     QString inventory;
     QString limit;

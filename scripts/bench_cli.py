@@ -1,7 +1,9 @@
 """Measures zorv-cli against gateway-sim: one target's get, and fleets of simulated gateways
-with many workers against one after another, in the same run. The fleets are run twice:
-against gateways that answer at once over loopback, and against gateways that answer each
-request after a delay, as gateways across a network do. Writes the figures as JSON.
+with many workers against one after another, in the same run, then the whole fleet's drift
+against the backups just taken (with its HTML report) beside a second get into them. The
+fleets are run twice: against gateways that answer at once over loopback, and against
+gateways that answer each request after a delay, as gateways across a network do. Writes
+the figures as JSON.
 
     bench_cli.py BUILD_DIR OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]
 """
@@ -26,17 +28,26 @@ env = dict(os.environ, ZORV_PASSWORD="admin")
 clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
+def measured(args, cwd):
+    """Wall time, the processor time of the command and all its workers, and the peak
+    resident memory (KiB) of the largest of them: wait4 reports the larger of the process's
+    own peak and its reaped children's."""
+    with tempfile.TemporaryFile() as errors:
+        start = time.monotonic()
+        process = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=errors)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            errors.seek(0)
+            sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{errors.read().decode()}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
 def timed(args, cwd):
     """Wall time and the processor time of the command and all its workers."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.monotonic()
-    done = subprocess.run(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE)
-    wall = time.monotonic() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    if done.returncode != 0:
-        sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{done.stderr.decode()}")
+    wall, cpu, _ = measured(args, cwd)
     return wall, cpu
 
 
@@ -75,6 +86,16 @@ def fleet(sim, work):
         figures[f"{key}_cpu_s"] = cpu
         figures[f"{key}_simulator_cpu_s"] = sim.cpu() - served
     figures["speedup"] = figures["sequential_wall_s"] / figures["parallel_wall_s"]
+    # The fleet as it is now against the backups just taken: get finds every file unchanged,
+    # drift every gateway compliant, and writes its page.
+    backups = f"{name}-parallel"
+    for key, args in (("get", ["get", "--out", backups]),
+                      ("drift", ["drift", "--intended", backups, "--html", f"{name}.html"])):
+        wall, cpu, peak = measured([cli, *args[:1], "--inventory", f"{name}.yml", *args[1:],
+                                    "--workers", str(workers)], work)
+        figures[f"{key}_wall_s"] = wall
+        figures[f"{key}_cpu_s"] = cpu
+        figures[f"{key}_peak_kib"] = peak
     return figures
 
 

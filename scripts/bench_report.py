@@ -78,6 +78,11 @@ def cli_section():
                 f" {f['parallel_simulator_cpu_s']:.2f} s |")
 
     floor = at_once["parallel_cpu_s"] / cpus
+
+    def compared(f, answer):
+        return "\n".join(
+            f"| {answer} | `{key}` | {f[f'{key}_wall_s']:.2f} s | {f[f'{key}_cpu_s']:.2f} s |"
+            f" {f[f'{key}_peak_kib'] / 1024:.1f} MiB |" for key in ("get", "drift"))
     return f"""## zorv-cli
 
 | | wall time | processor time |
@@ -106,6 +111,20 @@ mostly waits, and the workers overlap those waits: that is what they are for, an
 second row measures. One target: the median of seven runs against the first simulator. Each
 row's gateways are one `gateway-sim --gateways {n}` process on loopback, the second with
 `--delay-ms {delay}`.
+
+`drift` over the same {n} gateways, `--workers {c['workers']}`, against the backups the run
+above took (every gateway complies, as a fleet mostly does), writing the HTML report; beside
+it a second `get --out` into the same backups (every file found unchanged and left alone):
+
+| the gateways answer | command | wall time | processor time | peak memory |
+|---|---|---|---|---|
+{compared(at_once, "at once (loopback)")}
+{compared(delayed, f"each request after {delay} ms")}
+
+Peak memory is the largest resident size of one process, zorv-cli or one of its workers
+(what `wait4` reports for the command). A drift reads each gateway as `get` does and then
+its intended file into the same settings, and the parent keeps every gateway's result for
+the report, so the two stay close.
 
 """
 

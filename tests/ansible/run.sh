@@ -74,7 +74,8 @@ for name in ("config", "facts"):
                 sys.exit("%s %s: %s documented as %r, taken as %r" % (
                     full, option, key, documented.get(key), taken.get(key)))' "$collections"
 
-for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml"; do
+for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml" \
+    "$here/drift.yml"; do
     case "$playbook" in */inventory*.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
@@ -181,6 +182,14 @@ for host in "${hosts[@]}"; do
     grep -qx "sip-server $old_server" "$file" || fail "backup $file lacks the SIP server"
 done
 
+# The gateways hold what their backups say; the status text comes with the facts.
+ZORV_PASSWORD=$password play drift-none 0 "$here/drift.yml" -e "intended_dir=$tmp/backups" \
+    -e expected_setting=
+play example-drift 0 "$examples/drift.yml" -e "zorv_intended_dir=$tmp/backups"
+for host in "${hosts[@]}"; do
+    recap example-drift "$host" 0 0
+done
+
 # Check mode: every gateway would change, the diff shows how, nothing is sent.
 play check 0 "$examples/sip_server.yml" -e sip_server=10.20.0.77 --check --diff
 for host in "${hosts[@]}"; do
@@ -207,6 +216,16 @@ for host in "${hosts[@]}"; do
     grep -qx "sip-password $sip_secret" "${saved[0]}" || fail "backup ${saved[0]} lacks the secret"
 done
 verify verify-apply 10.20.0.77
+# Against the backups taken before, every gateway drifted in its SIP server, and the
+# patch leads back to the backup; in check mode too, and nothing is sent.
+sent=$(saves)
+ZORV_PASSWORD=$password play drift-server 0 "$here/drift.yml" --check \
+    -e "intended_dir=$tmp/backups" -e expected_setting=sip.server1 \
+    -e gateway_server=10.20.0.77 -e intended_server=$old_server
+for host in "${hosts[@]}"; do
+    recap drift-server "$host" 0 0
+done
+[ "$(saves)" -eq "$sent" ] || fail "drift sent a configuration"
 [ "$(saves)" -eq "$gateways" ] || fail "$gateways saves expected, not $(saves)"
 play backup-changed 0 "$examples/backup.yml"
 for host in "${hosts[@]}"; do

@@ -100,7 +100,7 @@ TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
         }
     }
     EXPECT_EQ(ok.size(), 40);
-    EXPECT_TRUE(run.err.contains("41 targets: 40 ok, 0 changed, 1 failed")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("41 targets: 40 ok, 40 changed, 1 failed")) << run.err.constData();
     EXPECT_TRUE(run.err.contains("failed:\n  dead (6: ")) << run.err.constData();
     const QFileInfoList files = QDir(dir.filePath("backups")).entryInfoList(QDir::Files);
     EXPECT_EQ(files.size(), 40);

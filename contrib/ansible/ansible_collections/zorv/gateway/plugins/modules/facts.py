@@ -8,7 +8,7 @@ __metaclass__ = type
 DOCUMENTATION = r'''
 ---
 module: facts
-short_description: Read a Zorv VoIP gateway's configuration as facts, and back it up
+short_description: Read a Zorv VoIP gateway's configuration and status as facts, back it up, find its drift
 version_added: 1.0.0
 description:
   - Reads the whole configuration of a gateway through zorv-cli and returns its model,
@@ -16,7 +16,30 @@ description:
     Secrets show as C(<secret>).
   - With I(dest), also keeps the configuration script in a file, secrets included, so that
     it restores the gateway with M(zorv.gateway.config) (I(src)).
+  - With I(intended), also compares the gateway with its intended configuration file and
+    returns the verdict in C(drift), per section, with the patch from the gateway to the
+    file.
 options:
+  gather_subset:
+    description:
+      - What to read. C(config) is the configuration (model, version, script, settings),
+        C(status) the gateway's WAN and gatekeeper status text, C(all) both.
+    type: list
+    elements: str
+    choices: [all, config, status]
+    default: [config]
+  intended:
+    description:
+      - A configuration script file the gateway is meant to hold (for example its backup,
+        or a file kept under version control).
+      - The gateway is read and compared with it; C(drift) says whether it complies, which
+        sections (C(wan), C(pc), C(voip), C(voice_ports), C(services), C(auto_upgrade))
+        and settings differ, and the patch from the gateway to the file (secrets masked).
+      - Finding drift only reads the gateway, so it runs alike in check mode and never
+        reports a change; C(drift.diff) holds the patch. Fixing drift is
+        M(zorv.gateway.config) with I(src), whose check and diff modes show what it would
+        send.
+    type: path
   dest:
     description:
       - A file to keep the gateway's configuration script in (mode 0600; its folder is
@@ -60,6 +83,24 @@ EXAMPLES = r'''
   ansible.builtin.debug:
     msg: "{{ zorv_gateway.settings['sip.server1'] }} {{ zorv_gateway.settings['sip.server2'] }}"
 
+- name: Read the status text as well
+  zorv.gateway.facts:
+    target: "{{ zorv_target }}"
+    password: "{{ vault_gateway_password }}"
+    gather_subset: [config, status]
+
+- name: Compare with the intended configuration
+  zorv.gateway.facts:
+    target: "{{ zorv_target }}"
+    password: "{{ vault_gateway_password }}"
+    intended: "{{ playbook_dir }}/intended/{{ inventory_hostname }}.cfg"
+  register: zorv_read
+
+- name: Name what drifted
+  ansible.builtin.debug:
+    msg: "{{ zorv_read.drift.sections | dict2items | rejectattr('value.compliant') | map(attribute='key') }}"
+  when: not zorv_read.drift.compliant
+
 - name: Back up every gateway, one file each
   zorv.gateway.facts:
     target: "{{ zorv_target }}"
@@ -95,13 +136,35 @@ ansible_facts:
           description: Every name C(zorv-cli set) takes, with its current value; secrets as C(<secret>).
           type: dict
           sample: {"wan.type": "static", "sip.server1": "10.20.0.5", "sip.password": "<secret>"}
+        status:
+          description: The gateway's WAN and gatekeeper status, as its status page shows it.
+          returned: when I(gather_subset) has C(status) or C(all)
+          type: str
+drift:
+  description: How the gateway compares with I(intended).
+  returned: when I(intended) is given
+  type: complex
+  contains:
+    compliant:
+      description: Whether the gateway holds the intended configuration.
+      type: bool
+    sections:
+      description: Per section, whether it complies and the names of the settings that differ.
+      type: dict
+      sample: {"voip": {"compliant": false, "settings": ["sip.server1"]}, "wan": {"compliant": true, "settings": []}}
+    diff:
+      description: The patch from the gateway to the intended file (unified diff, secrets as C(<secret>)).
+      type: str
+    intended:
+      description: The intended file.
+      type: str
 dest:
   description: The file the configuration script is kept in.
   returned: when I(dest) is given
   type: str
 seconds:
-  description: How long zorv-cli took.
-  returned: when zorv-cli reported it
+  description: How long zorv-cli took, all its runs together.
+  returned: success
   type: float
 rc:
   description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 1 other errors).
@@ -121,7 +184,8 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.zorv.gateway.plugins.module_utils.cli import (
     check_target, connection_spec, fail, run)
 
-FACT_KEYS = ('target', 'model', 'version', 'script', 'settings')
+CONFIG_KEYS = ('model', 'version', 'script', 'settings')
+DRIFT_KEYS = ('compliant', 'sections', 'diff', 'intended')
 
 
 def configuration_lines(path):
@@ -165,30 +229,68 @@ def backup_into(module, dest):
 
 def argument_spec():
     arguments = connection_spec()
-    arguments.update(dest=dict(type='path'))
+    arguments.update(
+        dest=dict(type='path'),
+        gather_subset=dict(type='list', elements='str', default=['config'],
+                           choices=['all', 'config', 'status']),
+        intended=dict(type='path'),
+    )
     return arguments
+
+
+def checked(module, outcome):
+    """The report of a zorv-cli run that succeeded; fails the task otherwise."""
+    rc, report, stderr = outcome
+    if rc != 0 or report is None or report.get('ok') is False:
+        fail(module, rc, report, stderr)
+    return report
+
+
+def drift_of(module, intended):
+    """Compares the gateway with the intended file: zorv-cli ends with 0 when it complies
+    and 2 when it drifted."""
+    if not os.path.isfile(intended):
+        module.fail_json(msg='intended: no such file: %s' % intended)
+    rc, report, stderr = run(module, 'drift', [], [intended])
+    if rc not in (0, 2) or report is None or report.get('ok') is False:
+        fail(module, rc, report, stderr)
+    return dict((key, report.get(key)) for key in DRIFT_KEYS + ('seconds',))
 
 
 def main():
     module = AnsibleModule(argument_spec=argument_spec(), supports_check_mode=True)
     check_target(module)
 
+    subset = set(module.params['gather_subset'])
+    if 'all' in subset:
+        subset = set(['config', 'status'])
     dest = module.params['dest']
-    changed = False
-    if dest:
-        changed, rc, report, stderr = backup_into(module, dest)
-    else:
-        rc, report, stderr = run(module, 'get', [], [])
-    if rc != 0 or report is None or report.get('ok') is False:
-        fail(module, rc, report, stderr)
+    if dest and 'config' not in subset:
+        module.fail_json(msg='dest keeps the configuration: add config to gather_subset')
 
-    facts = dict((key, report.get(key)) for key in FACT_KEYS)
-    facts['target'] = facts['target'] or module.params['target']
-    result = dict(changed=changed, ansible_facts=dict(zorv_gateway=facts))
-    if dest:
-        result['dest'] = dest
-    if report.get('seconds') is not None:
-        result['seconds'] = report['seconds']
+    facts = dict(target=module.params['target'])
+    result = dict(changed=False)
+    seconds = 0.0
+    if 'config' in subset:
+        if dest:
+            changed, rc, report, stderr = backup_into(module, dest)
+            report = checked(module, (rc, report, stderr))
+            result.update(changed=changed, dest=dest)
+        else:
+            report = checked(module, run(module, 'get', [], []))
+        facts.update((key, report.get(key)) for key in CONFIG_KEYS)
+        facts['target'] = report.get('target') or facts['target']
+        seconds += report.get('seconds') or 0.0
+    if 'status' in subset:
+        report = checked(module, run(module, 'status', [], []))
+        facts['status'] = report.get('status')
+        seconds += report.get('seconds') or 0.0
+    if module.params['intended']:
+        drift = drift_of(module, module.params['intended'])
+        seconds += drift.pop('seconds') or 0.0
+        result['drift'] = drift
+    result['ansible_facts'] = dict(zorv_gateway=facts)
+    result['seconds'] = seconds
     module.exit_json(**result)
 
 

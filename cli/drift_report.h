@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "cli/result.h"
+
+// The drift of a fleet as one self-contained HTML page: a table of the gateways, a chart of
+// each section's compliance (inline SVG) and the patch of each drifted gateway, as the
+// results hold it, with every secret masked. Nothing on the page is fetched or run: no script, no
+// link, no image but the inline charts, and a content security policy that forbids them.
+QByteArray driftReportHtml(const QList<Result>& results, const QDateTime& when);
+
+bool writeDriftReport(const QString& path, const QList<Result>& results, QString* error);
