@@ -12,7 +12,8 @@ foreach(page IN LISTS pages)
     execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-file(INSTALL "${CPACK_ZORV_PACKAGING_DIR}/copyright" DESTINATION "${doc}"
+# file(COPY), not file(INSTALL): CPack's DESTDIR is still set here and would be prefixed again.
+file(COPY "${CPACK_ZORV_PACKAGING_DIR}/copyright" DESTINATION "${doc}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # A native package's changelog: this release, dated when it was packaged (SOURCE_DATE_EPOCH,

@@ -30,7 +30,7 @@ archive=$tmp/out/zorv-gateway-$version.tar.gz
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 \
                libqt6serialport6 libyaml-cpp; do
-    grep -qE "(^|, )$library[^ ,]* \(>= [^)]+\)" <<<"$depends" ||
+    grep -qE "(^|, )${library//+/\\+}[^ ,]* \(>= [^)]+\)" <<<"$depends" ||
         fail "Depends lacks a versioned $library: $depends"
 done
 if grep -qE -- '-dev\b' <<<"$depends"; then
@@ -65,7 +65,7 @@ fi
 for f in "${expected[@]}"; do
     grep -qxF -- "$f" <<<"$listed" || fail "$f is not in the package"
 done
-stray=$(grep -vE '^\./(usr/(bin|share)/)?$|^\./usr/(bin|share)/' <<<"$listed" || true)
+stray=$(grep -vE '^\./(usr/((bin|share)/)?)?$|^\./usr/(bin|share)/' <<<"$listed" || true)
 [ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
 if grep -qE '__pycache__|\.pyc$|/tests/output' <<<"$listed"; then
     fail "byte-code or test output in the package"
@@ -76,7 +76,7 @@ for program in zorv-config zorv-config-launch zorv-cli gateway-sim; do
 done
 
 # lintian: errors fail; so does a warning that README's packaging section does not explain.
-explained='^W: zorv-config: (no-manual-page|script-not-executable) '
+explained='^W: zorv-config: unusual-interpreter /usr/bin/python \[usr/share/zorv-config/ansible/ansible_collections/zorv/gateway/plugins/modules/[a-z_]+\.py\]$'
 lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1 || {
     cat "$tmp/lintian" >&2
     fail "lintian reports errors"
