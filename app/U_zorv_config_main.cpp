@@ -52,7 +52,8 @@ void TF_zorv_config_main::FormShow() {
     IMG_ALL_UP_TAV.show();
     IMG_Zorv_Setup.hide();
     IMG_DIAL_UP.hide();
-    L_Zorv_Version.setCaption("v2.36");
+    // The release without its patch number, from the build (project version in CMakeLists.txt).
+    L_Zorv_Version.setCaption("v" ZORV_SHORT_VERSION);
     Language_Convert();
 }
 

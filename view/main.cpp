@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,13 @@
 #include "view/message_box_dialog.h"
 
 int main(int argc, char** argv) {
+    // Answered before the window system is opened, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zorv-config %s\n", ZORV_VERSION);
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     // The toolkit's own texts (the buttons of a message box) in the system's language, as the
     // language file gives the window's.

@@ -64,11 +64,13 @@ bool positive(const QString& text, qint64* value) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gateway-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
     std::signal(SIGPIPE, SIG_IGN);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listen(
         "listen", "Listen on HOST:PORT (default 127.0.0.1:5140; port 0: any).", "HOST:PORT");
     const QCommandLineOption noTcp("no-tcp", "Do not listen on TCP (use with --pty).");
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
                                       "admin");
     const QCommandLineOption model("model", "The model name (QX820 is refused by the utility).",
                                    "NAME");
-    const QCommandLineOption version("version", "The software version.", "TEXT");
+    const QCommandLineOption softwareVersion(
+        "software-version", "The gateway's software version (get-version answers it).", "TEXT");
     const QCommandLineOption pageLines(
         "page-lines", "Status lines per page before '-- more --' (default 24; 0: no pager).", "N",
         "24");
@@ -109,9 +112,9 @@ int main(int argc, char** argv) {
         "corrupt-save",
         "A faulty gateway: keep every saved script with the first service (ftpd) switched "
         "over, so what is read back differs from what was saved.");
-    parser.addOptions({listen, noTcp, pty, eol, config, state, login, password, model, version,
-                       pageLines, chunk, seed, delay, drop, transcript, reboot, gateways,
-                       corruptSave});
+    parser.addOptions({listen, noTcp, pty, eol, config, state, login, password, model,
+                       softwareVersion, pageLines, chunk, seed, delay, drop, transcript, reboot,
+                       gateways, corruptSave});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -185,8 +188,8 @@ int main(int argc, char** argv) {
     if (parser.isSet(model)) {
         configuration.model = parser.value(model).toLocal8Bit();
     }
-    if (parser.isSet(version)) {
-        configuration.version = parser.value(version).toLocal8Bit();
+    if (parser.isSet(softwareVersion)) {
+        configuration.version = parser.value(softwareVersion).toLocal8Bit();
     }
     if (!options.tcp && options.ptyPath.isEmpty()) {
         return fail(QStringLiteral("nothing to serve: give --pty or leave TCP on"));
