@@ -1,6 +1,9 @@
 #include "cli/options.h"
 
+#include <QRegularExpression>
+
 #include "cli/setting_names.h"
+#include "cli/setting_suggestions.h"
 
 namespace {
 
@@ -23,7 +26,10 @@ enum class Takes {
     Timeout,
     Format,
     Workers,
-    WorkerName
+    WorkerName,
+    Confirm,
+    Healthy,
+    Fallback
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -43,6 +49,9 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--workers", Takes::Workers},
     {"-j", Takes::Workers},
     {"--worker-name", Takes::WorkerName},
+    {"--confirm", Takes::Confirm},
+    {"--healthy", Takes::Healthy},
+    {"--fallback", Takes::Fallback},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -55,6 +64,7 @@ bool number(const QString& text, int low, int high, int* value) {
 
 ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* error) {
     QStringList positional;
+    bool confirmGiven = false;
     auto fail = [&](const QString& why) {
         *error = why;
         return ParseOutcome::Error;
@@ -85,6 +95,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                      {"--dry-run", &o->dryRun},
                      {"-n", &o->dryRun},
                      {"--wait", &o->wait},
+                     {"--merge", &o->merge},
+                     {"--restart", &o->restart},
+                     {"--no-rollback", &o->noRollback},
                      {"--worker", &o->worker}};
         bool isFlag = false;
         for (const auto& f : flags) {
@@ -175,6 +188,22 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::WorkerName:
                 o->workerName = value;
                 break;
+            case Takes::Confirm:
+                if (!number(value, 1, 86400, &o->confirmSeconds)) {
+                    return fail(QStringLiteral("--confirm is a number of seconds, 1 to 86400"));
+                }
+                confirmGiven = true;
+                break;
+            case Takes::Healthy:
+                if (!QRegularExpression(value).isValid()) {
+                    return fail(QStringLiteral("--healthy %1: not a regular expression: %2")
+                                    .arg(value, QRegularExpression(value).errorString()));
+                }
+                o->healthy << value;
+                break;
+            case Takes::Fallback:
+                o->fallback = value;
+                break;
         }
     }
 
@@ -213,8 +242,13 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         }
         for (const auto& [name, value] : o->assignments) {
             if (!isSettingName(name)) {
-                return fail(QStringLiteral("unknown setting %1 (zorv-cli --help lists them)")
-                                .arg(QString::fromUtf8(name)));
+                const QList<QByteArray> near = nearestSettingNames(name);
+                return fail(QStringLiteral("unknown setting %1 (%2zorv-cli --help lists them)")
+                                .arg(QString::fromUtf8(name),
+                                     near.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral("did you mean %1? ")
+                                               .arg(QString::fromUtf8(near.join(", ")))));
             }
         }
     }
@@ -244,6 +278,17 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     if (o->wait && o->command != Command::Restart) {
         return fail(QStringLiteral("--wait belongs to restart"));
     }
+    if (o->merge && o->command != Command::Apply) {
+        return fail(QStringLiteral("--merge belongs to apply (set always merges)"));
+    }
+    if (o->restart && o->command != Command::Apply && o->command != Command::Set) {
+        return fail(QStringLiteral("--restart belongs to apply and set"));
+    }
+    if ((confirmGiven || !o->healthy.isEmpty() || !o->fallback.isEmpty() || o->noRollback) &&
+        !o->restart) {
+        return fail(QStringLiteral(
+            "--confirm, --healthy, --fallback and --no-rollback belong to --restart"));
+    }
     return ParseOutcome::Run;
 }
 
@@ -266,9 +311,23 @@ QStringList workerArguments(const Options& o, const QString& name, const QString
     if (o.wait) {
         args << QStringLiteral("--wait");
     }
+    const std::pair<const char*, bool> flags[] = {
+        {"--merge", o.merge}, {"--restart", o.restart}, {"--no-rollback", o.noRollback}};
+    for (const auto& [flag, given] : flags) {
+        if (given) {
+            args << QLatin1String(flag);
+        }
+    }
+    if (o.restart) {
+        args << QStringLiteral("--confirm") << QString::number(o.confirmSeconds);
+    }
+    for (const QString& pattern : o.healthy) {
+        args << QStringLiteral("--healthy") << pattern;
+    }
     const std::pair<const char*, QString> valued[] = {{"--out", o.outDir},
                                                       {"--output", o.outFile},
                                                       {"--backup-dir", o.backupDir},
+                                                      {"--fallback", o.fallback},
                                                       {"--session-log", sessionLog}};
     for (const auto& [option, value] : valued) {
         if (!value.isEmpty()) {

@@ -90,6 +90,7 @@ private:
             m_rebootPty = false;
             drain();
             silence(m_server->m_options.rebootMs);
+            m_server->rebootPty();
         }
     }
 
@@ -258,12 +259,24 @@ void GatewayServer::acceptTcp() {
 void GatewayServer::rebootTcp(SimLink* link) {
     link->socket()->disconnectFromHost();
     m_server->close();
-    QTimer::singleShot(m_options.rebootMs, this, [this] {
-        QString error;
-        if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
-            qWarning("gateway-sim: cannot listen again after the restart");
-        }
-    });
+    QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
+}
+
+void GatewayServer::rebootPty() {
+    QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
+}
+
+void GatewayServer::restartEnded() {
+    if (!m_server || m_server->isListening()) {
+        return;
+    }
+    if (!m_options.unreachableWhen.isEmpty() &&
+        hasScriptLine(m_config, m_options.unreachableWhen)) {
+        return;
+    }
+    if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
+        qWarning("gateway-sim: cannot listen again after the restart");
+    }
 }
 
 void GatewayServer::saved() {
