@@ -147,6 +147,11 @@ private:
             r.fail(exitcode::Error, QStringLiteral("cannot create %1; nothing was sent").arg(dir));
             return false;
         }
+        if (o.backupDir.isEmpty()) {
+            // A folder of our own, holding secrets: its owner's alone.
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        }
         if (!writePrivateFile(path, contents, &error)) {
             r.fail(exitcode::Error, error + "; nothing was sent");
             return false;

@@ -25,7 +25,7 @@ options:
       - The gateway's login password.
       - It reaches zorv-cli through its environment, never on a command line, and is
         masked in every result. Keep it in Ansible Vault.
-      - Optional when the environment variable C(ZORV_PASSWORD) of the task is set: it is
+      - Optional when the environment variable C(ZORV_PASSWORD) of the task is set, which is
         used when the option is not given. The task fails when neither gives one.
     type: str
   timeout:

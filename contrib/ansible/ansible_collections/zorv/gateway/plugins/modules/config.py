@@ -27,8 +27,8 @@ options:
   src:
     description:
       - A configuration script file, in the gateway's own syntax, as C(zorv-cli get) writes
-        it. Its settings are laid over what the gateway has (C(zorv-cli apply --merge)):
-        only what the file names changes, so a file of the two lines C(gateway) and
+        it. Its settings are laid over what the gateway has (C(zorv-cli apply --merge)),
+        so only what the file names changes; a file of the two lines C(gateway) and
         C(h323-id office-gw) changes the H323 ID and nothing else. With I(replace=true)
         the file replaces the whole configuration instead, as a backup restores it.
       - Lines zorv-cli cannot place fail the task and nothing is sent.
@@ -87,7 +87,7 @@ options:
   healthy:
     description:
       - With I(restart=true), regular expressions that the gateway's status (WAN and
-        gatekeeper status) must all match after the restart, for example C(Link +: up).
+        gatekeeper status) must all match after the restart, for example C(Link.*up).
     type: list
     elements: str
   fallback:
