@@ -105,8 +105,9 @@ public:
         if (!o.restart) {
             r.fields.insert(QStringLiteral("restart_needed"), true);
             r.notes << QStringLiteral(
-                "saved and verified; the gateway applies it when it restarts: zorv-cli restart "
-                "TARGET --wait, or save with --restart");
+                           "saved and verified; the gateway applies it when it restarts "
+                           "(zorv-cli restart %1 --wait, or save with --restart)")
+                           .arg(t.name);
             return;
         }
         QString reason;
@@ -149,8 +150,8 @@ private:
         }
         if (o.backupDir.isEmpty()) {
             // A folder of our own, holding secrets: its owner's alone.
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+            QFile::setPermissions(
+                dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         if (!writePrivateFile(path, contents, &error)) {
             r.fail(exitcode::Error, error + "; nothing was sent");

@@ -197,7 +197,7 @@ EXAMPLES
     zorv-cli apply tcp:192.0.2.10 gw.cfg --dry-run
     zorv-cli apply tcp:192.0.2.10 gw.cfg --backup-dir backups
     zorv-cli set tcp:192.0.2.10 sip.server1=10.0.0.5 --dry-run
-    zorv-cli apply tcp:192.0.2.10 sip.cfg --merge --restart --healthy 'Link +: up'
+    zorv-cli apply tcp:192.0.2.10 sip.cfg --merge --restart --healthy 'WAN[^L]*Link +: up'
     zorv-cli get --inventory fleet.yml --out backups --workers 32
 )";
 

@@ -88,7 +88,7 @@ def apply_with_restart(work, restart_ms=2000, runs=3):
         walls = []
         for i in range(runs):
             wall, _ = timed([cli, "set", f"tcp:127.0.0.1:{port}", f"h323.id=bench-{i}",
-                             "--restart", "--healthy", "Link +: up", "--backup-dir", "backups"],
+                             "--restart", "--healthy", "WAN[^L]*Link +: up", "--backup-dir", "backups"],
                             work)
             walls.append(wall)
     finally:

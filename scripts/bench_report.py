@@ -83,7 +83,7 @@ def cli_section():
     if restart:
         limit = restart["restart_ms"] / 1000 + 2
         restart_rows = f"""
-A change made to take effect: `set --restart --healthy 'Link +: up'` (back up, save, read
+A change made to take effect: `set --restart --healthy 'WAN[^L]*Link +: up'` (back up, save, read
 back, restart, wait for a login, read back, read the status) against a simulator whose
 restart takes {restart['restart_ms'] / 1000:.0f} s (`--reboot-ms {restart['restart_ms']}`); the
 median of {restart['runs']} runs; the target is the restart time + 2 s:

@@ -293,7 +293,7 @@ start = log.index("fatal: [gw1]: FAILED! => {")
 block = log[log.index("{", start):]
 result = json.loads(block[:block.index("\n}\n") + 2])
 assert result["rolled_back"] is True and result["rc"] == 7 and not result["changed"], result
-assert "Link +: up" in result["rollback_reason"], result' "$tmp/rollback.log" ||
+assert "WAN[^L]*Link +: up" in result["rollback_reason"], result' "$tmp/rollback.log" ||
     fail "rollback: gw1 did not fail as rolled back: $(grep -A12 'fatal: \[gw1\]' "$tmp/rollback.log")"
 verify verify-rollback 10.20.0.55 gw1
 

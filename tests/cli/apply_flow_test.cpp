@@ -65,9 +65,9 @@ GatewayConfig withH323Id(const QByteArray& id) {
 
 TEST_F(ApplyFlowTest, AHealthyChangeIsRestartedReadBackAndChecked) {
     start();
-    const CliRun run =
-        cli({"set", tcp(), "h323.id=new-gw", "--restart", "--confirm", "60", "--healthy",
-             "Link +: up", "--healthy", "registered", "--format", "json"});
+    const CliRun run = cli({"set", tcp(), "h323.id=new-gw", "--restart", "--confirm", "60",
+                            "--healthy", "WAN[^L]*Link +: up", "--healthy",
+                            "Gatekeeper 1 +: [0-9.]+ +registered", "--format", "json"});
     ASSERT_EQ(run.code, 0) << run.err.constData();
     ASSERT_EQ(run.json().size(), 1);
     const QJsonObject r = run.json()[0];
@@ -127,9 +127,9 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
          0},
         {"unhealthy after the restart",
          [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
-         {"--healthy", "Link +: up"},
+         {"--healthy", "WAN[^L]*Link +: up"},
          7,
-         "does not match --healthy 'Link +: up'",
+         "does not match --healthy 'WAN[^L]*Link +: up'",
          true,
          2},
         // The backup's own save is corrupted too: never reported as rolled back.
@@ -149,7 +149,7 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
          1},
         {"unhealthy, no rollback",
          [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
-         {"--healthy", "Link +: up", "--no-rollback"},
+         {"--healthy", "WAN[^L]*Link +: up", "--no-rollback"},
          3,
          "not rolled back (--no-rollback)",
          false,

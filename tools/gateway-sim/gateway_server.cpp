@@ -40,6 +40,8 @@ public:
     }
 
     bool isTcp() const { return m_socket != nullptr; }
+    // A restart asked for and not yet begun (its answer still going out).
+    bool restartPending() const { return m_rebooting; }
     QTcpSocket* socket() const { return m_socket; }
 
     // The pseudo-terminal goes silent for a while; a connection is closed.
@@ -243,6 +245,10 @@ void GatewayServer::acceptTcp() {
         auto link = std::make_unique<SimLink>(this, socket);
         SimLink* raw = link.get();
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            // A client that hangs up right after "reboot-system" does not stop the restart.
+            if (raw->restartPending()) {
+                beginTcpRestart();
+            }
             for (auto it = m_links.begin(); it != m_links.end(); ++it) {
                 if (it->get() == raw) {
                     raw->socket()->deleteLater();
@@ -258,6 +264,10 @@ void GatewayServer::acceptTcp() {
 
 void GatewayServer::rebootTcp(SimLink* link) {
     link->socket()->disconnectFromHost();
+    beginTcpRestart();
+}
+
+void GatewayServer::beginTcpRestart() {
     m_server->close();
     QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
 }

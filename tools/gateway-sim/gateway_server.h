@@ -63,6 +63,7 @@ private:
     void acceptTcp();
     void saved();
     void rebootTcp(SimLink* link);
+    void beginTcpRestart();
     void rebootPty();
     // The end of a restart: TCP listens again unless the configuration keeps it shut.
     void restartEnded();

@@ -155,7 +155,7 @@ EXAMPLES = r'''
     restart: true
     confirm_timeout: 90
     healthy:
-      - "Link +: up"
+      - "WAN[^L]*Link +: up"
     fallback: serial:/dev/ttyUSB0
 
 - name: Turn telnet off and FTP on, over a serial line
