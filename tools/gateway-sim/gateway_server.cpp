@@ -268,6 +268,16 @@ void GatewayServer::rebootTcp(SimLink* link) {
 }
 
 void GatewayServer::beginTcpRestart() {
+    // A restarting gateway drops every connection, not only the one that asked.
+    QList<QTcpSocket*> open;
+    for (const auto& link : m_links) {
+        if (link->isTcp()) {
+            open << link->socket();
+        }
+    }
+    for (QTcpSocket* socket : open) {
+        socket->disconnectFromHost();
+    }
     m_server->close();
     QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
 }

@@ -239,6 +239,7 @@ stderr:
 '''
 
 import os
+import pwd
 import re
 
 from ansible.module_utils.basic import AnsibleModule
@@ -258,7 +259,8 @@ def default_backup_dir():
     """zorv-cli's own default folder for backups."""
     state = os.environ.get('XDG_STATE_HOME') or ''
     if not state.startswith('/'):
-        state = os.path.join(os.path.expanduser('~'), '.local', 'state')
+        home = os.environ.get('HOME') or pwd.getpwuid(os.getuid()).pw_dir
+        state = os.path.join(home, '.local', 'state')
     return os.path.join(state, 'zorv-cli', 'backups')
 
 
