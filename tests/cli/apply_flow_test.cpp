@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "cli/options.h"
 #include "cli/script_merge.h"
 #include "cli/setting_suggestions.h"
 #include "tests/cli/cli_support.h"
@@ -347,6 +348,45 @@ TEST(ScriptMerge, TheFileChangesOnlyWhatItNames) {
             if (c.changed.contains(lines[i])) {
                 EXPECT_GT(merged.origins[i], 0) << lines[i].constData();
             }
+        }
+    }
+}
+
+TEST(ApplyFlowOptions, RestartOptionsAreCheckedAndReachTheWorkers) {
+    const struct {
+        QStringList args;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {{"apply", "tcp:h", "f.cfg", "--merge", "--restart", "--confirm", "30", "--healthy", "up",
+          "--healthy", "registered", "--fallback", "serial:ttyUSB0", "--no-rollback"},
+         ""},
+        {{"apply", "tcp:h", "f.cfg", "--healthy", "up"}, "belong to --restart"},
+        {{"set", "tcp:h", "h323.id=x", "--confirm=30"}, "belong to --restart"},
+        {{"set", "tcp:h", "h323.id=x", "--merge"}, "--merge belongs to apply"},
+        {{"get", "tcp:h", "--restart"}, "--restart belongs to apply and set"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--confirm", "0"}, "--confirm is a number"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--healthy", "(up"},
+         "not a regular expression"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        QString error;
+        const ParseOutcome outcome = parseOptions(c.args, &o, &error);
+        if (*c.error == '\0') {
+            ASSERT_EQ(outcome, ParseOutcome::Run) << error.toStdString();
+            // A worker of a fleet gets the same run.
+            Options worker;
+            ASSERT_EQ(parseOptions(workerArguments(o, "gw", "tcp:h", "admin", QString()), &worker,
+                                   &error),
+                      ParseOutcome::Run)
+                << error.toStdString();
+            EXPECT_TRUE(worker.merge && worker.restart && worker.noRollback);
+            EXPECT_EQ(worker.confirmSeconds, 30);
+            EXPECT_EQ(worker.healthy, (QStringList{"up", "registered"}));
+            EXPECT_EQ(worker.fallback, QStringLiteral("serial:ttyUSB0"));
+        } else {
+            EXPECT_EQ(outcome, ParseOutcome::Error) << c.args.join(' ').toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
         }
     }
 }
