@@ -303,7 +303,7 @@ s = socket.socket()
 s.bind(("127.0.0.1", 0))
 print(s.getsockname()[1])')
 export ZORV_TEST_CLOSED_PORT=$closed
-play unreachable 4 "$here/verify.yml" -i "$here/unreachable.yml" -e expected_server=10.20.0.77 \
+ZORV_PASSWORD=$password play unreachable 4 "$here/verify.yml" -i "$here/unreachable.yml" -e expected_server=10.20.0.77 \
     --limit gw3,gw4
 grep -qE '^gw4 +:.* unreachable=1 ' "$tmp/unreachable.log" ||
     fail "unreachable: gw4 is not reported unreachable: $(grep -E '^gw[34] +:' "$tmp/unreachable.log")"

@@ -82,6 +82,8 @@ def fail(module, rc, report, stderr, **extra):
         extra['backup_file'] = report['backup']
     code = error.get('code', rc)
     if code == NO_CONNECTION:
-        extra['unreachable'] = True
+        # Ansible counts a result as unreachable only when it is not also failed.
+        module.exit_json(msg=message, rc=code, stderr=stderr, target=module.params['target'],
+                         unreachable=True, failed=False, **extra)
     module.fail_json(msg=message, rc=code, stderr=stderr,
                      target=module.params['target'], **extra)
