@@ -165,8 +165,9 @@ OUTPUT
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value); apply and set add "before", "after", "backup" (a path or null),
     "dry_run", "changed_settings" (the NAMEs that change), "restart_needed",
-    "restarted", "healthy" (null when not checked), "rolled_back" and
-    "rollback_reason"; status adds "status".
+    "restarted", "healthy" (after --restart: the gateway came back and every
+    --healthy pattern matched; null before), "rolled_back" and "rollback_reason";
+    status adds "status".
 
 SETTINGS
     The names set takes, and get --format json reports under "settings":

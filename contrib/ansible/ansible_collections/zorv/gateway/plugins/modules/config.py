@@ -210,7 +210,7 @@ restarted:
   returned: when zorv-cli reported it
   type: bool
 healthy:
-  description: Whether every I(healthy) pattern matched after the restart; null when not checked.
+  description: Whether the gateway came back after the restart with every I(healthy) pattern matched; null without I(restart).
   returned: when zorv-cli reported it
   type: bool
 changed_settings:
