@@ -17,10 +17,12 @@
 
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
+#include "cli/apply_flow.h"
 #include "cli/backup_history.h"
 #include "cli/drift.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "cli/script_merge.h"
 #include "cli/session_log.h"
 #include "cli/setting_names.h"
 #include "writer/save_checks.h"
@@ -123,10 +125,14 @@ public:
     void change(GatewayDriver& driver) {
         TF_zorv_config_main& m = driver.main();
         const QList<QByteArray> before = configurationScript(m);
+        const auto settingsBefore = currentSettings(m, true);
         const QByteArray head = header(m);
+        startChangeReport(o, r);
         QString error;
         if (o.command == Command::Apply) {
-            if (!readIntoSettings(o.file, &error)) {
+            const bool read =
+                o.merge ? mergeFileIntoSettings(o.file, &error) : readIntoSettings(o.file, &error);
+            if (!read) {
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
             }
@@ -150,53 +156,20 @@ public:
         r.fields.insert(QStringLiteral("after"),
                         QString::fromLocal8Bit(maskedText(after, o.showSecrets)));
         showDiff(before, after, t.name.toLocal8Bit() + " (new)");
+        const QStringList names = changedSettingNames(settingsBefore, currentSettings(m, true));
+        r.fields.insert(QStringLiteral("changed_settings"), QJsonArray::fromStringList(names));
         if (!r.changed) {
             r.notes << QStringLiteral("no change; nothing sent");
             return;
+        }
+        if (!names.isEmpty()) {
+            r.notes << QStringLiteral("changes: %1").arg(names.join(QStringLiteral(", ")));
         }
         if (o.dryRun) {
             r.notes << QStringLiteral("dry run; nothing sent");
             return;
         }
-        if (!o.backupDir.isEmpty()) {
-            const QString stamp =
-                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-            const QString path =
-                QDir(o.backupDir).filePath(fileSafeName(t.name) + "-" + stamp + ".cfg");
-            if (!QDir().mkpath(o.backupDir) ||
-                !writePrivateFile(path, head + joinScriptLines(before), &error)) {
-                r.fail(exitcode::Error, error.isEmpty()
-                                            ? QStringLiteral("cannot create %1").arg(o.backupDir)
-                                            : error + "; nothing was sent");
-                return;
-            }
-            r.fields.insert(QStringLiteral("backup"), path);
-            r.notes << QStringLiteral("backup %1").arg(path);
-        }
-        Failure failure;
-        if (!driver.save(&failure)) {
-            r.fail(failure.code, QStringLiteral("saving: ") + failure.message);
-            return;
-        }
-        // What the gateway kept is what a fresh read reports.
-        driver.close();
-        if (!driver.open(t.endpoint, &failure)) {
-            r.fail(failure.code, QStringLiteral("reading back after the save: ") + failure.message);
-            return;
-        }
-        const QList<QByteArray> kept = configurationScript(driver.main());
-        if (kept != after) {
-            const QByteArray mismatch =
-                unifiedDiff(after, kept, "sent", t.name.toLocal8Bit() + " (read back)",
-                            o.showSecrets ? showSecret : maskSecretLine);
-            r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
-            r.fail(exitcode::VerifyFailed,
-                   QStringLiteral("verification failed: the gateway reports other settings than "
-                                  "were sent:\n") +
-                       QString::fromLocal8Bit(mismatch));
-            return;
-        }
-        r.notes << QStringLiteral("saved and verified");
+        saveChange(driver, o, t, before, after, head, r);
     }
 
     void status(GatewayDriver& driver) {

@@ -9,13 +9,15 @@ const char* const kHead = R"(NAME
 SYNOPSIS
     zorv-cli get     TARGET... [-o FILE | --out DIR [--git]]
     zorv-cli diff    TARGET... FILE
-    zorv-cli apply   TARGET... FILE [--dry-run] [--backup-dir DIR]
-    zorv-cli set     TARGET... NAME=VALUE... [--dry-run] [--backup-dir DIR]
+    zorv-cli apply   TARGET... FILE [--merge] [--dry-run] [--backup-dir DIR] [RESTART]
+    zorv-cli set     TARGET... NAME=VALUE... [--dry-run] [--backup-dir DIR] [RESTART]
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE
     zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE]
     Instead of TARGETs: --inventory FILE [--limit PATTERN]
+    RESTART: --restart [--confirm S] [--healthy REGEX]... [--fallback TARGET]
+             [--no-rollback]
 
 DESCRIPTION
     zorv-cli talks to the gateway exactly as the zorv-config window does: it opens the
@@ -46,18 +48,36 @@ COMMANDS
         settings count, not formatting), and prints a unified diff from the gateway's
         script to FILE's. Exit 0 when they are the same, 2 when they differ.
 
-    apply TARGET FILE [--dry-run] [--backup-dir DIR]
-        Reads the gateway, then FILE into the settings. Lines of FILE that no setting
-        takes are refused with their line numbers and nothing is sent; the save checks of
-        the window run next. The diff is shown. With --dry-run nothing is sent (exit 2
-        when there are changes). Without changes nothing is sent (exit 0). Otherwise the
-        gateway's current script is backed up to DIR (when given), the new one is saved,
-        the gateway is read again and compared: exit 3 when it differs from what was
-        sent.
+    apply TARGET FILE [--merge] [--dry-run] [--backup-dir DIR] [RESTART]
+        Reads the gateway, then FILE into the settings. Without --merge FILE replaces
+        the whole configuration, as a backup restores a gateway: what FILE does not say
+        is reset. With --merge FILE is laid over the gateway's settings and only what it
+        names changes: a file of the two lines "gateway" and "h323-id office-gw" changes
+        the H323 ID and nothing else; a block (voice-port 0/0, dial-peer voice 1 pots,
+        sip-ua) changes that block's lines, an interface block the whole interface.
+        Lines of FILE that no setting takes are refused with their line numbers and
+        nothing is sent; the save checks of the window run next. The diff is shown. With
+        --dry-run nothing is sent (exit 2 when there are changes). Without changes
+        nothing is sent (exit 0). Otherwise the gateway's current script is backed up to
+        DIR (when given), the new one is saved, the gateway is read again and compared:
+        exit 3 when it differs from what was sent. The gateway applies a saved
+        configuration when it restarts: without --restart the output says so.
 
-    set TARGET NAME=VALUE... [--dry-run] [--backup-dir DIR]
-        Changes the named settings over the gateway's current ones, then as apply: checks,
-        diff, dry run, backup, save and verify. The names are listed below.
+        With --restart, after the save and its check: restart the gateway, wait until
+        it takes a login and a whole read again (polling, at most --confirm seconds),
+        compare it with what was sent, read its status and require every --healthy
+        pattern to match. When any of these fails, zorv-cli restores the backup taken
+        before the save (save, restart, wait, read back): exit 7 when the gateway is
+        verified on it again, 8 when the rollback fails too (the message names the
+        backup to restore by hand). The rollback runs in zorv-cli, not in the gateway:
+        if the machine running it stops or loses every way to the gateway, nothing
+        rolls back.
+
+    set TARGET NAME=VALUE... [--dry-run] [--backup-dir DIR] [RESTART]
+        Changes the named settings over the gateway's current ones (always a merge),
+        then as apply: checks, diff, dry run, backup, save, verify and, with --restart,
+        confirm and roll back. The names are listed below; a misspelt one gets the
+        nearest.
 
     restart TARGET [--wait]
         Restarts the gateway (about 40 seconds). With --wait, waits until it answers a
@@ -112,7 +132,19 @@ OPTIONS
     --out DIR              (get) write DIR/<target name>.cfg for each target.
     -n, --dry-run          (apply, set) show what would change; send nothing.
     --backup-dir DIR       (apply, set) keep the script read before saving in
-                           DIR/<target name>-<time>.cfg (mode 0600).
+                           DIR/<target name>-<time>.cfg (mode 0600). With --restart
+                           and no --backup-dir: $XDG_STATE_HOME/zorv-cli/backups
+                           (~/.local/state/zorv-cli/backups).
+    --merge                (apply) lay FILE over the gateway's settings.
+    --restart              (apply, set) restart, confirm, roll back on failure.
+    --confirm S            (--restart) how long to wait for the gateway to be back
+                           (default 120).
+    --healthy REGEX        (--restart) a pattern the status must match after the
+                           restart; repeatable, all must match.
+    --fallback TARGET      (--restart) another way to the gateway (serial:ttyUSB0),
+                           tried for the rollback when TARGET does not answer.
+    --no-rollback          (--restart) report a failure (exit 3, or 6 when the
+                           gateway is not back) and leave the gateway as it is.
     --wait                 (restart) wait until the gateway is back.
     --git                  (get --out DIR) keep DIR as a git history.
     --intended DIR         (drift) the intended files, DIR/<target name>.cfg.
@@ -154,7 +186,10 @@ OUTPUT
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value), and with -o or --out "file", "changed" (false: the file was left
     as it was), "changed_settings" and, with --git, "commit"; apply and set add
-    "before", "after" and "backup"; status adds "status"; drift adds "intended",
+    "before", "after", "backup" (a path or null), "dry_run", "changed_settings" (the
+    NAMEs that change), "restart_needed", "restarted", "healthy" (after --restart: the
+    gateway came back and every --healthy pattern matched; null before),
+    "rolled_back" and "rollback_reason"; status adds "status"; drift adds "intended",
     "compliant" (null when not read) and "sections": {"wan": {"compliant": true|false,
     "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}.
 
@@ -175,6 +210,10 @@ EXIT STATUS
     4  some targets failed (several targets)
     5  login or model refused
     6  connection failed or timed out
+    7  rolled back: the change did not hold after --restart; the gateway was
+       restored from the backup and verified on it
+    8  the rollback failed: the gateway's state is unknown; restore the backup
+       named in the message by hand
 
 EXAMPLES
     export ZORV_PASSWORD; read -rs ZORV_PASSWORD
@@ -183,6 +222,7 @@ EXAMPLES
     zorv-cli apply tcp:192.0.2.10 gw.cfg --dry-run
     zorv-cli apply tcp:192.0.2.10 gw.cfg --backup-dir backups
     zorv-cli set tcp:192.0.2.10 sip.server1=10.0.0.5 --dry-run
+    zorv-cli apply tcp:192.0.2.10 sip.cfg --merge --restart --healthy 'WAN[^L]*Link +: up'
     zorv-cli get --inventory fleet.yml --out backups --workers 32
     zorv-cli get --inventory fleet.yml --out history --git
     zorv-cli drift --inventory fleet.yml --intended golden --html drift.html

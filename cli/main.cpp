@@ -216,6 +216,10 @@ int main(int argc, char** argv) {
         printError(QStringLiteral("-o FILE takes one target; give --out DIR for several"));
         return exitcode::Error;
     }
+    if (several && !o.fallback.isEmpty()) {
+        printError(QStringLiteral("--fallback is another way to one gateway; give one target"));
+        return exitcode::Error;
+    }
 
     if (o.git) {
         QString note;

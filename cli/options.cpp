@@ -1,6 +1,9 @@
 #include "cli/options.h"
 
+#include <QRegularExpression>
+
 #include "cli/setting_names.h"
+#include "cli/setting_suggestions.h"
 
 namespace {
 
@@ -25,7 +28,10 @@ enum class Takes {
     Workers,
     WorkerName,
     Intended,
-    Html
+    Html,
+    Confirm,
+    Healthy,
+    Fallback
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -47,6 +53,9 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--worker-name", Takes::WorkerName},
     {"--intended", Takes::Intended},
     {"--html", Takes::Html},
+    {"--confirm", Takes::Confirm},
+    {"--healthy", Takes::Healthy},
+    {"--fallback", Takes::Fallback},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -59,6 +68,7 @@ bool number(const QString& text, int low, int high, int* value) {
 
 ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* error) {
     QStringList positional;
+    bool confirmGiven = false;
     auto fail = [&](const QString& why) {
         *error = why;
         return ParseOutcome::Error;
@@ -90,7 +100,10 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                      {"-n", &o->dryRun},
                      {"--wait", &o->wait},
                      {"--worker", &o->worker},
-                     {"--git", &o->git}};
+                     {"--git", &o->git},
+                     {"--merge", &o->merge},
+                     {"--restart", &o->restart},
+                     {"--no-rollback", &o->noRollback}};
         bool isFlag = false;
         for (const auto& f : flags) {
             if (arg == QLatin1String(f.name)) {
@@ -186,6 +199,22 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::Html:
                 o->htmlFile = value;
                 break;
+            case Takes::Confirm:
+                if (!number(value, 1, 86400, &o->confirmSeconds)) {
+                    return fail(QStringLiteral("--confirm is a number of seconds, 1 to 86400"));
+                }
+                confirmGiven = true;
+                break;
+            case Takes::Healthy:
+                if (!QRegularExpression(value).isValid()) {
+                    return fail(QStringLiteral("--healthy %1: not a regular expression: %2")
+                                    .arg(value, QRegularExpression(value).errorString()));
+                }
+                o->healthy << value;
+                break;
+            case Takes::Fallback:
+                o->fallback = value;
+                break;
         }
     }
 
@@ -225,8 +254,13 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         }
         for (const auto& [name, value] : o->assignments) {
             if (!isSettingName(name)) {
-                return fail(QStringLiteral("unknown setting %1 (zorv-cli --help lists them)")
-                                .arg(QString::fromUtf8(name)));
+                const QList<QByteArray> near = nearestSettingNames(name);
+                return fail(QStringLiteral("unknown setting %1 (%2zorv-cli --help lists them)")
+                                .arg(QString::fromUtf8(name),
+                                     near.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral("did you mean %1? ")
+                                               .arg(QString::fromUtf8(near.join(", ")))));
             }
         }
     }
@@ -262,6 +296,17 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     if ((!o->intendedDir.isEmpty() || !o->htmlFile.isEmpty()) && o->command != Command::Drift) {
         return fail(QStringLiteral("--intended and --html belong to drift"));
     }
+    if (o->merge && o->command != Command::Apply) {
+        return fail(QStringLiteral("--merge belongs to apply (set always merges)"));
+    }
+    if (o->restart && o->command != Command::Apply && o->command != Command::Set) {
+        return fail(QStringLiteral("--restart belongs to apply and set"));
+    }
+    if ((confirmGiven || !o->healthy.isEmpty() || !o->fallback.isEmpty() || o->noRollback) &&
+        !o->restart) {
+        return fail(QStringLiteral(
+            "--confirm, --healthy, --fallback and --no-rollback belong to --restart"));
+    }
     return ParseOutcome::Run;
 }
 
@@ -284,11 +329,22 @@ QStringList workerArguments(const Options& o, const QString& name, const QString
     if (o.wait) {
         args << QStringLiteral("--wait");
     }
-    const std::pair<const char*, QString> valued[] = {{"--out", o.outDir},
-                                                      {"--output", o.outFile},
-                                                      {"--backup-dir", o.backupDir},
-                                                      {"--intended", o.intendedDir},
-                                                      {"--session-log", sessionLog}};
+    const std::pair<const char*, bool> flags[] = {
+        {"--merge", o.merge}, {"--restart", o.restart}, {"--no-rollback", o.noRollback}};
+    for (const auto& [flag, given] : flags) {
+        if (given) {
+            args << QLatin1String(flag);
+        }
+    }
+    if (o.restart) {
+        args << QStringLiteral("--confirm") << QString::number(o.confirmSeconds);
+    }
+    for (const QString& pattern : o.healthy) {
+        args << QStringLiteral("--healthy") << pattern;
+    }
+    const std::pair<const char*, QString> valued[] = {
+        {"--out", o.outDir},           {"--output", o.outFile},    {"--backup-dir", o.backupDir},
+        {"--intended", o.intendedDir}, {"--fallback", o.fallback}, {"--session-log", sessionLog}};
     for (const auto& [option, value] : valued) {
         if (!value.isEmpty()) {
             args << QLatin1String(option) << value;

@@ -32,6 +32,13 @@ struct Options {
     bool showSecrets = false;
     bool dryRun = false;
     bool wait = false;
+    // apply and set: how the file is read, and whether the change is made to take effect.
+    bool merge = false;
+    bool restart = false;
+    int confirmSeconds = 120;
+    QStringList healthy;  // patterns the status must match after the restart
+    QString fallback;     // another way to the gateway, for the rollback
+    bool noRollback = false;
     int workers = 8;
     // A worker process of a run over several targets: one target, its password on standard
     // input, its result as one JSON line on standard output.

@@ -99,6 +99,26 @@ def fleet(sim, work):
     return figures
 
 
+def apply_with_restart(work, restart_ms=2000, runs=3):
+    """`set --restart` with a health check against a gateway whose restart takes restart_ms:
+    the wall times of a few runs, each changing the H323 ID back and forth."""
+    sim = subprocess.Popen([sim_path, "--listen", "127.0.0.1:0", "--reboot-ms", str(restart_ms)],
+                           stdout=subprocess.PIPE)
+    try:
+        port = int(sim.stdout.readline().decode().rsplit(":", 1)[1])
+        walls = []
+        for i in range(runs):
+            wall, _ = timed([cli, "set", f"tcp:127.0.0.1:{port}", f"h323.id=bench-{i}",
+                             "--restart", "--healthy", "WAN[^L]*Link +: up", "--backup-dir", "backups"],
+                            work)
+            walls.append(wall)
+    finally:
+        sim.terminate()
+        sim.wait()
+    return {"restart_ms": restart_ms, "runs": runs, "median_wall_s": statistics.median(walls),
+            "max_wall_s": max(walls)}
+
+
 sims = []
 try:
     for delay_ms in (0, reply_delay_ms):
@@ -107,6 +127,7 @@ try:
         one = [timed([cli, "get", f"tcp:127.0.0.1:{sims[0].ports[0]}", "-o", "one.cfg"], work)
                for _ in range(7)]
         fleets = [fleet(sim, work) for sim in sims]
+        restart = apply_with_restart(work)
 finally:
     for sim in sims:
         sim.stop()
@@ -118,4 +139,5 @@ result_path.write_text(json.dumps({
     "one_wall_ms": statistics.median(w for w, _ in one) * 1000,
     "one_cpu_ms": statistics.median(c for _, c in one) * 1000,
     "fleets": fleets,
+    "apply_with_restart": restart,
 }, indent=2))

@@ -83,12 +83,26 @@ def cli_section():
         return "\n".join(
             f"| {answer} | `{key}` | {f[f'{key}_wall_s']:.2f} s | {f[f'{key}_cpu_s']:.2f} s |"
             f" {f[f'{key}_peak_kib'] / 1024:.1f} MiB |" for key in ("get", "drift"))
+    restart = c.get("apply_with_restart")
+    restart_rows = ""
+    if restart:
+        limit = restart["restart_ms"] / 1000 + 2
+        restart_rows = f"""
+A change made to take effect: `set --restart --healthy 'WAN[^L]*Link +: up'` (back up, save, read
+back, restart, wait for a login, read back, read the status) against a simulator whose
+restart takes {restart['restart_ms'] / 1000:.0f} s (`--reboot-ms {restart['restart_ms']}`); the
+median of {restart['runs']} runs; the target is the restart time + 2 s:
+
+| | wall time | slowest run | target |
+|---|---|---|---|
+| `set --restart` with a health check | {restart['median_wall_s']:.2f} s | {restart['max_wall_s']:.2f} s | ≤ {limit:.0f} s: {check(restart['median_wall_s'], limit)} |
+"""
     return f"""## zorv-cli
 
 | | wall time | processor time |
 |---|---|---|
 | one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
-
+{restart_rows}
 {n} simulated gateways read with `get`, `--workers {c['workers']}` against `--workers 1` (one
 after another), in the same run on {cpus} CPUs; the aim is 10×:
 

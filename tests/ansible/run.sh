@@ -125,8 +125,11 @@ export ZORV_TEST_BACKUPS=$tmp/backups
 transcript=$tmp/transcript.txt
 : >"$tmp/sim.txt"
 : >"$transcript"
+# A restart takes half a second; a gateway given the SIP server 10.20.0.66 comes back with
+# its WAN link down.
 "$sim" --gateways "$gateways" --listen 127.0.0.1:0 --password "$password" \
-    --config "$here/gateway.cfg" --transcript "$transcript" >"$tmp/sim.txt" 2>&1 &
+    --config "$here/gateway.cfg" --transcript "$transcript" --reboot-ms 500 \
+    --unhealthy-when sip-server=10.20.0.66 >"$tmp/sim.txt" 2>&1 &
 sim_pid=$!
 for _ in $(seq 300); do
     [ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] && break
@@ -142,6 +145,9 @@ export ZORV_TEST_PORTS
 # The client ends its lines with CR.
 saves() {
     tr '\r' '\n' <"$transcript" | grep -c '^write-system$' || true
+}
+restarts() {
+    tr '\r' '\n' <"$transcript" | grep -c '^reboot-system$' || true
 }
 
 hosts=(gw1 gw2 gw3 gw4 gw5)
@@ -276,6 +282,51 @@ play backup-secret 0 "$examples/backup.yml" --limit gw1
 recap backup-secret gw1 1 0
 grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
     fail "the backup of gw1 lacks the new SIP secret"
+
+# With restart: check mode sends nothing, a change is restarted and confirmed, a second run
+# changes and restarts nothing, and a change whose status is not healthy is rolled back
+# and fails its host. The password comes from ZORV_PASSWORD; the backups go to zorv-cli's
+# default folder.
+export XDG_STATE_HOME=$tmp/state
+sent=$(saves)
+ZORV_PASSWORD=$password play restart-check 0 "$here/restart.yml" -e sip_server=10.20.0.55 --limit gw1 --check
+recap restart-check gw1 1 0
+[ "$(saves)" -eq "$sent" ] && [ "$(restarts)" -eq 0 ] || fail "restart-check sent or restarted"
+[ ! -e "$XDG_STATE_HOME" ] || fail "check mode wrote a backup"
+ZORV_PASSWORD=$password play restart 0 "$here/restart.yml" -e sip_server=10.20.0.55 --limit gw1
+recap restart gw1 1 0
+[ "$(restarts)" -eq 1 ] || fail "restart: one restart expected, not $(restarts)"
+grep -q '"restarted": true' "$tmp/restart.log" || fail "restart: not reported as restarted"
+ls "$XDG_STATE_HOME"/zorv-cli/backups/*.cfg >/dev/null 2>&1 ||
+    fail "restart: no backup in the default folder"
+verify verify-restart 10.20.0.55 gw1
+sent=$(saves)
+ZORV_PASSWORD=$password play restart-again 0 "$here/restart.yml" -e sip_server=10.20.0.55 --limit gw1
+recap restart-again gw1 0 0
+[ "$(saves)" -eq "$sent" ] && [ "$(restarts)" -eq 1 ] || fail "restart-again saved or restarted"
+ZORV_PASSWORD=$password play rollback 2 "$here/restart.yml" -e sip_server=10.20.0.66 --limit gw1
+recap rollback gw1 0 1
+"$ansible_python" -c 'import json, sys
+log = open(sys.argv[1]).read()
+start = log.index("fatal: [gw1]: FAILED! => {")
+block = log[log.index("{", start):]
+result = json.loads(block[:block.index("\n}\n") + 2])
+assert result["rolled_back"] is True and result["rc"] == 7 and not result["changed"], result
+assert "WAN[^L]*Link +: up" in result["rollback_reason"], result' "$tmp/rollback.log" ||
+    fail "rollback: gw1 did not fail as rolled back: $(grep -A12 'fatal: \[gw1\]' "$tmp/rollback.log")"
+verify verify-rollback 10.20.0.55 gw1
+
+# A gateway that cannot be reached is unreachable, as Ansible reports hosts; the others go on.
+closed=$("$ansible_python" -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])')
+export ZORV_TEST_CLOSED_PORT=$closed
+ZORV_PASSWORD=$password play unreachable 4 "$here/verify.yml" -i "$here/unreachable.yml" -e expected_server=10.20.0.77 \
+    --limit gw3,gw4
+grep -qE '^gw4 +:.* unreachable=1 ' "$tmp/unreachable.log" ||
+    fail "unreachable: gw4 is not reported unreachable: $(grep -E '^gw[34] +:' "$tmp/unreachable.log")"
+recap unreachable gw3 0 0
 
 # No output holds the login password or a secret setting, -vvv included.
 for log in "$tmp"/*.log; do

@@ -120,6 +120,19 @@ TEST_F(ServerTest, ARestartClosesTheLinkAndRefusesConnectionsForAWhile) {
     }));
 }
 
+TEST_F(ServerTest, ARestartDropsEveryConnection) {
+    options.rebootMs = 60000;
+    start();
+    auto asking = connectTcp();
+    auto other = connectTcp();
+    ask(*other, "start-login admin admin\r", "Login ok");
+    ask(*asking, "start-login admin admin\r", "Login ok");
+    asking->write("reboot-system\r");
+    // Whoever was connected before the restart cannot go on talking to the old gateway.
+    EXPECT_TRUE(waitUntil([&] { return other->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(waitUntil([&] { return asking->state() == QAbstractSocket::UnconnectedState; }));
+}
+
 TEST_F(ServerTest, ASavedConfigurationSurvivesInTheStateFile) {
     options.statePath = dir.filePath("state.cfg");
     start();

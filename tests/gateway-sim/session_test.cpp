@@ -126,6 +126,47 @@ TEST_F(SessionTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOv
     EXPECT_TRUE(restored == sent);
 }
 
+TEST_F(SessionTest, FaultsTiedToALineStrikeOnlyWhileTheConfigurationHasIt) {
+    options.corruptSaveWhen = "h323-id bad-gw";
+    options.unhealthyWhen = "h323-id bad-gw";
+    GatewaySession faulty(config, options);
+    QByteArray got;
+    faulty.output = [&](const QByteArray& bytes) { got += bytes; };
+    faulty.receive("start-login admin admin\r");
+    auto save = [&](const QByteArray& h323Id) {
+        faulty.receive("write-system\r!START-TAG!\r");
+        for (QByteArray line : printScript(GatewayConfig::sample())) {
+            faulty.receive(line.replace("h323-id zorv-gw", "h323-id " + h323Id) + "\r");
+        }
+        faulty.receive("!END-TAG!\r");
+    };
+    auto status = [&] {
+        got.clear();
+        faulty.receive("get-wan-status\r");
+        while (faulty.paused()) {
+            faulty.receive(" ");
+        }
+        faulty.receive("get-gatekeeper-status\r");
+        while (faulty.paused()) {
+            faulty.receive(" ");
+        }
+        return got;
+    };
+    const bool ftpOn = GatewayConfig::sample().services[0].on;
+    save("good-gw");
+    EXPECT_EQ(config.h323Id, QByteArray("good-gw"));
+    EXPECT_EQ(config.services[0].on, ftpOn);
+    EXPECT_TRUE(status().contains("Link             : up"));
+    EXPECT_TRUE(status().contains("  registered"));
+    save("bad-gw");
+    EXPECT_EQ(config.h323Id, QByteArray("bad-gw"));
+    EXPECT_EQ(config.services[0].on, !ftpOn);
+    EXPECT_TRUE(status().contains(
+        "WAN interface ether0.0\r\n  ------------------\r\n  Link             : down"))
+        << status().constData();
+    EXPECT_TRUE(status().contains("  unregistered"));
+}
+
 TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
     login();
     QList<QByteArray> script = simscripts::workedExample();

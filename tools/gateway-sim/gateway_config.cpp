@@ -312,4 +312,14 @@ QList<QByteArray> printScript(const GatewayConfig& c) {
     return out;
 }
 
+bool hasScriptLine(const GatewayConfig& config, const QByteArray& line) {
+    const QByteArray wanted = line.simplified();
+    for (const QByteArray& own : printScript(config)) {
+        if (own.simplified() == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace gwsim

@@ -71,6 +71,10 @@ struct GatewayConfig {
 // The whole configuration as a script in the gateway's own syntax.
 QList<QByteArray> printScript(const GatewayConfig& config);
 
+// Whether the script of the configuration has the line (blanks between words as in a
+// script do not count), such as "h323-id bad" or "service-port httpd 8080".
+bool hasScriptLine(const GatewayConfig& config, const QByteArray& line);
+
 // The lines the gateway prints for a read request (without echo and end tag).
 QList<QByteArray> printWan(const GatewayConfig& config);
 QList<QByteArray> printLan(const GatewayConfig& config);

@@ -40,6 +40,8 @@ public:
     }
 
     bool isTcp() const { return m_socket != nullptr; }
+    // A restart asked for and not yet begun (its answer still going out).
+    bool restartPending() const { return m_rebooting; }
     QTcpSocket* socket() const { return m_socket; }
 
     // The pseudo-terminal goes silent for a while; a connection is closed.
@@ -90,6 +92,7 @@ private:
             m_rebootPty = false;
             drain();
             silence(m_server->m_options.rebootMs);
+            m_server->rebootPty();
         }
     }
 
@@ -242,6 +245,10 @@ void GatewayServer::acceptTcp() {
         auto link = std::make_unique<SimLink>(this, socket);
         SimLink* raw = link.get();
         connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            // A client that hangs up right after "reboot-system" does not stop the restart.
+            if (raw->restartPending()) {
+                beginTcpRestart();
+            }
             for (auto it = m_links.begin(); it != m_links.end(); ++it) {
                 if (it->get() == raw) {
                     raw->socket()->deleteLater();
@@ -257,13 +264,39 @@ void GatewayServer::acceptTcp() {
 
 void GatewayServer::rebootTcp(SimLink* link) {
     link->socket()->disconnectFromHost();
-    m_server->close();
-    QTimer::singleShot(m_options.rebootMs, this, [this] {
-        QString error;
-        if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
-            qWarning("gateway-sim: cannot listen again after the restart");
+    beginTcpRestart();
+}
+
+void GatewayServer::beginTcpRestart() {
+    // A restarting gateway drops every connection, not only the one that asked.
+    QList<QTcpSocket*> open;
+    for (const auto& link : m_links) {
+        if (link->isTcp()) {
+            open << link->socket();
         }
-    });
+    }
+    for (QTcpSocket* socket : open) {
+        socket->disconnectFromHost();
+    }
+    m_server->close();
+    QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
+}
+
+void GatewayServer::rebootPty() {
+    QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
+}
+
+void GatewayServer::restartEnded() {
+    if (!m_server || m_server->isListening()) {
+        return;
+    }
+    if (!m_options.unreachableWhen.isEmpty() &&
+        hasScriptLine(m_config, m_options.unreachableWhen)) {
+        return;
+    }
+    if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
+        qWarning("gateway-sim: cannot listen again after the restart");
+    }
 }
 
 void GatewayServer::saved() {

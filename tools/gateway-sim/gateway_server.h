@@ -26,6 +26,10 @@ struct ServerOptions {
     QString transcript;
     QString statePath;
     int rebootMs = 40000;
+    // A change that cuts the network path: after a restart, TCP takes no connection while
+    // the configuration has this line (empty: never). A restart over the serial line that
+    // ends without it opens TCP again.
+    QByteArray unreachableWhen;
 };
 
 class SimLink;
@@ -59,6 +63,10 @@ private:
     void acceptTcp();
     void saved();
     void rebootTcp(SimLink* link);
+    void beginTcpRestart();
+    void rebootPty();
+    // The end of a restart: TCP listens again unless the configuration keeps it shut.
+    void restartEnded();
     void record(const QByteArray& bytes);
     bool takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed);
     bool listen(QString* error);

@@ -169,7 +169,10 @@ void GatewaySession::endOfScript() {
     const ParseResult result = parseScript(m_script, m_config);
     if (result.ok) {
         m_config = result.config;
-        if (m_options.corruptSave && !m_config.services.isEmpty()) {
+        const bool corrupt =
+            m_options.corruptSave || (!m_options.corruptSaveWhen.isEmpty() &&
+                                      hasScriptLine(m_config, m_options.corruptSaveWhen));
+        if (corrupt && !m_config.services.isEmpty()) {
             m_config.services[0].on = !m_config.services[0].on;
         }
         send(kEndTag + " saved " + QByteArray::number(m_script.size()) + " lines");
@@ -246,6 +249,10 @@ QList<QByteArray> GatewaySession::commandList() const {
             "exit                   leave the command line"};
 }
 
+bool GatewaySession::unhealthy() const {
+    return !m_options.unhealthyWhen.isEmpty() && hasScriptLine(m_config, m_options.unhealthyWhen);
+}
+
 QList<QByteArray> GatewaySession::wanStatus() const {
     const GatewayConfig& c = m_config;
     const char* type = c.wan == GatewayConfig::Wan::Pppoe  ? "PPPoE"
@@ -262,7 +269,7 @@ QList<QByteArray> GatewaySession::wanStatus() const {
         "  System Information",
         "  WAN interface ether0.0",
         "  ------------------",
-        "  Link             : up, 100 Mbps full duplex",
+        unhealthy() ? "  Link             : down" : "  Link             : up, 100 Mbps full duplex",
         "  Connection type  : " + QByteArray(type),
         "  IP address       : " + address,
         "  Netmask          : " + (c.netmask.isEmpty() ? QByteArray("255.255.255.0") : c.netmask),
@@ -294,7 +301,7 @@ QList<QByteArray> GatewaySession::gatekeeperStatus() const {
     }
     for (int i = 0; i < c.gatekeepers.size(); ++i) {
         out << "  Gatekeeper " + QByteArray::number(i + 1) + "     : " + c.gatekeepers[i] +
-                   (i == 0 ? "  registered" : "  standby");
+                   (i == 0 ? (unhealthy() ? "  unregistered" : "  registered") : "  standby");
     }
     out << "  H323 ID          : " + c.h323Id
         << "  Registered ports : " + QByteArray::number(c.potsPeers.size());

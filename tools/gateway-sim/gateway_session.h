@@ -17,6 +17,11 @@ struct SessionOptions {
     // A faulty gateway: every saved script is kept with the first service switched over,
     // so what is read back differs from what was sent.
     bool corruptSave = false;
+    // Faults tied to a line of the configuration ("h323-id bad"); empty: none. While the
+    // configuration has the line, the status reports the WAN link down and the gatekeeper
+    // unregistered; a saved script that has it is kept with the first service switched over.
+    QByteArray unhealthyWhen;
+    QByteArray corruptSaveWhen;
 };
 
 // The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;
@@ -50,6 +55,7 @@ private:
     void send(const QByteArray& line);
     void flushPaged();
     QList<QByteArray> commandList() const;
+    bool unhealthy() const;
     QList<QByteArray> wanStatus() const;
     QList<QByteArray> gatekeeperStatus() const;
 

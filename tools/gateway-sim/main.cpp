@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tools/gateway-sim/gateway_server.h"
@@ -112,9 +113,26 @@ int main(int argc, char** argv) {
         "corrupt-save",
         "A faulty gateway: keep every saved script with the first service (ftpd) switched "
         "over, so what is read back differs from what was saved.");
-    parser.addOptions({listen, noTcp, pty, eol, config, state, login, password, model,
-                       softwareVersion, pageLines, chunk, seed, delay, drop, transcript, reboot,
-                       gateways, corruptSave});
+    const QCommandLineOption corruptSaveWhen(
+        "corrupt-save-when",
+        "Like --corrupt-save, only for a saved script whose line SETTING has VALUE, such as "
+        "h323-id=bad or \"service-port httpd=8080\".",
+        "SETTING=VALUE");
+    const QCommandLineOption unhealthyWhen(
+        "unhealthy-when",
+        "While the configuration's line SETTING has VALUE, the status shows the WAN link down "
+        "and the gatekeeper unregistered.",
+        "SETTING=VALUE");
+    const QCommandLineOption unreachableWhen(
+        "unreachable-when",
+        "A change that cuts the network: after a restart, TCP takes no connection while the "
+        "configuration's line SETTING has VALUE (the serial line still answers).",
+        "SETTING=VALUE");
+    parser.addOptions({listen,        noTcp,          pty,      eol,         config,
+                       state,         login,          password, model,       softwareVersion,
+                       pageLines,     chunk,          seed,     delay,       drop,
+                       transcript,    reboot,         gateways, corruptSave, corruptSaveWhen,
+                       unhealthyWhen, unreachableWhen});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -174,6 +192,21 @@ int main(int argc, char** argv) {
     }
     options.rebootMs = static_cast<int>(n);
     options.session.corruptSave = parser.isSet(corruptSave);
+    const std::pair<const QCommandLineOption*, QByteArray*> lineFaults[] = {
+        {&corruptSaveWhen, &options.session.corruptSaveWhen},
+        {&unhealthyWhen, &options.session.unhealthyWhen},
+        {&unreachableWhen, &options.unreachableWhen}};
+    for (const auto& [option, line] : lineFaults) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        const QByteArray value = parser.value(*option).toLocal8Bit();
+        const qsizetype eq = value.indexOf('=');
+        if (eq <= 0) {
+            return fail(QStringLiteral("--%1 wants SETTING=VALUE").arg(option->names().first()));
+        }
+        *line = value.left(eq) + ' ' + value.mid(eq + 1);
+    }
     options.transcript = parser.value(transcript);
     options.statePath = parser.value(state);
 

@@ -25,9 +25,9 @@ options:
       - The gateway's login password.
       - It reaches zorv-cli through its environment, never on a command line, and is
         masked in every result. Keep it in Ansible Vault.
-      - When not given, the environment variable C(ZORV_PASSWORD) of the task is used.
+      - Optional when the environment variable C(ZORV_PASSWORD) of the task is set, which is
+        used when the option is not given. The task fails when neither gives one.
     type: str
-    required: true
   timeout:
     description:
       - Idle time-out in seconds; it starts again with every byte the gateway sends.

@@ -20,14 +20,15 @@ def connection_spec():
     return dict(
         target=dict(type='str', required=True),
         login=dict(type='str', default='admin'),
-        password=dict(type='str', required=True, no_log=True,
-                      fallback=(env_fallback, ['ZORV_PASSWORD'])),
+        password=dict(type='str', no_log=True, fallback=(env_fallback, ['ZORV_PASSWORD'])),
         timeout=dict(type='int'),
         cli=dict(type='path'),
     )
 
 
 def check_target(module):
+    if not module.params['password']:
+        module.fail_json(msg='no password: give password, or set ZORV_PASSWORD for the task')
     target = module.params['target']
     if not TARGET_PATTERN.match(target):
         module.fail_json(msg='target must be tcp:HOST[:PORT] or serial:DEVICE, not %r' % target)
@@ -67,13 +68,22 @@ def run(module, command, options, arguments):
     return rc, read_report(stdout), to_text(stderr, errors='surrogate_or_strict')
 
 
-def fail(module, rc, report, stderr):
-    """Fails the task with zorv-cli's own message and exit code."""
+# zorv-cli's exit code for a gateway it could not reach.
+NO_CONNECTION = 6
+
+
+def fail(module, rc, report, stderr, **extra):
+    """Fails the task with zorv-cli's own message and exit code; a gateway that cannot be
+    reached is reported as unreachable, as Ansible reports a host it cannot reach."""
     error = (report or {}).get('error') or {}
     message = error.get('message') or stderr.strip() or 'zorv-cli ended with exit code %d' % rc
-    extra = {}
     # A save can fail after the backup was written; the backup is then what restores.
     if (report or {}).get('backup'):
         extra['backup_file'] = report['backup']
-    module.fail_json(msg=message, rc=error.get('code', rc), stderr=stderr,
+    code = error.get('code', rc)
+    if code == NO_CONNECTION:
+        # Ansible counts a result as unreachable only when it is not also failed.
+        module.exit_json(msg=message, rc=code, stderr=stderr, target=module.params['target'],
+                         unreachable=True, failed=False, **extra)
+    module.fail_json(msg=message, rc=code, stderr=stderr,
                      target=module.params['target'], **extra)

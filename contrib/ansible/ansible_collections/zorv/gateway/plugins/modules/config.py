@@ -18,12 +18,20 @@ description:
     change), in check mode (the task reports whether it would change), or when the new
     configuration fails the save checks.
   - The diff shows the gateway's configuration script before and after, secrets masked.
+  - The gateway applies a saved configuration when it restarts. With I(restart=true) the
+    task restarts it, waits until it answers again, reads it back and checks its status;
+    when any of that fails, zorv-cli restores the configuration from before the change
+    and the task fails with C(rolled_back=true). The rollback runs in zorv-cli on the host
+    that runs the task, not in the gateway.
 options:
   src:
     description:
       - A configuration script file, in the gateway's own syntax, as C(zorv-cli get) writes
-        it. Its settings are laid over what the gateway has; lines zorv-cli cannot place fail
-        the task and nothing is sent.
+        it. Its settings are laid over what the gateway has (C(zorv-cli apply --merge)),
+        so only what the file names changes; a file of the two lines C(gateway) and
+        C(h323-id office-gw) changes the H323 ID and nothing else. With I(replace=true)
+        the file replaces the whole configuration instead, as a backup restores it.
+      - Lines zorv-cli cannot place fail the task and nothing is sent.
       - The file is read on the host that runs the task; a relative path is taken from the
         folder where ansible-playbook was started, so prefer
         C({{ playbook_dir }}/...).
@@ -41,6 +49,12 @@ options:
       - C(zorv-cli set --help) lists every name and its values.
       - Exactly one of I(src) and I(settings) is required.
     type: dict
+  replace:
+    description:
+      - With I(src), replace the gateway's whole configuration with the file's; what the
+        file does not say is reset. Use it to restore a backup exactly.
+    type: bool
+    default: false
   backup:
     description:
       - Before saving a change, write the gateway's configuration script to a file in
@@ -51,8 +65,37 @@ options:
   backup_dir:
     description:
       - The folder for backups; created (mode 0700) when missing.
-      - Required when I(backup=true).
+      - When not given, C(~/.local/state/zorv-cli/backups) (C($XDG_STATE_HOME/zorv-cli/backups)
+        when that variable is set) on the host that runs the task, zorv-cli's own default.
     type: path
+  restart:
+    description:
+      - After saving a change, restart the gateway so that it takes effect, wait until it
+        answers a login and a read again, compare it with what was sent and check its
+        status against I(healthy); roll back to the configuration from before the change
+        when any step fails.
+      - Without it the change is saved and the result says C(restart_needed=true).
+      - Nothing is restarted when nothing changes, nor in check mode.
+    type: bool
+    default: false
+  confirm_timeout:
+    description:
+      - With I(restart=true), how many seconds the gateway has to come back after its
+        restart before the change is rolled back.
+    type: int
+    default: 120
+  healthy:
+    description:
+      - With I(restart=true), regular expressions that the gateway's status (WAN and
+        gatekeeper status) must all match after the restart, for example C(Link.*up).
+    type: list
+    elements: str
+  fallback:
+    description:
+      - With I(restart=true), another way to the gateway, such as C(serial:/dev/ttyUSB0),
+        tried for the rollback when I(target) does not answer (a change that cut the
+        network path).
+    type: str
 extends_documentation_fragment:
   - zorv.gateway.connection
   - ansible.builtin.action_common_attributes
@@ -89,12 +132,31 @@ EXAMPLES = r'''
     backup: true
     backup_dir: "{{ playbook_dir }}/backups/{{ inventory_hostname }}"
 
-- name: Give a gateway a whole configuration script
+- name: Change the H323 ID only (src merges)
+  zorv.gateway.config:
+    target: tcp:192.168.10.20
+    password: "{{ vault_gateway_password }}"
+    src: "{{ playbook_dir }}/configs/h323-id.cfg"   # the lines: gateway, h323-id office-gw
+
+- name: Restore a gateway's whole configuration from its backup (replace)
   zorv.gateway.config:
     target: tcp:192.168.10.20
     login: admin
     password: "{{ vault_gateway_password }}"
-    src: "{{ playbook_dir }}/configs/{{ inventory_hostname }}.cfg"
+    src: "{{ playbook_dir }}/backups/{{ inventory_hostname }}.cfg"
+    replace: true
+
+- name: Change the SIP server, restart, and roll back unless the link comes up
+  zorv.gateway.config:
+    target: "{{ zorv_target }}"
+    password: "{{ zorv_password }}"
+    settings:
+      sip.server1: 10.20.0.5
+    restart: true
+    confirm_timeout: 90
+    healthy:
+      - "WAN[^L]*Link +: up"
+    fallback: serial:/dev/ttyUSB0
 
 - name: Turn telnet off and FTP on, over a serial line
   zorv.gateway.config:
@@ -139,8 +201,34 @@ seconds:
   returned: when zorv-cli reported it
   type: float
   sample: 3.42
+restart_needed:
+  description: Whether the change was saved but waits for a restart to take effect.
+  returned: success
+  type: bool
+restarted:
+  description: Whether the gateway was restarted.
+  returned: when zorv-cli reported it
+  type: bool
+healthy:
+  description: Whether the gateway came back after the restart with every I(healthy) pattern matched; null without I(restart).
+  returned: when zorv-cli reported it
+  type: bool
+changed_settings:
+  description: The names of the settings that change (no values).
+  returned: when zorv-cli reported it
+  type: list
+  elements: str
+  sample: [sip.server1]
+rolled_back:
+  description: Whether the change was undone and the gateway verified on its earlier configuration.
+  returned: when zorv-cli reported it
+  type: bool
+rollback_reason:
+  description: Why the change was rolled back (or the rollback tried).
+  returned: when a rollback was started
+  type: str
 rc:
-  description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 3 verification failed, 1 other errors).
+  description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 3 verification failed, 7 rolled back, 8 rollback failed, 1 other errors).
   returned: failed
   type: int
   sample: 5
@@ -151,12 +239,57 @@ stderr:
 '''
 
 import os
+import pwd
 import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.common.text.converters import to_text
 from ansible_collections.zorv.gateway.plugins.module_utils.cli import (
-    check_target, connection_spec, fail, run)
+    TARGET_PATTERN, check_target, connection_spec, fail, run)
+
+# What zorv-cli reports about a change, passed on as it is.
+REPORTED = ('restart_needed', 'restarted', 'healthy', 'changed_settings', 'rolled_back',
+            'rollback_reason')
+# zorv-cli's exit codes of a failure after which the gateway may hold the change.
+CHANGED_ON_FAILURE = (3, 8)
+ROLLED_BACK = 7
+
+
+def default_backup_dir():
+    """zorv-cli's own default folder for backups."""
+    state = os.environ.get('XDG_STATE_HOME') or ''
+    if not state.startswith('/'):
+        home = os.environ.get('HOME') or pwd.getpwuid(os.getuid()).pw_dir
+        state = os.path.join(home, '.local', 'state')
+    return os.path.join(state, 'zorv-cli', 'backups')
+
+
+def restart_options(module):
+    params = module.params
+    if not params['restart']:
+        if params['healthy'] or params['fallback']:
+            module.fail_json(msg='healthy and fallback belong to restart: true')
+        return []
+    if params['confirm_timeout'] < 1:
+        module.fail_json(msg='confirm_timeout is a number of seconds, at least 1')
+    options = ['--restart', '--confirm', str(params['confirm_timeout'])]
+    for pattern in params['healthy'] or []:
+        options += ['--healthy', pattern]
+    if params['fallback']:
+        if not TARGET_PATTERN.match(params['fallback']):
+            module.fail_json(msg='fallback must be tcp:HOST[:PORT] or serial:DEVICE, not %r'
+                             % params['fallback'])
+        options += ['--fallback', params['fallback']]
+    return options
+
+
+def fail_change(module, rc, report, stderr):
+    """Fails the task; changed says whether the gateway may have ended up different."""
+    report = report or {}
+    extra = dict((key, report[key]) for key in REPORTED if key in report)
+    extra['changed'] = rc in CHANGED_ON_FAILURE or (
+        bool(report.get('restarted')) and rc != ROLLED_BACK)
+    fail(module, rc, report, stderr, **extra)
 
 # A name with '=' or a blank in it would make zorv-cli split NAME=VALUE elsewhere.
 NAME_PATTERN = re.compile(r'^[A-Za-z0-9][A-Za-z0-9_./]*$')
@@ -189,8 +322,13 @@ def argument_spec():
     arguments.update(
         src=dict(type='path'),
         settings=dict(type='dict'),
+        replace=dict(type='bool', default=False),
         backup=dict(type='bool', default=False),
         backup_dir=dict(type='path'),
+        restart=dict(type='bool', default=False),
+        confirm_timeout=dict(type='int', default=120),
+        healthy=dict(type='list', elements='str'),
+        fallback=dict(type='str'),
     )
     return arguments
 
@@ -200,7 +338,6 @@ def main():
         argument_spec=argument_spec(),
         mutually_exclusive=[('src', 'settings')],
         required_one_of=[('src', 'settings')],
-        required_if=[('backup', True, ('backup_dir',))],
         supports_check_mode=True,
     )
     check_target(module)
@@ -211,27 +348,35 @@ def main():
             module.fail_json(msg='src %s is not a file' % params['src'])
         command, arguments = 'apply', [params['src']]
     else:
+        if params['replace']:
+            module.fail_json(msg='replace belongs to src: settings always change only what they name')
         command, arguments = 'set', setting_arguments(module)
 
-    options = []
+    options = restart_options(module)
+    if command == 'apply' and not params['replace']:
+        options.append('--merge')
     if module.check_mode:
-        options.append('--dry-run')
+        options = ['--dry-run'] + (['--merge'] if '--merge' in options else [])
     elif params['backup']:
-        if not os.path.isdir(params['backup_dir']):
-            os.makedirs(params['backup_dir'], 0o700)
-        options += ['--backup-dir', params['backup_dir']]
+        backup_dir = params['backup_dir'] or default_backup_dir()
+        if not os.path.isdir(backup_dir):
+            os.makedirs(backup_dir, 0o700)
+        options += ['--backup-dir', backup_dir]
 
     rc, report, stderr = run(module, command, options, arguments)
     # A dry run ends with 2 when it found changes; that is its answer, not a failure.
     accepted = (0, 2) if module.check_mode else (0,)
     if rc not in accepted or report is None or report.get('ok') is False:
-        fail(module, rc, report, stderr)
+        fail_change(module, rc, report, stderr)
 
     result = dict(
         changed=bool(report.get('changed', rc == 2)),
         target=params['target'],
         unified_diff=report.get('diff') or '',
     )
+    for key in REPORTED:
+        if key in report:
+            result[key] = report[key]
     if report.get('backup'):
         result['backup_file'] = report['backup']
     if report.get('seconds') is not None:

@@ -1,0 +1,412 @@
+#include "cli/apply_flow.h"
+
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/U_zorv_config_main.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/gateway_driver.h"
+#include "writer/script_file.h"
+#include "writer/script_reader.h"
+#include "writer/script_secrets.h"
+#include "writer/script_writer.h"
+#include "writer/unified_diff.h"
+
+namespace {
+
+constexpr int kPollPauseMs = 500;
+
+QByteArray shownAsIs(const QByteArray& line) {
+    return line;
+}
+
+// One line on standard error, rewritten step by step, when it is a terminal.
+class Progress {
+public:
+    Progress(bool on, const QString& target) : m_on(on), m_target(target.toLocal8Bit()) {}
+    ~Progress() { clear(); }
+
+    void say(const QString& step) {
+        if (m_on) {
+            std::fprintf(stderr, "\r\033[K%s: %s", m_target.constData(), qPrintable(step));
+            std::fflush(stderr);
+            m_shown = true;
+        }
+    }
+    void clear() {
+        if (m_shown) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            m_shown = false;
+        }
+    }
+
+private:
+    bool m_on;
+    QByteArray m_target;
+    bool m_shown = false;
+};
+
+void sleepMs(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class ChangeFlow {
+public:
+    ChangeFlow(GatewayDriver& driver, const Options& o, const Target& t, Result& r)
+        : d(driver), o(o), t(t), r(r), progress(::isatty(STDERR_FILENO) && !o.worker, t.name) {}
+
+    void run(const QList<QByteArray>& before, const QList<QByteArray>& after,
+             const QByteArray& head) {
+        m_before = before;
+        if (!writeBackup(head + joinScriptLines(before))) {
+            return;
+        }
+        progress.say(QStringLiteral("saving"));
+        Failure failure;
+        if (!d.save(&failure)) {
+            r.fail(failure.code, QStringLiteral("saving: ") + failure.message);
+            return;
+        }
+        progress.say(QStringLiteral("reading back"));
+        // What the gateway kept is what a fresh read reports.
+        d.close();
+        if (!d.open(t.endpoint, &failure)) {
+            r.fail(failure.code, QStringLiteral("reading back after the save: ") + failure.message +
+                                     backupHint());
+            return;
+        }
+        const QByteArray mismatch = differences(after, "sent");
+        if (!mismatch.isEmpty()) {
+            r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
+            const QString why = QStringLiteral(
+                                    "verification failed: the gateway reports other settings than "
+                                    "were sent:\n") +
+                                QString::fromLocal8Bit(mismatch);
+            if (o.restart && !o.noRollback) {
+                rollBack(why);
+            } else {
+                r.fail(exitcode::VerifyFailed, why + backupHint());
+            }
+            return;
+        }
+        if (!o.restart) {
+            r.fields.insert(QStringLiteral("restart_needed"), true);
+            r.notes << QStringLiteral(
+                           "saved and verified; the gateway applies it when it restarts "
+                           "(zorv-cli restart %1 --wait, or save with --restart)")
+                           .arg(t.name);
+            return;
+        }
+        QString reason;
+        int code = exitcode::VerifyFailed;
+        if (!restartAndConfirm(after, &reason, &code)) {
+            if (o.noRollback) {
+                r.fail(code,
+                       reason + QStringLiteral("\nnot rolled back (--no-rollback)") + backupHint());
+            } else {
+                rollBack(reason);
+            }
+            return;
+        }
+        r.fields.insert(QStringLiteral("restart_needed"), false);
+        r.notes << QStringLiteral("saved, restarted, read back and verified%1")
+                       .arg(o.healthy.isEmpty() ? QString() : QStringLiteral(", healthy"));
+    }
+
+private:
+    QString backupHint() const {
+        return m_backup.isEmpty()
+                   ? QString()
+                   : QStringLiteral("\nthe backup %1 restores the gateway as it was").arg(m_backup);
+    }
+
+    bool writeBackup(const QByteArray& contents) {
+        const QString dir = !o.backupDir.isEmpty() ? o.backupDir
+                            : o.restart            ? defaultBackupDir()
+                                                   : QString();
+        if (dir.isEmpty()) {
+            return true;
+        }
+        const QString stamp =
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+        const QString path = QDir(dir).filePath(fileSafeName(t.name) + "-" + stamp + ".cfg");
+        QString error;
+        if (!QDir().mkpath(dir)) {
+            r.fail(exitcode::Error, QStringLiteral("cannot create %1; nothing was sent").arg(dir));
+            return false;
+        }
+        if (o.backupDir.isEmpty()) {
+            // A folder of our own, holding secrets: its owner's alone.
+            QFile::setPermissions(
+                dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        if (!writePrivateFile(path, contents, &error)) {
+            r.fail(exitcode::Error, error + "; nothing was sent");
+            return false;
+        }
+        m_backup = path;
+        r.fields.insert(QStringLiteral("backup"), path);
+        r.notes << QStringLiteral("backup %1").arg(path);
+        return true;
+    }
+
+    // The gateway's script as just read against what it should be; empty when alike.
+    QByteArray differences(const QList<QByteArray>& wanted, const QByteArray& wantedName) {
+        const QList<QByteArray> kept = configurationScript(d.main());
+        if (kept == wanted) {
+            return {};
+        }
+        return unifiedDiff(wanted, kept, wantedName, t.name.toLocal8Bit() + " (read back)",
+                           o.showSecrets ? shownAsIs : maskSecretLine);
+    }
+
+    bool restartAndConfirm(const QList<QByteArray>& after, QString* reason, int* code) {
+        Endpoint way;
+        if (!restartAndAwait({t.endpoint}, &way, reason)) {
+            *code = exitcode::NoConnection;
+            return false;
+        }
+        progress.say(QStringLiteral("verifying"));
+        const QByteArray mismatch = differences(after, "sent");
+        if (!mismatch.isEmpty()) {
+            r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
+            *reason = QStringLiteral(
+                          "after the restart the gateway reports other settings than were "
+                          "sent:\n") +
+                      QString::fromLocal8Bit(mismatch);
+            return false;
+        }
+        if (o.healthy.isEmpty()) {
+            r.fields.insert(QStringLiteral("healthy"), true);
+            return true;
+        }
+        progress.say(QStringLiteral("checking health"));
+        QList<QByteArray> lines;
+        Failure failure;
+        if (!d.status(&lines, &failure)) {
+            r.fields.insert(QStringLiteral("healthy"), false);
+            *reason = QStringLiteral("reading the status after the restart: ") + failure.message;
+            *code = failure.code;
+            return false;
+        }
+        const QString status = QString::fromLocal8Bit(joinScriptLines(lines));
+        for (const QString& pattern : o.healthy) {
+            if (!QRegularExpression(pattern).match(status).hasMatch()) {
+                r.fields.insert(QStringLiteral("healthy"), false);
+                *reason = QStringLiteral(
+                              "the status after the restart does not match --healthy "
+                              "'%1':\n%2")
+                              .arg(pattern, status.trimmed());
+                return false;
+            }
+        }
+        r.fields.insert(QStringLiteral("healthy"), true);
+        return true;
+    }
+
+    // Restarts the gateway on the link open now, then tries the ways to it in turn until
+    // one answers a login and a whole read, within the confirm time.
+    bool restartAndAwait(const QList<Endpoint>& ways, Endpoint* answered, QString* reason) {
+        progress.say(QStringLiteral("restarting"));
+        Failure failure;
+        if (!d.restart(t.endpoint, false, &failure)) {
+            *reason = QStringLiteral("restarting: ") + failure.message;
+            return false;
+        }
+        r.fields.insert(QStringLiteral("restarted"), true);
+        // The window waits a fixed 40 s before Connect; here the gateway is tried instead.
+        d.main().Timer1Timer();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 limitMs = o.confirmSeconds * 1000LL;
+        // Until the gateway has been seen gone, an answer may come from before the restart.
+        bool seenGone = false;
+        QString last;
+        for (;;) {
+            for (const Endpoint& way : ways) {
+                progress.say(
+                    QStringLiteral("waiting for the gateway: %1 s").arg(clock.elapsed() / 1000));
+                if (d.open(way, &failure)) {
+                    if (seenGone) {
+                        *answered = way;
+                        return true;
+                    }
+                } else {
+                    seenGone = true;
+                    last = way.text() + ": " + failure.message;
+                }
+                d.close();
+            }
+            if (clock.elapsed() >= limitMs) {
+                *reason = seenGone ? QStringLiteral(
+                                         "the gateway did not come back within %1 s "
+                                         "(last: %2)")
+                                         .arg(o.confirmSeconds)
+                                         .arg(last)
+                                   : QStringLiteral(
+                                         "the gateway did not restart: it kept "
+                                         "answering for %1 s")
+                                         .arg(o.confirmSeconds);
+                return false;
+            }
+            sleepMs(kPollPauseMs);
+        }
+    }
+
+    void rollBack(const QString& reason) {
+        r.fields.insert(QStringLiteral("rollback_reason"), reason);
+        progress.say(QStringLiteral("rolling back"));
+        QList<Endpoint> ways{t.endpoint};
+        if (!o.fallback.isEmpty()) {
+            Endpoint fallback;
+            QString error;
+            if (parseEndpoint(o.fallback, &fallback, &error)) {
+                ways << fallback;
+            }
+        }
+        d.close();
+        QStringList tried;
+        Endpoint way;
+        bool reached = false;
+        for (const Endpoint& candidate : ways) {
+            Failure failure;
+            if (d.open(candidate, &failure)) {
+                way = candidate;
+                reached = true;
+                break;
+            }
+            tried << candidate.text() + ": " + failure.message;
+            d.close();
+        }
+        if (!reached) {
+            rollbackFailed(reason, QStringLiteral("the gateway cannot be reached (%1)")
+                                       .arg(tried.join(QStringLiteral("; "))));
+            return;
+        }
+        if (way.text() != t.endpoint.text()) {
+            r.fields.insert(QStringLiteral("rollback_via"), way.text());
+        }
+        if (!readConfigurationScript(joinScriptLines(m_before)).isEmpty()) {
+            rollbackFailed(reason, QStringLiteral("the backup does not read back into settings"));
+            return;
+        }
+        Failure failure;
+        if (!d.save(&failure)) {
+            rollbackFailed(reason, QStringLiteral("saving the backup: ") + failure.message);
+            return;
+        }
+        const bool restarted = r.fields.value(QStringLiteral("restarted")).toBool();
+        QString why;
+        if (restarted) {
+            // The gateway runs the change: only a restart brings the backup into effect.
+            if (!restartAndAwait(ways, &way, &why)) {
+                rollbackFailed(reason, why);
+                return;
+            }
+        } else {
+            // Nothing took effect yet; what the gateway keeps is what counts.
+            d.close();
+            if (!d.open(way, &failure)) {
+                rollbackFailed(reason,
+                               QStringLiteral("reading back the backup: ") + failure.message);
+                return;
+            }
+        }
+        progress.say(QStringLiteral("verifying the rollback"));
+        const QByteArray mismatch = differences(m_before, "backup");
+        if (!mismatch.isEmpty()) {
+            rollbackFailed(reason, QStringLiteral("the gateway reports other settings than the "
+                                                  "backup:\n") +
+                                       QString::fromLocal8Bit(mismatch));
+            return;
+        }
+        r.changed = false;
+        r.fields.insert(QStringLiteral("rolled_back"), true);
+        r.fail(
+            exitcode::RolledBack,
+            QStringLiteral("rolled back: %1\nthe gateway is back on its configuration from "
+                           "before the change%2%3, read back and verified")
+                .arg(reason, m_backup.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_backup),
+                     restarted ? QStringLiteral(", restarted") : QString()));
+    }
+
+    void rollbackFailed(const QString& reason, const QString& why) {
+        r.fail(exitcode::RollbackFailed,
+               QStringLiteral("the rollback failed: %1\nthe gateway's state is unknown. The "
+                              "rollback was started because: %2\nrestore it by hand from the "
+                              "backup %3: zorv-cli apply %4 %3 --restart")
+                   .arg(why, reason, m_backup, t.name));
+    }
+
+    GatewayDriver& d;
+    const Options& o;
+    const Target& t;
+    Result& r;
+    Progress progress;
+    QList<QByteArray> m_before;
+    QString m_backup;
+};
+
+}  // namespace
+
+void startChangeReport(const Options& o, Result& r) {
+    r.fields.insert(QStringLiteral("dry_run"), o.dryRun);
+    r.fields.insert(QStringLiteral("changed_settings"), QJsonArray());
+    r.fields.insert(QStringLiteral("restart_needed"), false);
+    r.fields.insert(QStringLiteral("restarted"), false);
+    r.fields.insert(QStringLiteral("healthy"), QJsonValue());
+    r.fields.insert(QStringLiteral("rolled_back"), false);
+    r.fields.insert(QStringLiteral("rollback_reason"), QJsonValue());
+    r.fields.insert(QStringLiteral("backup"), QJsonValue());
+}
+
+QStringList changedSettingNames(const QList<std::pair<QByteArray, QByteArray>>& before,
+                                const QList<std::pair<QByteArray, QByteArray>>& after) {
+    QStringList names;
+    for (const auto& [name, value] : after) {
+        bool same = false;
+        for (const auto& [oldName, oldValue] : before) {
+            same = same || (oldName == name && oldValue == value);
+        }
+        if (!same) {
+            names << QString::fromUtf8(name);
+        }
+    }
+    for (const auto& [oldName, oldValue] : before) {
+        bool kept = false;
+        for (const auto& [name, value] : after) {
+            kept = kept || name == oldName;
+        }
+        if (!kept) {
+            names << QString::fromUtf8(oldName);
+        }
+    }
+    return names;
+}
+
+QString defaultBackupDir() {
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = state.startsWith(QLatin1Char('/'))
+                             ? state
+                             : QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(QStringLiteral("zorv-cli/backups"));
+}
+
+void saveChange(GatewayDriver& driver, const Options& options, const Target& target,
+                const QList<QByteArray>& before, const QList<QByteArray>& after,
+                const QByteArray& fileHeader, Result& result) {
+    ChangeFlow(driver, options, target, result).run(before, after, fileHeader);
+}

@@ -1,0 +1,392 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "cli/options.h"
+#include "cli/script_merge.h"
+#include "cli/setting_suggestions.h"
+#include "tests/cli/cli_support.h"
+#include "tests/support/gateway_fixture.h"
+
+using gwsim::GatewayConfig;
+
+namespace {
+
+// Short enough that a test never waits long for a restart; the flow polls, it never sleeps
+// a fixed time.
+constexpr int kRestartMs = 300;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ApplyFlowTest : public GatewayTest {
+protected:
+    void start(gwsim::ServerOptions options = {}) {
+        options.session.password = kLoginPassword;
+        options.transcript = dir.filePath("transcript");
+        if (options.rebootMs == 40000) {
+            options.rebootMs = kRestartMs;
+        }
+        startGateway(GatewayConfig::sample(), options);
+    }
+
+    QString tcp() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(gateway->tcpPort()); }
+    QString serial() const {
+        return QStringLiteral("serial:") + QString::fromLocal8Bit(gateway->options().ptyPath);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    CliRun cli(QStringList arguments) {
+        arguments << QStringLiteral("--backup-dir") << path(QStringLiteral("backups"));
+        return runCli(arguments, dir.path());
+    }
+
+    QString file(const QString& name, const QByteArray& text) {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path(name);
+    }
+
+    QByteArray transcript() const { return readAll(dir.filePath("transcript")); }
+    qsizetype restarts() const { return transcript().count("reboot-system\r"); }
+};
+
+GatewayConfig withH323Id(const QByteArray& id) {
+    GatewayConfig c = GatewayConfig::sample();
+    c.h323Id = id;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ApplyFlowTest, AHealthyChangeIsRestartedReadBackAndChecked) {
+    start();
+    const CliRun run = cli({"set", tcp(), "h323.id=new-gw", "--restart", "--confirm", "60",
+                            "--healthy", "WAN[^L]*Link +: up", "--healthy",
+                            "Gatekeeper 1 +: [0-9.]+ +registered", "--format", "json"});
+    ASSERT_EQ(run.code, 0) << run.err.constData();
+    ASSERT_EQ(run.json().size(), 1);
+    const QJsonObject r = run.json()[0];
+    EXPECT_TRUE(r["ok"].toBool());
+    EXPECT_TRUE(r["changed"].toBool());
+    EXPECT_FALSE(r["dry_run"].toBool());
+    EXPECT_TRUE(r["restarted"].toBool());
+    EXPECT_TRUE(r["healthy"].toBool());
+    EXPECT_FALSE(r["rolled_back"].toBool());
+    EXPECT_TRUE(r["rollback_reason"].isNull());
+    EXPECT_FALSE(r["restart_needed"].toBool());
+    EXPECT_EQ(r["changed_settings"].toArray(), QJsonArray{QStringLiteral("h323.id")});
+    EXPECT_TRUE(readAll(r["backup"].toString()).contains("\nh323-id zorv-gw\n"));
+    EXPECT_TRUE(gateway->config() == withH323Id("new-gw"));
+    // After the restart the gateway is read again and its status asked for.
+    const QByteArray sent = transcript();
+    const qsizetype reboot = sent.indexOf("reboot-system\r");
+    ASSERT_GE(reboot, 0);
+    EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot);
+    EXPECT_GT(sent.indexOf("get-wan-status\r", reboot), reboot);
+    EXPECT_EQ(restarts(), 1);
+}
+
+TEST_F(ApplyFlowTest, WithoutRestartTheOutputSaysThatOneIsNeeded) {
+    start();
+    const CliRun json = cli({"set", tcp(), "h323.id=new-gw", "--format", "json"});
+    ASSERT_EQ(json.code, 0) << json.err.constData();
+    const QJsonObject r = json.json().value(0);
+    EXPECT_TRUE(r["restart_needed"].toBool());
+    EXPECT_FALSE(r["restarted"].toBool());
+    EXPECT_TRUE(r["healthy"].isNull());
+    const CliRun text = cli({"set", tcp(), "h323.id=other-gw"});
+    ASSERT_EQ(text.code, 0) << text.err.constData();
+    EXPECT_TRUE(text.err.contains("applies it when it restarts")) << text.err.constData();
+    EXPECT_TRUE(text.err.contains("changes: h323.id")) << text.err.constData();
+    EXPECT_EQ(restarts(), 0);
+}
+
+TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown) {
+    struct Case {
+        const char* name;
+        std::function<void(gwsim::ServerOptions&)> fault;
+        QStringList extra;
+        int code;
+        const char* reason;   // in the message
+        bool holdsTheBackup;  // the gateway ends as it was
+        qsizetype restarts;
+    };
+    const Case cases[] = {
+        // The change is kept otherwise than sent: undone before any restart.
+        {"corrupted change",
+         [](gwsim::ServerOptions& o) { o.session.corruptSaveWhen = "h323-id new-gw"; },
+         {},
+         7,
+         "reports other settings than were sent",
+         true,
+         0},
+        {"unhealthy after the restart",
+         [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
+         {"--healthy", "WAN[^L]*Link +: up"},
+         7,
+         "does not match --healthy 'WAN[^L]*Link +: up'",
+         true,
+         2},
+        // The backup's own save is corrupted too: never reported as rolled back.
+        {"every save corrupted",
+         [](gwsim::ServerOptions& o) { o.session.corruptSave = true; },
+         {},
+         8,
+         "other settings than the backup",
+         false,
+         0},
+        {"never back",
+         [](gwsim::ServerOptions& o) { o.rebootMs = 600000; },
+         {"--confirm", "2"},
+         8,
+         "did not come back within 2 s",
+         false,
+         1},
+        {"unhealthy, no rollback",
+         [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
+         {"--healthy", "WAN[^L]*Link +: up", "--no-rollback"},
+         3,
+         "not rolled back (--no-rollback)",
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gwsim::ServerOptions options;
+        c.fault(options);
+        start(options);
+        const CliRun run =
+            cli(QStringList{"set", tcp(), "h323.id=new-gw", "--restart", "--format", "json"}
+                << c.extra);
+        EXPECT_EQ(run.code, c.code) << run.err.constData();
+        const QJsonObject r = run.json().value(0);
+        const QString message = r["error"].toObject()["message"].toString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
+        const QString backup = r["backup"].toString();
+        ASSERT_FALSE(backup.isEmpty());
+        EXPECT_TRUE(readAll(backup).contains("\nh323-id zorv-gw\n"));
+        EXPECT_EQ(r["rolled_back"].toBool(), c.code == 7);
+        EXPECT_EQ(r["changed"].toBool(), c.code != 7);
+        if (c.code != 3) {
+            EXPECT_FALSE(r["rollback_reason"].toString().isEmpty());
+        }
+        if (c.code == 8) {
+            // The message names the file that restores the gateway by hand.
+            EXPECT_TRUE(message.contains(QLatin1String("state is unknown")));
+            EXPECT_TRUE(message.contains(backup)) << message.toStdString();
+        }
+        if (c.holdsTheBackup) {
+            EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
+        }
+        EXPECT_EQ(restarts(), c.restarts);
+        gateway.reset();
+        QFile::remove(dir.filePath("transcript"));
+    }
+}
+
+TEST_F(ApplyFlowTest, TheFallbackCarriesTheRollbackWhenTheChangeCutTheNetwork) {
+    gwsim::ServerOptions options;
+    options.unreachableWhen = "h323-id cut-off";
+    start(options);
+    const CliRun run = cli({"set", tcp(), "h323.id=cut-off", "--restart", "--confirm", "3",
+                            "--fallback", serial(), "--format", "json"});
+    ASSERT_EQ(run.code, 7) << run.err.constData();
+    const QJsonObject r = run.json().value(0);
+    EXPECT_TRUE(r["rolled_back"].toBool());
+    EXPECT_EQ(r["rollback_via"].toString(), serial());
+    EXPECT_TRUE(r["rollback_reason"].toString().contains(QLatin1String("did not come back")));
+    EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
+    // Back on the backup, the gateway answers on TCP again.
+    const CliRun get = runCli({"get", tcp()}, dir.path());
+    EXPECT_EQ(get.code, 0) << get.err.constData();
+}
+
+TEST_F(ApplyFlowTest, MergeChangesWhatTheFileNamesAndReplaceTakesTheWholeFile) {
+    start();
+    const QString twoLines = file("two.cfg", "gateway\nh323-id office-gw\n");
+    const CliRun replaced = cli({"apply", tcp(), twoLines, "--format", "json"});
+    EXPECT_EQ(replaced.code, 1) << replaced.err.constData();
+    EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
+    EXPECT_FALSE(transcript().contains("write-system"));
+
+    const CliRun merged = cli({"apply", tcp(), twoLines, "--merge", "--format", "json"});
+    ASSERT_EQ(merged.code, 0) << merged.err.constData();
+    EXPECT_EQ(merged.json().value(0)["changed_settings"].toArray(),
+              QJsonArray{QStringLiteral("h323.id")});
+    EXPECT_TRUE(gateway->config() == withH323Id("office-gw"));
+
+    // A block changes that block only: one port's phone number.
+    const QString peer = file("peer.cfg", "dial-peer voice 1 pots\n destination-pattern 3002\n");
+    const CliRun port = cli({"apply", tcp(), peer, "--merge", "--format", "json"});
+    ASSERT_EQ(port.code, 0) << port.err.constData();
+    EXPECT_EQ(port.json().value(0)["changed_settings"].toArray(),
+              QJsonArray{QStringLiteral("phone.0/1")});
+    GatewayConfig expected = withH323Id("office-gw");
+    expected.potsPeers[1].pattern = "3002";
+    EXPECT_TRUE(gateway->config() == expected);
+
+    // Lines the merge cannot place are named by their line in the file; nothing is sent.
+    const qsizetype saves = transcript().count("write-system");
+    const QString bad =
+        file("bad.cfg", "# a comment\nsip-ua\nsip-server 10.20.0.90\nsip-colour blue\n");
+    const CliRun refused = cli({"apply", tcp(), bad, "--merge"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("bad.cfg:4: no setting takes: sip-colour blue"))
+        << refused.err.constData();
+    EXPECT_EQ(transcript().count("write-system"), saves);
+}
+
+TEST_F(ApplyFlowTest, ADryRunSaysSoAndNamesTheChangedSettingsWithoutTheirSecrets) {
+    start();
+    const CliRun run = cli({"set", tcp(), "h323.password=Hidden-Gk-9", "service.ftp=on",
+                            "--dry-run", "--format", "json"});
+    EXPECT_EQ(run.code, 2) << run.err.constData();
+    const QJsonObject r = run.json().value(0);
+    EXPECT_TRUE(r["dry_run"].toBool());
+    EXPECT_TRUE(r["changed"].toBool());
+    EXPECT_EQ(r["changed_settings"].toArray(),
+              (QJsonArray{QStringLiteral("h323.password"), QStringLiteral("service.ftp")}));
+    EXPECT_FALSE(run.out.contains("Hidden-Gk-9"));
+    EXPECT_FALSE(run.err.contains("Hidden-Gk-9"));
+}
+
+TEST(SettingSuggestions, AMisspeltNameGetsTheNearestKnownOnes) {
+    const struct {
+        QByteArray typed;
+        QByteArray first;  // empty: nothing is near
+    } cases[] = {
+        {"service.ftpp", "service.ftp"}, {"h323id", "h323.id"}, {"SIP.SERVER1", "sip.server1"},
+        {"wan.tpye", "wan.type"},        {"frobnicate", ""},
+    };
+    for (const auto& c : cases) {
+        const QList<QByteArray> near = nearestSettingNames(c.typed);
+        EXPECT_EQ(near.value(0), c.first) << c.typed.constData();
+        EXPECT_LE(near.size(), 3);
+    }
+}
+
+TEST_F(ApplyFlowTest, AnUnknownSettingNameSuggestsTheNearestOnes) {
+    const CliRun run = runCli({"set", "tcp:127.0.0.1:9", "service.ftpp=on"}, dir.path());
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("unknown setting service.ftpp (did you mean service.ftp"))
+        << run.err.constData();
+}
+
+TEST(ScriptMerge, TheFileChangesOnlyWhatItNames) {
+    const QList<QByteArray> base = {"interface ether0.0",
+                                    " ip address 10.0.0.2 255.255.255.0",
+                                    " qos-control",
+                                    "!",
+                                    "no service ftpd",
+                                    "service httpd",
+                                    "service-port httpd 80",
+                                    "!",
+                                    "! VoIP configuration.",
+                                    "!",
+                                    "gateway",
+                                    " h323-id zorv-gw",
+                                    " gkip 10.0.0.5 1719 128",
+                                    " gkip 10.0.0.6 1719 129",
+                                    " register",
+                                    "!"};
+    const struct {
+        const char* name;
+        QList<QByteArray> file;
+        QList<QByteArray> changed;  // lines of the merge that the base lacks
+        QList<QByteArray> gone;     // lines of the base that the merge lacks
+    } cases[] = {
+        {"a line of a block",
+         {"gateway", "h323-id office"},
+         {"h323-id office"},
+         {" h323-id zorv-gw"}},
+        {"repeated lines replace together",
+         {"gateway", " gkip 10.9.9.9 1719 128"},
+         {" gkip 10.9.9.9 1719 128"},
+         {" gkip 10.0.0.5 1719 128", " gkip 10.0.0.6 1719 129"}},
+        {"a switch turned on", {"service ftpd"}, {"service ftpd"}, {"no service ftpd"}},
+        {"a port",
+         {"service-port httpd 8080"},
+         {"service-port httpd 8080"},
+         {"service-port httpd 80"}},
+        {"an interface whole",
+         {"interface ether0.0", " ip address dhcp"},
+         {" ip address dhcp"},
+         {" ip address 10.0.0.2 255.255.255.0", " qos-control"}},
+        {"a new line", {"service tftpd"}, {"service tftpd"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<std::pair<int, QByteArray>> file;
+        for (const QByteArray& line : c.file) {
+            file.append({static_cast<int>(file.size()) + 1, line});
+        }
+        const MergedScript merged = mergeScripts(base, file);
+        const QList<QByteArray> lines = merged.text.trimmed().split('\n');
+        ASSERT_EQ(merged.origins.size(), lines.size());
+        QList<QByteArray> added;
+        for (const QByteArray& line : lines) {
+            if (!base.contains(line)) {
+                added << line;
+            }
+        }
+        QList<QByteArray> gone;
+        for (const QByteArray& line : base) {
+            if (!lines.contains(line)) {
+                gone << line;
+            }
+        }
+        EXPECT_EQ(added, c.changed);
+        EXPECT_EQ(gone, c.gone);
+        // Each line from the file carries its line number.
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (c.changed.contains(lines[i])) {
+                EXPECT_GT(merged.origins[i], 0) << lines[i].constData();
+            }
+        }
+    }
+}
+
+TEST(ApplyFlowOptions, RestartOptionsAreCheckedAndReachTheWorkers) {
+    const struct {
+        QStringList args;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {{"apply", "tcp:h", "f.cfg", "--merge", "--restart", "--confirm", "30", "--healthy", "up",
+          "--healthy", "registered", "--fallback", "serial:ttyUSB0", "--no-rollback"},
+         ""},
+        {{"apply", "tcp:h", "f.cfg", "--healthy", "up"}, "belong to --restart"},
+        {{"set", "tcp:h", "h323.id=x", "--confirm=30"}, "belong to --restart"},
+        {{"set", "tcp:h", "h323.id=x", "--merge"}, "--merge belongs to apply"},
+        {{"get", "tcp:h", "--restart"}, "--restart belongs to apply and set"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--confirm", "0"}, "--confirm is a number"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--healthy", "(up"},
+         "not a regular expression"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        QString error;
+        const ParseOutcome outcome = parseOptions(c.args, &o, &error);
+        if (*c.error == '\0') {
+            ASSERT_EQ(outcome, ParseOutcome::Run) << error.toStdString();
+            // A worker of a fleet gets the same run.
+            Options worker;
+            ASSERT_EQ(parseOptions(workerArguments(o, "gw", "tcp:h", "admin", QString()), &worker,
+                                   &error),
+                      ParseOutcome::Run)
+                << error.toStdString();
+            EXPECT_TRUE(worker.merge && worker.restart && worker.noRollback);
+            EXPECT_EQ(worker.confirmSeconds, 30);
+            EXPECT_EQ(worker.healthy, (QStringList{"up", "registered"}));
+            EXPECT_EQ(worker.fallback, QStringLiteral("serial:ttyUSB0"));
+        } else {
+            EXPECT_EQ(outcome, ParseOutcome::Error) << c.args.join(' ').toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        }
+    }
+}
