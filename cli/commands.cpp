@@ -19,8 +19,11 @@
 #include "app/window_set.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "cli/interruption.h"
+#include "cli/output_paths.h"
 #include "cli/session_log.h"
 #include "cli/setting_names.h"
+#include "platform/output_file.h"
 #include "writer/save_checks.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
@@ -38,23 +41,65 @@ QByteArray maskedText(const QList<QByteArray>& lines, bool showSecrets) {
     return joinScriptLines(showSecrets ? lines : maskSecretLines(lines));
 }
 
-// Reads a FILE into the settings; the lines nothing takes are the error.
-bool readIntoSettings(const QString& path, QString* error) {
+// Lines of a file quoted in a message: at most this many, each cut and escaped, so that a
+// hostile file neither floods the terminal nor writes to it what it would obey.
+constexpr int kMostQuotedLines = 10;
+constexpr int kLongestQuote = 120;
+
+QString quotedLine(const QByteArray& text) {
+    const QByteArray cut = text.size() > kLongestQuote ? text.left(kLongestQuote) + "..." : text;
+    return QString::fromLocal8Bit(escapeBytes(maskSecretLine(cut)));
+}
+
+// Reads a FILE into the settings; the lines nothing takes are the error. A password given
+// as <secret> keeps the one the settings have, said in notes; with none to keep it is an
+// error too (in lint only a note: the gateway will have one).
+bool readIntoSettings(const QString& path, QString* error, QStringList* notes,
+                      bool masksAreNotes = false) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
     }
-    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script);
-    if (unplaced.isEmpty()) {
-        return true;
+    QList<KeptSecret> kept;
+    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script, &kept);
+    auto lineOf = [&](int number) { return file.numbers.value(number - 1, number); };
+    for (const KeptSecret& k : kept) {
+        *notes << QStringLiteral(
+                      "%1:%2: <secret> is a mask, not a password: the gateway's %3 "
+                      "is kept")
+                      .arg(path)
+                      .arg(lineOf(k.number))
+                      .arg(QString::fromUtf8(k.setting));
     }
     QStringList lines;
     for (const UnplacedLine& u : unplaced) {
-        const int number = file.numbers.value(u.number - 1, u.number);
-        lines << QStringLiteral("%1:%2: no setting takes: %3")
-                     .arg(path)
-                     .arg(number)
-                     .arg(QString::fromLocal8Bit(maskSecretLine(u.text)));
+        if (u.maskWithoutValue) {
+            const QString text = QStringLiteral(
+                                     "%1:%2: <secret> is a mask, not a password, and "
+                                     "there is none to keep: %3")
+                                     .arg(path)
+                                     .arg(lineOf(u.number))
+                                     .arg(quotedLine(u.text));
+            if (masksAreNotes) {
+                *notes << text;
+                continue;
+            }
+            lines << text;
+        } else if (lines.size() < kMostQuotedLines) {
+            lines << QStringLiteral("%1:%2: no setting takes: %3")
+                         .arg(path)
+                         .arg(lineOf(u.number))
+                         .arg(quotedLine(u.text));
+        } else {
+            lines << QString();
+        }
+    }
+    const qsizetype unquoted = lines.removeAll(QString());
+    if (unquoted > 0) {
+        lines << QStringLiteral("%1: and %2 more lines no setting takes").arg(path).arg(unquoted);
+    }
+    if (lines.isEmpty()) {
+        return true;
     }
     *error = lines.join(QLatin1Char('\n'));
     return false;
@@ -72,6 +117,16 @@ QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
     return o;
 }
 
+// What the gateway said to a save besides its tags, as lines for the operator.
+QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
+    QStringList out;
+    for (const QByteArray& remark : remarks) {
+        out << QStringLiteral("the gateway answered the save with: ") +
+                   QString::fromLocal8Bit(escapeBytes(maskSecretLine(remark)));
+    }
+    return out;
+}
+
 class TargetRun {
 public:
     TargetRun(const Options& o, const Target& t, Result& r) : o(o), t(t), r(r) {}
@@ -85,16 +140,20 @@ public:
         r.fields.insert(QStringLiteral("script"),
                         QString::fromLocal8Bit(maskedText(script, o.showSecrets)));
         r.fields.insert(QStringLiteral("settings"), settingsObject(m, o.showSecrets));
-        const QString path = !o.outFile.isEmpty() ? o.outFile
-                             : !o.outDir.isEmpty()
-                                 ? QDir(o.outDir).filePath(fileSafeName(t.name) + ".cfg")
-                                 : QString();
+        const QString path = !o.outFile.isEmpty()  ? o.outFile
+                             : !o.outDir.isEmpty() ? outputFileOf(o.outDir, t.name)
+                                                   : QString();
         if (path.isEmpty()) {
             r.text = head + maskedText(script, o.showSecrets);
             return;
         }
         if (!driver.readComplete()) {
             r.fail(exitcode::Error, QStringLiteral("the read did not complete; nothing written"));
+            return;
+        }
+        if (path == QLatin1String("-")) {
+            // The file itself, for a pipe: it restores the gateway, so its secrets are in it.
+            r.text = head + joinScriptLines(script);
             return;
         }
         QString error;
@@ -113,7 +172,7 @@ public:
     void diff(GatewayDriver& driver) {
         const QList<QByteArray> before = configurationScript(driver.main());
         QString error;
-        if (!readIntoSettings(o.file, &error)) {
+        if (!readIntoSettings(o.file, &error, &r.notes)) {
             r.fail(exitcode::Error, error);
             return;
         }
@@ -127,7 +186,7 @@ public:
         const QByteArray head = header(m);
         QString error;
         if (o.command == Command::Apply) {
-            if (!readIntoSettings(o.file, &error)) {
+            if (!readIntoSettings(o.file, &error, &r.notes)) {
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
             }
@@ -174,11 +233,28 @@ public:
             r.fields.insert(QStringLiteral("backup"), path);
             r.notes << QStringLiteral("backup %1").arg(path);
         }
-        Failure failure;
-        if (!driver.save(&failure)) {
-            r.fail(failure.code, QStringLiteral("saving: ") + failure.message);
+        if (interruption() != 0) {
+            r.fail(exitcode::Error,
+                   QStringLiteral("interrupted before the save; nothing was sent"));
             return;
         }
+        // Once the script may go out, the save and its read-back finish whatever comes.
+        driver.setInterruptible(false);
+        Failure failure;
+        if (!driver.save(&failure)) {
+            QString message = QStringLiteral("saving: ") + failure.message;
+            if (driver.scriptSent()) {
+                r.fields.insert(QStringLiteral("saved"), QJsonValue());
+                message += QStringLiteral(
+                               "\nthe whole script was sent: whether the gateway saved it "
+                               "is unknown; compare with zorv-cli diff %1 FILE")
+                               .arg(t.name);
+            }
+            r.fail(failure.code, message);
+            return;
+        }
+        r.fields.insert(QStringLiteral("saved"), true);
+        const QStringList remarks = gatewayRemarks(driver.saveRemarks());
         // What the gateway kept is what a fresh read reports.
         driver.close();
         if (!driver.open(t.endpoint, &failure)) {
@@ -192,11 +268,13 @@ public:
                             o.showSecrets ? showSecret : maskSecretLine);
             r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
             r.fail(exitcode::VerifyFailed,
-                   QStringLiteral("verification failed: the gateway reports other settings than "
-                                  "were sent:\n") +
+                   remarks.join(QLatin1Char('\n')) + (remarks.isEmpty() ? "" : "\n") +
+                       QStringLiteral("verification failed: the gateway reports other settings "
+                                      "than were sent:\n") +
                        QString::fromLocal8Bit(mismatch));
             return;
         }
+        r.notes << remarks;
         r.notes << QStringLiteral("saved and verified");
     }
 
@@ -229,32 +307,7 @@ private:
 }  // namespace
 
 bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error) {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = QFile::encodeName(info.dir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid())));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot write %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    qsizetype done = 0;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    while (ok && done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.constData() + done, contents.size() - done);
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        *error = QStringLiteral("cannot write %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, contents, error);
 }
 
 Result runTarget(const Options& o, const Target& t, const QByteArray& login,
@@ -329,7 +382,7 @@ Result runLint(const Options& o) {
         r.fail(exitcode::Error, error);
         return r;
     }
-    if (!readIntoSettings(o.file, &error)) {
+    if (!readIntoSettings(o.file, &error, &r.notes, true)) {
         problems << error;
     }
     if (const std::optional<SaveRefusal> refusal = findSaveRefusal(*F_zorv_config_main)) {

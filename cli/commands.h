@@ -17,6 +17,7 @@ Result runLint(const Options& options);
 // The exit code of one target's result for its command.
 int exitCodeOf(const Options& options, const Result& result);
 
-// A file that may hold secrets: written whole under a temporary name, mode 0600, then
-// renamed over the target; false with the reason when it cannot be.
+// A file that may hold secrets, under the rule of every output (platform/output_file.h):
+// written whole under a temporary name, mode 0600, then renamed over a regular file or none;
+// false with the reason when it cannot be.
 bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error);

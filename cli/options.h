@@ -15,6 +15,7 @@ struct Options {
     QStringList targets;  // as given: tcp:..., serial:..., or inventory host names
     QString file;         // diff, apply, lint
     QList<std::pair<QByteArray, QByteArray>> assignments;  // set
+    QString settingsFile;  // set: more NAME=VALUE lines from a file, "-" standard input
     QString inventory;
     QString limit;
     QString outFile;

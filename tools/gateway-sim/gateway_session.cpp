@@ -172,7 +172,8 @@ void GatewaySession::endOfScript() {
         if (m_options.corruptSave && !m_config.services.isEmpty()) {
             m_config.services[0].on = !m_config.services[0].on;
         }
-        send(kEndTag + " saved " + QByteArray::number(m_script.size()) + " lines");
+        // A bare confirmation: anything more after the script would read as a complaint.
+        send(kEndTag);
         if (saved) {
             saved();
         }

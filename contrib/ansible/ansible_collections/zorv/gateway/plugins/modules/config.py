@@ -170,18 +170,22 @@ def setting_text(value):
     return to_text(value)
 
 
-def setting_arguments(module):
-    arguments = []
+def setting_lines(module):
+    """The settings as NAME=VALUE lines for zorv-cli's standard input: a value on a command
+    line could be read by every local user."""
+    lines = []
     for name, value in module.params['settings'].items():
         if not NAME_PATTERN.match(name):
             module.fail_json(msg='%r is not a setting name' % name)
         text = setting_text(value)
+        if '\n' in text or '\r' in text:
+            module.fail_json(msg='the value of %s is one line' % name)
         if name.endswith('password') and text:
             module.no_log_values.add(text)
-        arguments.append('%s=%s' % (name, text))
-    if not arguments:
+        lines.append('%s=%s' % (name, text))
+    if not lines:
         module.fail_json(msg='settings names nothing to change')
-    return arguments
+    return '\n'.join(lines)
 
 
 def argument_spec():
@@ -206,14 +210,16 @@ def main():
     check_target(module)
     params = module.params
 
+    data = None
+    options = []
     if params['src'] is not None:
         if not os.path.isfile(params['src']):
             module.fail_json(msg='src %s is not a file' % params['src'])
         command, arguments = 'apply', [params['src']]
     else:
-        command, arguments = 'set', setting_arguments(module)
+        command, arguments, data = 'set', [], setting_lines(module)
+        options += ['--settings-file', '-']
 
-    options = []
     if module.check_mode:
         options.append('--dry-run')
     elif params['backup']:
@@ -221,7 +227,7 @@ def main():
             os.makedirs(params['backup_dir'], 0o700)
         options += ['--backup-dir', params['backup_dir']]
 
-    rc, report, stderr = run(module, command, options, arguments)
+    rc, report, stderr = run(module, command, options, arguments, data)
     # A dry run ends with 2 when it found changes; that is its answer, not a failure.
     accepted = (0, 2) if module.check_mode else (0,)
     if rc not in accepted or report is None or report.get('ok') is False:
