@@ -53,9 +53,8 @@ QString quotedLine(const QByteArray& text) {
 
 // Reads a FILE into the settings; the lines nothing takes are the error. A password given
 // as <secret> keeps the one the settings have, said in notes; with none to keep it is an
-// error too (in lint only a note: the gateway will have one).
-bool readIntoSettings(const QString& path, QString* error, QStringList* notes,
-                      bool masksAreNotes = false) {
+// error too.
+bool readIntoSettings(const QString& path, QString* error, QStringList* notes) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
@@ -72,31 +71,22 @@ bool readIntoSettings(const QString& path, QString* error, QStringList* notes,
                       .arg(QString::fromUtf8(k.setting));
     }
     QStringList lines;
+    qsizetype unquoted = 0;
     for (const UnplacedLine& u : unplaced) {
-        if (u.maskWithoutValue) {
-            const QString text = QStringLiteral(
-                                     "%1:%2: <secret> is a mask, not a password, and "
-                                     "there is none to keep: %3")
-                                     .arg(path)
-                                     .arg(lineOf(u.number))
-                                     .arg(quotedLine(u.text));
-            if (masksAreNotes) {
-                *notes << text;
-                continue;
-            }
-            lines << text;
-        } else if (lines.size() < kMostQuotedLines) {
-            lines << QStringLiteral("%1:%2: no setting takes: %3")
-                         .arg(path)
-                         .arg(lineOf(u.number))
-                         .arg(quotedLine(u.text));
-        } else {
-            lines << QString();
+        if (lines.size() >= kMostQuotedLines) {
+            ++unquoted;
+            continue;
         }
+        lines << QStringLiteral("%1:%2: %3: %4")
+                     .arg(path)
+                     .arg(lineOf(u.number))
+                     .arg(u.maskWithoutValue ? QStringLiteral("<secret> is a mask, not a "
+                                                              "password, and there is none to keep")
+                                             : QStringLiteral("no setting takes"))
+                     .arg(quotedLine(u.text));
     }
-    const qsizetype unquoted = lines.removeAll(QString());
     if (unquoted > 0) {
-        lines << QStringLiteral("%1: and %2 more lines no setting takes").arg(path).arg(unquoted);
+        lines << QStringLiteral("%1: and %2 more lines").arg(path).arg(unquoted);
     }
     if (lines.isEmpty()) {
         return true;
@@ -115,6 +105,47 @@ QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
         o.insert(QString::fromUtf8(name), QString::fromLocal8Bit(value));
     }
     return o;
+}
+
+// The value `set` reports for a setting now, secrets included.
+QByteArray settingValue(const TF_zorv_config_main& m, const QByteArray& name) {
+    for (const auto& [known, current] : currentSettings(m, true)) {
+        if (known == name) {
+            return current;
+        }
+    }
+    return {};
+}
+
+// The settings of `set`, in their order, each taken as it is given or refused: a value the
+// settings do not keep, or one the configuration does not carry as the settings before it
+// stand, would otherwise end as "no change" without a word.
+bool applyAssignments(TF_zorv_config_main& m,
+                      const QList<std::pair<QByteArray, QByteArray>>& assignments, QString* error) {
+    QList<QByteArray> script = configurationScript(m);
+    for (const auto& [name, value] : assignments) {
+        const QByteArray before = settingValue(m, name);
+        if (!applySetting(m, name, value, error)) {
+            return false;
+        }
+        const QList<QByteArray> now = configurationScript(m);
+        if (settingValue(m, name) != before && now == script) {
+            *error = QStringLiteral(
+                         "%1: the configuration does not carry it as the settings "
+                         "stand (give the settings it depends on first)")
+                         .arg(QString::fromUtf8(name));
+            return false;
+        }
+        script = now;
+    }
+    for (const auto& [name, value] : assignments) {
+        if (settingValue(m, name) != value) {
+            *error = QStringLiteral("%1: not taken as given (another setting decides it)")
+                         .arg(QString::fromUtf8(name));
+            return false;
+        }
+    }
+    return true;
 }
 
 // What the gateway said to a save besides its tags, as lines for the operator.
@@ -190,13 +221,9 @@ public:
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
             }
-        } else {
-            for (const auto& [name, value] : o.assignments) {
-                if (!applySetting(m, name, value, &error)) {
-                    r.fail(exitcode::Error, error + "; nothing was sent");
-                    return;
-                }
-            }
+        } else if (!applyAssignments(m, o.assignments, &error)) {
+            r.fail(exitcode::Error, error + "; nothing was sent");
+            return;
         }
         if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
             r.fail(exitcode::Error, QStringLiteral("the save checks refuse the settings: %1; "
@@ -382,7 +409,13 @@ Result runLint(const Options& o) {
         r.fail(exitcode::Error, error);
         return r;
     }
-    if (!readIntoSettings(o.file, &error, &r.notes, true)) {
+    // Offline there is no gateway password to keep; a mask stands for the one it will have.
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    for (Edit* secret : {&m.ED_PPPoE_Password, &m.ED_GK_password, &m.ED_SIP_password,
+                         &m.ED_auto_upgrade_password}) {
+        secret->setText(kSecretMask);
+    }
+    if (!readIntoSettings(o.file, &error, &r.notes)) {
         problems << error;
     }
     if (const std::optional<SaveRefusal> refusal = findSaveRefusal(*F_zorv_config_main)) {

@@ -274,19 +274,31 @@ bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {
     // and the gateway has been quiet for a second.
     QElapsedTimer quiet;
     quiet.start();
-    quint64 seen = bytesReceived();
+    const quint64 start = bytesReceived();
+    quint64 seen = start;
+    // A status that never ends (a gateway repeating itself) is cut, and said to be.
+    constexpr quint64 kLongestStatus = 1024 * 1024;
+    bool cut = false;
     const bool ok = waitFor(
         [&] {
             if (bytesReceived() != seen) {
                 seen = bytesReceived();
                 quiet.restart();
             }
-            return !c.Status_Follow_Up && quiet.elapsed() > 1000;
+            cut = seen - start > kLongestStatus ||
+                  m.M_State_Info.lines().size() >= m.M_State_Info.maxLines();
+            return cut || (!c.Status_Follow_Up && quiet.elapsed() > 1000);
         },
         QStringLiteral("reading the status"), failure);
     // Leaving the page stops the refresh.
     m.PageControl1.selectPage(static_cast<int>(m.PageControl1.pages().indexOf(&m.Tab_LAN)));
     if (!ok) {
+        return false;
+    }
+    if (cut) {
+        *failure = {exitcode::Error,
+                    QStringLiteral("the gateway's status did not end; cut after %1 lines")
+                        .arg(m.M_State_Info.lines().size())};
         return false;
     }
     *lines = m.M_State_Info.lines();

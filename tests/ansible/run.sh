@@ -265,7 +265,8 @@ grep -q -- '--settings-file -' "$tmp/command-lines.txt" ||
     fail "secret: zorv-cli was not given the settings on standard input: $(cat "$tmp/command-lines.txt")"
 ! grep -qF -- "$ZORV_TEST_NEW_SECRET" "$tmp/command-lines.txt" ||
     fail "secret: the new SIP password stood on zorv-cli's command line"
-grep -qx -- "+sip-password <secret>" "$tmp/secret.log" || fail "secret: the diff does not show the change"
+grep -qx -- "+sip-password <secret, changed>" "$tmp/secret.log" ||
+    fail "secret: the diff does not show the change"
 play backup-secret 0 "$examples/backup.yml" --limit gw1
 recap backup-secret gw1 1 0
 grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
