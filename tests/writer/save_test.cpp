@@ -346,3 +346,25 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveValueTest, ::testing::ValuesIn(kValueCases),
                          [](const auto& info) { return testName(info.param.name); });
+
+// A link lost once the whole script went out: whether the gateway saved it is unknown, and the
+// warning says so instead of claiming nothing was written.
+TEST_F(WindowTest, ALinkLostAfterTheWholeScriptLeavesTheSaveUnknown) {
+    useShortMessageTexts(main());
+    for (const bool scriptSent : {false, true}) {
+        SCOPED_TRACE(scriptSent);
+        boxes.shown.clear();
+        TcpFarEnd far;
+        ASSERT_TRUE(far.attach(conn()));
+        main().RG_Network_type.setItemIndex(1);
+        conn().beginSave();
+        far.readUntil("!START-TAG!\r");
+        if (scriptSent) {
+            far.write("!START-TAG!\r\n!START-TAG!\r\n");
+            far.readUntil("!END-TAG!\r");
+        }
+        far.peer->close();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+        EXPECT_EQ(boxes.shown[0].text, scriptSent ? "save unknown" : "link lost");
+    }
+}
