@@ -10,7 +10,8 @@ SYNOPSIS
     zorv-cli get     TARGET... [-o FILE | --out DIR]
     zorv-cli diff    TARGET... FILE
     zorv-cli apply   TARGET... FILE [--dry-run] [--backup-dir DIR]
-    zorv-cli set     TARGET... NAME=VALUE... [--dry-run] [--backup-dir DIR]
+    zorv-cli set     TARGET... NAME=VALUE... [--settings-file FILE] [--dry-run]
+                     [--backup-dir DIR]
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE
@@ -30,8 +31,9 @@ COMMANDS
     get TARGET [-o FILE | --out DIR]
         Reads the gateway and prints its configuration script (secrets masked unless
         --show-secrets), or writes it to FILE, or to DIR/<target name>.cfg. A file holds
-        the secrets, so that it restores the gateway, and is created with mode 0600. No
-        file is written unless the whole read completed.
+        the secrets, so that it restores the gateway, and is created with mode 0600; -o -
+        writes that file to standard output (for a pipe). No file is written unless the
+        whole read completed.
 
     diff TARGET FILE
         Reads the gateway, reads FILE into the settings and writes it again (so only
@@ -41,15 +43,22 @@ COMMANDS
     apply TARGET FILE [--dry-run] [--backup-dir DIR]
         Reads the gateway, then FILE into the settings. Lines of FILE that no setting
         takes are refused with their line numbers and nothing is sent; the save checks of
-        the window run next. The diff is shown. With --dry-run nothing is sent (exit 2
+        the window run next. A password given as <secret> (as get prints them) is a mask,
+        never a password: the gateway's own is kept, and a note says so; when the gateway
+        has none, the line is refused. What the gateway answers to the save besides its
+        tags is reported; the read-back decides (exit 3 when it differs). The diff is shown. With --dry-run nothing is sent (exit 2
         when there are changes). Without changes nothing is sent (exit 0). Otherwise the
         gateway's current script is backed up to DIR (when given), the new one is saved,
         the gateway is read again and compared: exit 3 when it differs from what was
         sent.
 
     set TARGET NAME=VALUE... [--dry-run] [--backup-dir DIR]
-        Changes the named settings over the gateway's current ones, then as apply: checks,
-        diff, dry run, backup, save and verify. The names are listed below.
+        Changes the named settings over the gateway's current ones, in their order, then
+        as apply: checks, diff, dry run, backup, save and verify. The names are listed
+        below. A setting the gateway keeps fixed, or one the configuration does not carry
+        as the settings before it stand, is refused. --settings-file FILE (- for standard
+        input) gives more NAME=VALUE lines (# comments and blank lines skipped): a value
+        there, a password above all, stands on no command line.
 
     restart TARGET [--wait]
         Restarts the gateway (about 40 seconds). With --wait, waits until it answers a
@@ -60,7 +69,8 @@ COMMANDS
 
     lint FILE
         Offline: reads FILE into the settings and reports the lines no setting takes and
-        the save checks that fail. Exit 0 when clean, 1 otherwise.
+        the save checks that fail; a <secret> mask is noted (apply keeps the gateway's
+        password there). Exit 0 when clean, 1 otherwise.
 
 TARGETS
     tcp:HOST[:PORT]    TCP, port 514 unless given; HOST is an IPv4 address or a name.
@@ -76,7 +86,8 @@ OPTIONS
     --login ID
         The login ID (default admin, or the inventory's).
     --password-file FILE
-        The login password is the first line of FILE.
+        The login password is the first line of FILE, a regular file (a warning when
+        others may read it).
     --timeout S
         Give up when the gateway sends nothing for S seconds (default 15); every received
         byte starts the count again.
@@ -88,9 +99,12 @@ OPTIONS
         Write every byte sent and received, with timestamps and secrets masked. With
         several targets, each writes FILE.<target name>.
     -j, --workers N
-        With several targets, work on N at a time (default 8), each in a process of its
-        own; one serial device is never used by two at once.
-    -o, --output FILE      (get) write the script to FILE.
+        With several targets, work on N at a time (default 8; fewer when the free memory
+        holds fewer), each in a process of its own; one serial device, however it is
+        named, is never used by two at once. TERM or INT starts no further target; the
+        targets under way stop before their save or finish it, every target is reported,
+        and the summary names the gateways that took a save.
+    -o, --output FILE      (get) write the script to FILE; - is standard output.
     --out DIR              (get) write DIR/<target name>.cfg for each target.
     -n, --dry-run          (apply, set) show what would change; send nothing.
     --backup-dir DIR       (apply, set) keep the script read before saving in
@@ -107,9 +121,17 @@ PASSWORDS
     off). Everything printed - standard output, diffs, JSON, messages, session logs -
     shows secret settings (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords) as
     <secret> unless --show-secrets is given; a changed secret shows as a changed line.
-    The login password is never printed. A secret given to set (sip.password=...) stands
-    on the command line, where other users of the machine can see it; change secrets with
-    apply and a file instead.
+    The login password is never printed. The login ID and password are single words:
+    one with a blank or a control character is refused before anything is sent. A
+    secret given to set as sip.password=... stands on the command line, where other
+    users of the machine can see it; give it with --settings-file instead.
+
+FILES WRITTEN
+    -o, --out, --backup-dir and --session-log write a new file or replace a regular file
+    whole (mode 0600, under a temporary name first). Anything else at the path - a
+    symbolic link, a device, a FIFO, a socket, a folder - is refused before the gateway
+    is contacted, and so are two targets whose names make the same file name (shop/1
+    and shop_1).
 
 INVENTORY
     defaults:
@@ -131,8 +153,9 @@ OUTPUT
       {"target": NAME, "ok": true|false, "changed": true|false, "diff": TEXT,
        "error": {"code": N, "message": TEXT} | null, "seconds": S, ...}
     get adds "model", "version", "script" and "settings" (every NAME below with its
-    current value); apply and set add "before", "after" and "backup"; status adds
-    "status".
+    current value); apply and set add "before", "after", "backup" and "saved" (true once
+    the gateway confirmed the script, null when the link was lost after the whole script
+    went out); status adds "status".
 
 SETTINGS
     The names set takes, and get --format json reports under "settings":
@@ -141,7 +164,7 @@ SETTINGS
 const char* const kTail = R"(
     Choices and flags change as a click in the window does, with the same rules (for
     example wan.type=pppoe selects pc.mode=dhcp). service.h323 and service.sip are kept
-    by the window only; the gateway's script carries neither.
+    by the window only; the gateway's script carries neither, and set refuses them.
 
 EXIT STATUS
     0  success, or nothing to change
@@ -151,6 +174,7 @@ EXIT STATUS
     4  some targets failed (several targets)
     5  login or model refused
     6  connection failed or timed out
+    128+N  stopped by signal N (TERM: 143, INT: 130); see --workers
 
 EXAMPLES
     export ZORV_PASSWORD; read -rs ZORV_PASSWORD

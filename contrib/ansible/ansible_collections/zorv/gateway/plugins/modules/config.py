@@ -23,7 +23,8 @@ options:
     description:
       - A configuration script file, in the gateway's own syntax, as C(zorv-cli get) writes
         it. Its settings are laid over what the gateway has; lines zorv-cli cannot place fail
-        the task and nothing is sent.
+        the task and nothing is sent. A password given as C(<secret>), as printed scripts
+        show them, keeps the gateway's own.
       - The file is read on the host that runs the task; a relative path is taken from the
         folder where ansible-playbook was started, so prefer
         C({{ playbook_dir }}/...).
@@ -36,8 +37,12 @@ options:
       - C(true) and C(false) (YAML reads C(on) and C(off) as these) are sent as C(on) and
         C(off); a null value sends an empty value. Quote a number with a leading zero,
         such as C("031"), which YAML would read as octal.
-      - Values of names ending in C(password) are masked in the task's results. They reach
-        zorv-cli as command-line arguments of the host that runs the task.
+      - Values of names ending in C(password) are masked in the task's results. Every
+        setting reaches zorv-cli on its standard input, never on a command line that other
+        users of the host could read.
+      - Settings are taken in their order; one that the configuration does not carry as
+        the settings before it stand (a SIP user while the protocol is H323) fails the
+        task, so name the setting it depends on first.
       - C(zorv-cli set --help) lists every name and its values.
       - Exactly one of I(src) and I(settings) is required.
     type: dict
