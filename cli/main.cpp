@@ -134,6 +134,7 @@ void report(const Options& o, const Result& r, bool several) {
 }
 
 int runWorker(Options o) {
+    catchInterruptions();
     Target t;
     t.name = o.workerName.isEmpty() ? o.targets.value(0) : o.workerName;
     QString error;
@@ -156,10 +157,10 @@ int runWorker(Options o) {
     return exitCodeOf(o, r);
 }
 
-// The workers a machine can hold: each is a process of its own, and memory runs out long
-// before a thousand of them.
+// The workers a machine can hold: each is a process of its own (about 14 MB resident, its
+// libraries counted), and memory runs out long before a thousand of them.
 int boundedWorkers(int asked) {
-    constexpr qint64 kWorkerKb = 24 * 1024;
+    constexpr qint64 kWorkerKb = 16 * 1024;
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     qint64 availableKb = 0;
     if (meminfo.open(QIODevice::ReadOnly)) {
@@ -216,7 +217,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // The process holds passwords from its start to its end.
     keepSecretsOutOfCoreDumps();
-    catchInterruptions();
 
     Options o;
     QString error;
@@ -257,6 +257,8 @@ int main(int argc, char** argv) {
         printError(error);
         return exitcode::Error;
     }
+    // From here on (a prompt for the password is over) TERM and INT end the run in order.
+    catchInterruptions();
     const bool several = jobs.size() > 1;
     if (several && !o.outFile.isEmpty()) {
         printError(QStringLiteral("-o FILE takes one target; give --out DIR for several"));

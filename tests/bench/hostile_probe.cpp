@@ -88,8 +88,11 @@ void unreadSaveTcp(TF_Connection& c) {
     far.attach(c);
     far.stopReading();
     c.beginSave();
-    far.write(startTags());
-    waitFor([&] { return !c.ClientSocket.active(); });
+    const QByteArray tags = startTags();
+    far.write(tags);
+    waitFor([&] {
+        return !c.ClientSocket.active() || c.ClientSocket.bytesReceived() == quint64(tags.size());
+    });
 }
 
 void unreadSavePty(TF_Connection& c) {
@@ -103,7 +106,9 @@ void unreadSavePty(TF_Connection& c) {
         done += qMax<ssize_t>(0, n);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    waitFor([&] { return !c.ComPort.connected(); });
+    waitFor([&] {
+        return !c.ComPort.connected() || c.ComPort.bytesReceived() == quint64(tags.size());
+    });
 }
 
 // Imports in the window after a complete read from an in-process gateway: a file of half a

@@ -139,8 +139,12 @@ TEST(Fleet, TwoHostsOnOneSerialDeviceTakeTurns) {
     ASSERT_TRUE(waitUntil([&] { return sim.readAllStandardOutput().contains("serial line at"); }));
     QFile file(dir.filePath("fleet.yml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // One device by two names: the simulator's link and the device it points to.
     const QByteArray target = "serial:" + dir.filePath("serial").toLocal8Bit();
-    file.write("hosts:\n  a: { target: \"" + target + "\" }\n  b: { target: \"" + target +
+    const QByteArray device =
+        "serial:" + QFileInfo(dir.filePath("serial")).canonicalFilePath().toLocal8Bit();
+    ASSERT_NE(target, device);
+    file.write("hosts:\n  a: { target: \"" + target + "\" }\n  b: { target: \"" + device +
                "\" }\n");
     file.close();
     const CliRun run = runCli(
