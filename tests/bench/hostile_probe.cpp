@@ -152,6 +152,8 @@ QByteArray g_importFile;
 void importFile(TF_Connection&) {
     ChosenFile chosen(g_importFile);
     F_zorv_config_main->shortcut(TF_zorv_config_main::kImportShortcut);
+    // The import runs in one handler: the event loop's next turn measures how long it held.
+    pumpFor(20);
 }
 
 QByteArray manyLines() {
@@ -267,6 +269,9 @@ int main(int argc, char** argv) {
         flood->first.constData(), idleKb, processMemoryKb("VmHWM") - idleKb,
         double(longestGap) / 1e6, double(total) / 1e6, scriptCopies,
         static_cast<int>(boxes.shown.size()));
+    for (const auto& box : boxes.shown) {
+        std::fprintf(stderr, "box: %.120s\n", box.text.constData());
+    }
     g_gateway.reset();
     return 0;
 }
