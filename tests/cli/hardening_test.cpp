@@ -296,3 +296,24 @@ TEST_F(HardeningTest, SettingsFromAFileChangeTheGateway) {
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("settings line 1: NAME=VALUE")) << bad.err.constData();
 }
+
+// A hostile file given to apply: what no setting takes is listed ten lines at most, escaped,
+// and bytes no typing gives refuse the file at once; nothing reaches the terminal raw.
+TEST_F(HardeningTest, ApplyOfAHostileFileSaysLittleAndNothingRaw) {
+    start();
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "frobnicate " + QByteArray::number(i) + "\n";
+    }
+    ASSERT_TRUE(writeFile(path("many.cfg"), many));
+    const CliRun lines = cli({"apply", tcp(), path("many.cfg")});
+    EXPECT_EQ(lines.code, 1);
+    EXPECT_LT(lines.err.size(), 4096);
+    EXPECT_TRUE(lines.err.contains("and 19990 more lines")) << lines.err.left(600).constData();
+    ASSERT_TRUE(writeFile(path("binary.cfg"), "h323-id x\n\x1b]0;owned\x07\n"));
+    const CliRun binary = cli({"apply", tcp(), path("binary.cfg")});
+    EXPECT_EQ(binary.code, 1);
+    EXPECT_TRUE(binary.err.contains("binary.cfg:2: not text")) << binary.err.constData();
+    EXPECT_FALSE(binary.err.contains('\x1b'));
+    EXPECT_FALSE(transcript().contains("write-system"));
+}
