@@ -30,17 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    R::WanStatus,
                                    R::Pstn};
     TF_Connection& c = *F_Connection;
+    // A phone grid filled by earlier inputs would make every script the writer sends long.
+    F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
+    c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 0;
     c.Request_Code = codes[data[1] % (sizeof codes / sizeof codes[0])];
     c.Start_Tag_Count = data[1] & 0x40 ? 1 : 0;
     c.Script_Sent = data[1] & 0x80;
+    // Each input starts on an empty vector, as after a command, so that one long line does
+    // not make every later input copy its entries.
     static Targv argv;
-    static qint32 argc = 0;
-    static QByteArray token;
-    static ReceiveFramer framer(argv, argc, token);
-    framer.onLine = [&c] { c.ComPort_Encode_Parsing(LineTokens(argv, framer.used(), argc + 1)); };
+    qint32 argc = 0;
+    QByteArray token;
+    ReceiveFramer framer(argv, argc, token);
+    framer.onLine = [&] { c.ComPort_Encode_Parsing(LineTokens(argv, framer.used(), argc + 1)); };
     framer.onStatusLine = [](const QByteArray&) {};
-    argc = 0;
-    token.clear();
     const bool status = data[0] & 1;
     const bool serial = data[0] & 2;
     for (size_t i = 2; i < size; ++i) {
@@ -51,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             framer.readerByte(b);
         }
     }
+    argv.clearFirst(kArgvSize);
     return 0;
 }
