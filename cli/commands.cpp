@@ -356,7 +356,10 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
     {
         GatewayDriver driver({login, password, o.timeout * 1000, log.isOpen() ? &log : nullptr});
         Failure failure;
-        if (!driver.open(t.endpoint, &failure)) {
+        QString missing;
+        if (!checkSerialDevice(t.endpoint, &missing)) {
+            r.fail(exitcode::NoConnection, missing);
+        } else if (!driver.open(t.endpoint, &failure)) {
             r.fail(failure.code, failure.message);
         } else {
             TargetRun run(o, t, r);

@@ -88,9 +88,6 @@ bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* job
             }
             known.insert(key, password);
         }
-        if (!checkSerialDevice(t.name, t.endpoint, error)) {
-            return false;
-        }
         Job job;
         job.target = t;
         job.login = o.loginGiven || t.login.isEmpty() ? o.login : t.login;

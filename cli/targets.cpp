@@ -155,7 +155,7 @@ bool loadInventory(const QString& path, QList<Target>* targets, QString* error) 
     }
 }
 
-bool checkSerialDevice(const QString& targetName, const Endpoint& endpoint, QString* error) {
+bool checkSerialDevice(const Endpoint& endpoint, QString* error) {
     if (!endpoint.serial) {
         return true;
     }
@@ -164,11 +164,11 @@ bool checkSerialDevice(const QString& targetName, const Endpoint& endpoint, QStr
                              : QStringLiteral("/dev/") + QString::fromLocal8Bit(endpoint.device);
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        *error = QStringLiteral("%1: no serial device %2").arg(targetName, path);
+        *error = QStringLiteral("no serial device %1").arg(path);
         return false;
     }
     if (!S_ISCHR(status.st_mode)) {
-        *error = QStringLiteral("%1: %2 is no serial device").arg(targetName, path);
+        *error = QStringLiteral("%1 is no serial device").arg(path);
         return false;
     }
     return true;

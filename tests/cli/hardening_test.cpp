@@ -263,7 +263,7 @@ TEST_F(HardeningTest, APasswordFileIsARegularFileItsOwnerAloneReads) {
 // A serial device that is not there is named as such.
 TEST(Serial, AMissingDeviceIsNamed) {
     const CliRun run = runCli({"get", "serial:ttyS99"}, QDir::tempPath());
-    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.code, 6);
     EXPECT_TRUE(run.err.contains("no serial device /dev/ttyS99")) << run.err.constData();
 }
 
