@@ -192,6 +192,16 @@ public:
         "The connection to the gateway was lost. Changes that were not saved were not written.";
     QByteArray Msg_Gateway_Silent =
         "The gateway stopped answering. Check the link, or press Disconnect.";
+    QByteArray Msg_Save_Doubtful =
+        "The gateway answered the configuration with:%1It may not have taken it: connect again "
+        "to read what it holds.";
+    QByteArray Msg_Import_Mask_Kept =
+        "Line %1 gives <secret>, a mask, for the %2: the window keeps the one it has.";
+    QByteArray Msg_Import_Mask_Refused = "(<secret> is a mask, and there is no password to keep)";
+    QByteArray Msg_Import_More_Lines = "... and %1 more lines.";
+    QByteArray Msg_Save_Unknown =
+        "The connection to the gateway was lost after the whole configuration was sent: whether "
+        "the gateway saved it is unknown. Connect again to read what it holds.";
     QByteArray Msg_Read_Progress = "Reading the gateway's settings: %1 of %2";
     QByteArray Msg_Bad_Value = "%1: the value cannot contain blanks or control characters.";
     QByteArray Msg_Bad_Port = "%1: a port is a number from 1 to 65535.";

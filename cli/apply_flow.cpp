@@ -16,6 +16,8 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "cli/interruption.h"
+#include "cli/session_log.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
 #include "writer/script_secrets.h"
@@ -57,6 +59,16 @@ private:
     bool m_shown = false;
 };
 
+// What the gateway said to a save besides its tags, as lines for the operator.
+QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
+    QStringList out;
+    for (const QByteArray& remark : remarks) {
+        out << QStringLiteral("the gateway answered the save with: ") +
+                   QString::fromLocal8Bit(escapeBytes(maskSecretLine(remark)));
+    }
+    return out;
+}
+
 void sleepMs(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -74,12 +86,29 @@ public:
         if (!writeBackup(head + joinScriptLines(before))) {
             return;
         }
+        if (interruption() != 0) {
+            r.fail(exitcode::Error,
+                   QStringLiteral("interrupted before the save; nothing was sent"));
+            return;
+        }
+        // Once the script may go out, the save and its read-back finish whatever comes.
+        d.setInterruptible(false);
         progress.say(QStringLiteral("saving"));
         Failure failure;
         if (!d.save(&failure)) {
-            r.fail(failure.code, QStringLiteral("saving: ") + failure.message);
+            QString message = QStringLiteral("saving: ") + failure.message;
+            if (d.scriptSent()) {
+                r.fields.insert(QStringLiteral("saved"), QJsonValue());
+                message += QStringLiteral(
+                               "\nthe whole script was sent: whether the gateway saved it "
+                               "is unknown; compare with zorv-cli diff %1 FILE")
+                               .arg(t.name);
+            }
+            r.fail(failure.code, message + backupHint());
             return;
         }
+        r.fields.insert(QStringLiteral("saved"), true);
+        const QStringList remarks = gatewayRemarks(d.saveRemarks());
         progress.say(QStringLiteral("reading back"));
         // What the gateway kept is what a fresh read reports.
         d.close();
@@ -91,7 +120,8 @@ public:
         const QByteArray mismatch = differences(after, "sent");
         if (!mismatch.isEmpty()) {
             r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
-            const QString why = QStringLiteral(
+            const QString why = remarks.join(QLatin1Char('\n')) + (remarks.isEmpty() ? "" : "\n") +
+                                QStringLiteral(
                                     "verification failed: the gateway reports other settings than "
                                     "were sent:\n") +
                                 QString::fromLocal8Bit(mismatch);
@@ -102,6 +132,7 @@ public:
             }
             return;
         }
+        r.notes << remarks;
         if (!o.restart) {
             r.fields.insert(QStringLiteral("restart_needed"), true);
             r.notes << QStringLiteral(

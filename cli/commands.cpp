@@ -22,9 +22,12 @@
 #include "cli/drift.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "cli/interruption.h"
+#include "cli/output_paths.h"
 #include "cli/script_merge.h"
 #include "cli/session_log.h"
 #include "cli/setting_names.h"
+#include "platform/output_file.h"
 #include "writer/save_checks.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
@@ -42,24 +45,57 @@ QByteArray maskedText(const QList<QByteArray>& lines, bool showSecrets) {
     return joinScriptLines(showSecrets ? lines : maskSecretLines(lines));
 }
 
+// Lines of a file quoted in a message: at most this many, each cut and escaped, so that a
+// hostile file neither floods the terminal nor writes to it what it would obey.
+constexpr int kMostQuotedLines = 10;
+constexpr int kLongestQuote = 120;
+
+QString quotedLine(const QByteArray& text) {
+    const QByteArray cut = text.size() > kLongestQuote ? text.left(kLongestQuote) + "..." : text;
+    return QString::fromLocal8Bit(escapeBytes(maskSecretLine(cut)));
+}
+
 }  // namespace
 
-bool readIntoSettings(const QString& path, QString* error) {
+// Reads a FILE into the settings; the lines nothing takes are the error. A password given
+// as <secret> keeps the one the settings have, said in notes; with none to keep it is an
+// error too.
+bool readIntoSettings(const QString& path, QString* error, QStringList* notes) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
     }
-    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script);
-    if (unplaced.isEmpty()) {
-        return true;
+    QList<KeptSecret> kept;
+    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script, &kept);
+    auto lineOf = [&](int number) { return file.numbers.value(number - 1, number); };
+    for (const KeptSecret& k : kept) {
+        *notes << QStringLiteral(
+                      "%1:%2: <secret> is a mask, not a password: the gateway's %3 "
+                      "is kept")
+                      .arg(path)
+                      .arg(lineOf(k.number))
+                      .arg(QString::fromUtf8(k.setting));
     }
     QStringList lines;
+    qsizetype unquoted = 0;
     for (const UnplacedLine& u : unplaced) {
-        const int number = file.numbers.value(u.number - 1, u.number);
-        lines << QStringLiteral("%1:%2: no setting takes: %3")
+        if (lines.size() >= kMostQuotedLines) {
+            ++unquoted;
+            continue;
+        }
+        lines << QStringLiteral("%1:%2: %3: %4")
                      .arg(path)
-                     .arg(number)
-                     .arg(QString::fromLocal8Bit(maskSecretLine(u.text)));
+                     .arg(lineOf(u.number))
+                     .arg(u.maskWithoutValue ? QStringLiteral("<secret> is a mask, not a "
+                                                              "password, and there is none to keep")
+                                             : QStringLiteral("no setting takes"))
+                     .arg(quotedLine(u.text));
+    }
+    if (unquoted > 0) {
+        lines << QStringLiteral("%1: and %2 more lines").arg(path).arg(unquoted);
+    }
+    if (lines.isEmpty()) {
+        return true;
     }
     *error = lines.join(QLatin1Char('\n'));
     return false;
@@ -79,6 +115,47 @@ QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
     return o;
 }
 
+// The value `set` reports for a setting now, secrets included.
+QByteArray settingValue(const TF_zorv_config_main& m, const QByteArray& name) {
+    for (const auto& [known, current] : currentSettings(m, true)) {
+        if (known == name) {
+            return current;
+        }
+    }
+    return {};
+}
+
+// The settings of `set`, in their order, each taken as it is given or refused: a value the
+// settings do not keep, or one the configuration does not carry as the settings before it
+// stand, would otherwise end as "no change" without a word.
+bool applyAssignments(TF_zorv_config_main& m,
+                      const QList<std::pair<QByteArray, QByteArray>>& assignments, QString* error) {
+    QList<QByteArray> script = configurationScript(m);
+    for (const auto& [name, value] : assignments) {
+        const QByteArray before = settingValue(m, name);
+        if (!applySetting(m, name, value, error)) {
+            return false;
+        }
+        const QList<QByteArray> now = configurationScript(m);
+        if (settingValue(m, name) != before && now == script) {
+            *error = QStringLiteral(
+                         "%1: the configuration does not carry it as the settings "
+                         "stand (give the settings it depends on first)")
+                         .arg(QString::fromUtf8(name));
+            return false;
+        }
+        script = now;
+    }
+    for (const auto& [name, value] : assignments) {
+        if (settingValue(m, name) != value) {
+            *error = QStringLiteral("%1: not taken as given (another setting decides it)")
+                         .arg(QString::fromUtf8(name));
+            return false;
+        }
+    }
+    return true;
+}
+
 class TargetRun {
 public:
     TargetRun(const Options& o, const Target& t, Result& r) : o(o), t(t), r(r) {}
@@ -92,16 +169,20 @@ public:
         r.fields.insert(QStringLiteral("script"),
                         QString::fromLocal8Bit(maskedText(script, o.showSecrets)));
         r.fields.insert(QStringLiteral("settings"), settingsObject(m, o.showSecrets));
-        const QString path = !o.outFile.isEmpty() ? o.outFile
-                             : !o.outDir.isEmpty()
-                                 ? QDir(o.outDir).filePath(fileSafeName(t.name) + ".cfg")
-                                 : QString();
+        const QString path = !o.outFile.isEmpty()  ? o.outFile
+                             : !o.outDir.isEmpty() ? outputFileOf(o.outDir, t.name)
+                                                   : QString();
         if (path.isEmpty()) {
             r.text = head + maskedText(script, o.showSecrets);
             return;
         }
         if (!driver.readComplete()) {
             r.fail(exitcode::Error, QStringLiteral("the read did not complete; nothing written"));
+            return;
+        }
+        if (path == QLatin1String("-")) {
+            // The file itself, for a pipe: it restores the gateway, so its secrets are in it.
+            r.text = head + joinScriptLines(script);
             return;
         }
         if (!o.outDir.isEmpty() && !QDir().mkpath(o.outDir)) {
@@ -114,7 +195,7 @@ public:
     void diff(GatewayDriver& driver) {
         const QList<QByteArray> before = configurationScript(driver.main());
         QString error;
-        if (!readIntoSettings(o.file, &error)) {
+        if (!readIntoSettings(o.file, &error, &r.notes)) {
             r.fail(exitcode::Error, error);
             return;
         }
@@ -130,19 +211,15 @@ public:
         startChangeReport(o, r);
         QString error;
         if (o.command == Command::Apply) {
-            const bool read =
-                o.merge ? mergeFileIntoSettings(o.file, &error) : readIntoSettings(o.file, &error);
+            const bool read = o.merge ? mergeFileIntoSettings(o.file, &error)
+                                      : readIntoSettings(o.file, &error, &r.notes);
             if (!read) {
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
             }
-        } else {
-            for (const auto& [name, value] : o.assignments) {
-                if (!applySetting(m, name, value, &error)) {
-                    r.fail(exitcode::Error, error + "; nothing was sent");
-                    return;
-                }
-            }
+        } else if (!applyAssignments(m, o.assignments, &error)) {
+            r.fail(exitcode::Error, error + "; nothing was sent");
+            return;
         }
         if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
             r.fail(exitcode::Error, QStringLiteral("the save checks refuse the settings: %1; "
@@ -201,32 +278,7 @@ private:
 }  // namespace
 
 bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error) {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = QFile::encodeName(info.dir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid())));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot write %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    qsizetype done = 0;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    while (ok && done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.constData() + done, contents.size() - done);
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        *error = QStringLiteral("cannot write %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, contents, error);
 }
 
 Result runTarget(const Options& o, const Target& t, const QByteArray& login,
@@ -248,7 +300,10 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
     {
         GatewayDriver driver({login, password, o.timeout * 1000, log.isOpen() ? &log : nullptr});
         Failure failure;
-        if (!driver.open(t.endpoint, &failure)) {
+        QString missing;
+        if (!checkSerialDevice(t.endpoint, &missing)) {
+            r.fail(exitcode::NoConnection, missing);
+        } else if (!driver.open(t.endpoint, &failure)) {
             r.fail(failure.code, failure.message);
         } else {
             TargetRun run(o, t, r);
@@ -307,7 +362,13 @@ Result runLint(const Options& o) {
         r.fail(exitcode::Error, error);
         return r;
     }
-    if (!readIntoSettings(o.file, &error)) {
+    // Offline there is no gateway password to keep; a mask stands for the one it will have.
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    for (Edit* secret : {&m.ED_PPPoE_Password, &m.ED_GK_password, &m.ED_SIP_password,
+                         &m.ED_auto_upgrade_password}) {
+        secret->setText(kSecretMask);
+    }
+    if (!readIntoSettings(o.file, &error, &r.notes)) {
         problems << error;
     }
     if (const std::optional<SaveRefusal> refusal = findSaveRefusal(*F_zorv_config_main)) {

@@ -11,8 +11,10 @@
 Result runTarget(const Options& options, const Target& target, const QByteArray& login,
                  const QByteArray& password, const QString& sessionLog);
 
-// Reads a FILE into the main window's settings; the lines nothing takes are the error.
-bool readIntoSettings(const QString& path, QString* error);
+// Reads a FILE into the main window's settings; the lines nothing takes are the error. A
+// password given as <secret> keeps the one the settings have, said in notes; with none to
+// keep it is an error too.
+bool readIntoSettings(const QString& path, QString* error, QStringList* notes);
 
 // lint FILE, offline.
 Result runLint(const Options& options);
@@ -20,6 +22,7 @@ Result runLint(const Options& options);
 // The exit code of one target's result for its command.
 int exitCodeOf(const Options& options, const Result& result);
 
-// A file that may hold secrets: written whole under a temporary name, mode 0600, then
-// renamed over the target; false with the reason when it cannot be.
+// A file that may hold secrets, under the rule of every output (platform/output_file.h):
+// written whole under a temporary name, mode 0600, then renamed over a regular file or none;
+// false with the reason when it cannot be.
 bool writePrivateFile(const QString& path, const QByteArray& contents, QString* error);

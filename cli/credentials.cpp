@@ -1,12 +1,19 @@
 #include "cli/credentials.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cstdio>
 
+#include "link/login_words.h"
+#include "platform/regular_file.h"
+
 namespace {
+
+// A password file holds one line; anything larger is no password file.
+constexpr qint64 kPasswordFileLimit = 4096;
 
 QByteArray firstLine(QByteArray text) {
     const qsizetype end = text.indexOf('\n');
@@ -61,13 +68,24 @@ bool readPassword(const PasswordSource& source, QByteArray* password, QString* e
             *password = qgetenv(source.value.toLocal8Bit().constData());
             return true;
         case PasswordSource::File: {
-            QFile file(source.value);
-            if (!file.open(QIODevice::ReadOnly)) {
-                *error = QStringLiteral("cannot read the password file %1: %2")
-                             .arg(source.value, file.errorString());
+            // A regular file only: a FIFO would hold the run, a device give endless bytes.
+            QByteArray text;
+            QByteArray reason;
+            if (!readRegularFile(source.value, kPasswordFileLimit, &text, &reason)) {
+                *error = QStringLiteral("cannot read the password file %1")
+                             .arg(QString::fromLocal8Bit(reason));
                 return false;
             }
-            *password = firstLine(file.read(4096));
+            struct stat status {};
+            if (::stat(QFile::encodeName(source.value).constData(), &status) == 0 &&
+                (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+                std::fprintf(stderr,
+                             "zorv-cli: warning: others can read the password file %s "
+                             "(chmod 600 %s)\n",
+                             QFile::encodeName(source.value).constData(),
+                             QFile::encodeName(source.value).constData());
+            }
+            *password = firstLine(text);
             return true;
         }
         case PasswordSource::Default:
@@ -83,4 +101,27 @@ bool readPassword(const PasswordSource& source, QByteArray* password, QString* e
     *error = QStringLiteral(
         "no password: set ZORV_PASSWORD, give --password-file FILE, or run on a terminal");
     return false;
+}
+
+bool checkLoginWords(const QString& target, const QByteArray& login, const QByteArray& password,
+                     QString* error) {
+    if (password.isEmpty()) {
+        *error = QStringLiteral("%1: the password is empty").arg(target);
+        return false;
+    }
+    if (!isLoginWord(login)) {
+        *error = QStringLiteral(
+                     "%1: the login ID is one word, without blanks or control "
+                     "characters")
+                     .arg(target);
+        return false;
+    }
+    if (!isLoginWord(password)) {
+        *error = QStringLiteral(
+                     "%1: the password holds a blank or a control character; the "
+                     "gateway takes it as one word")
+                     .arg(target);
+        return false;
+    }
+    return true;
 }

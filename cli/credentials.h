@@ -15,3 +15,8 @@ bool promptPassword(const QByteArray& prompt, QByteArray* password);
 
 // The first line of a stream already open (a worker takes its password on standard input).
 QByteArray readFirstLine(FILE* stream);
+
+// The login ID and password go out as two words of the login command: each must be one word,
+// without blanks or control characters. False with the reason (never the password) otherwise.
+bool checkLoginWords(const QString& target, const QByteArray& login, const QByteArray& password,
+                     QString* error);

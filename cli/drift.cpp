@@ -87,7 +87,7 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
     const QString path = intendedFileOf(o, t);
     r.fields.insert(QStringLiteral("intended"), path);
     QString error;
-    if (!readIntoSettings(path, &error)) {
+    if (!readIntoSettings(path, &error, &r.notes)) {
         r.fail(exitcode::Error, error);
         return;
     }

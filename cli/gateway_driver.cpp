@@ -7,6 +7,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "cli/exit_codes.h"
+#include "cli/interruption.h"
 #include "cli/session_log.h"
 #include "link/U_connection.h"
 #include "link/U_login.h"
@@ -70,7 +71,9 @@ MsgResult GatewayDriver::show(const QByteArray& text, const QByteArray& caption,
     }
     // The window warns of a silent gateway and keeps waiting; here the idle time-out of the
     // command line decides.
-    if (text != F_zorv_config_main->Msg_Gateway_Silent) {
+    // A save the gateway answered with more than its tags is judged by the read-back.
+    const bool saveRemarks = m_saving && m_saveDone && icon == MsgIcon::Warning;
+    if (text != F_zorv_config_main->Msg_Gateway_Silent && !saveRemarks) {
         m_boxes.append({text, icon});
     }
     return MsgResult::Ok;
@@ -86,7 +89,7 @@ bool GatewayDriver::takeBox(Failure* failure) {
         if (text == m.Msg_Bad_Login || text.startsWith(kRefusedModel)) {
             code = exitcode::Refused;
         } else if (text == m.Msg_No_Host || text == m.Msg_No_Equipment || text == m.Msg_Link_Lost ||
-                   m_connecting) {
+                   text == m.Msg_Save_Unknown || m_connecting) {
             code = exitcode::NoConnection;
         }
         failure->code = code;
@@ -125,6 +128,10 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
     quint64 seen = bytesReceived();
     while (!done()) {
         if (takeBox(failure)) {
+            return false;
+        }
+        if (m_interruptible && interruption() != 0) {
+            *failure = {exitcode::Error, QStringLiteral("interrupted while %1").arg(what)};
             return false;
         }
         if (!linkOpen()) {
@@ -198,8 +205,19 @@ bool GatewayDriver::readComplete() const {
 bool GatewayDriver::save(Failure* failure) {
     m_saveDone = false;
     m_boxes.clear();
+    m_saving = true;
     main().BB_Save.click();
-    return waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure);
+    const bool saved = waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure);
+    m_saving = false;
+    return saved;
+}
+
+bool GatewayDriver::scriptSent() const {
+    return F_Connection->Script_Sent;
+}
+
+QList<QByteArray> GatewayDriver::saveRemarks() const {
+    return F_Connection->saveRemarks();
 }
 
 void GatewayDriver::close() {
@@ -256,19 +274,31 @@ bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {
     // and the gateway has been quiet for a second.
     QElapsedTimer quiet;
     quiet.start();
-    quint64 seen = bytesReceived();
+    const quint64 start = bytesReceived();
+    quint64 seen = start;
+    // A status that never ends (a gateway repeating itself) is cut, and said to be.
+    constexpr quint64 kLongestStatus = 1024 * 1024;
+    bool cut = false;
     const bool ok = waitFor(
         [&] {
             if (bytesReceived() != seen) {
                 seen = bytesReceived();
                 quiet.restart();
             }
-            return !c.Status_Follow_Up && quiet.elapsed() > 1000;
+            cut = seen - start > kLongestStatus ||
+                  m.M_State_Info.lines().size() >= m.M_State_Info.maxLines();
+            return cut || (!c.Status_Follow_Up && quiet.elapsed() > 1000);
         },
         QStringLiteral("reading the status"), failure);
     // Leaving the page stops the refresh.
     m.PageControl1.selectPage(static_cast<int>(m.PageControl1.pages().indexOf(&m.Tab_LAN)));
     if (!ok) {
+        return false;
+    }
+    if (cut) {
+        *failure = {exitcode::Error,
+                    QStringLiteral("the gateway's status did not end; cut after %1 lines")
+                        .arg(m.M_State_Info.lines().size())};
         return false;
     }
     *lines = m.M_State_Info.lines();

@@ -45,12 +45,18 @@ public:
     bool readComplete() const;
     // Save, as the button does, until the gateway confirms the script.
     bool save(Failure* failure);
+    // Whether the last save sent its whole script (a lost link leaves its outcome unknown).
+    bool scriptSent() const;
+    // What the gateway said after the last save's script besides its echo and bare tags.
+    QList<QByteArray> saveRemarks() const;
     // Restart as the button does; with wait, until the gateway can be read again.
     bool restart(const Endpoint& endpoint, bool wait, Failure* failure);
     // The status page's text: the WAN and the gatekeeper status.
     bool status(QList<QByteArray>* lines, Failure* failure);
     // Disconnect, as the button does.
     void close();
+    // Whether TERM or INT ends a wait (the default); a save and its read-back run to their end.
+    void setInterruptible(bool on) { m_interruptible = on; }
 
     TF_zorv_config_main& main();
 
@@ -73,5 +79,7 @@ private:
     bool m_connecting = false;
     bool m_readDone = false;
     bool m_saveDone = false;
+    bool m_saving = false;
+    bool m_interruptible = true;
     QList<std::pair<QByteArray, MsgIcon>> m_boxes;
 };

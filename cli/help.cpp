@@ -10,7 +10,8 @@ SYNOPSIS
     zorv-cli get     TARGET... [-o FILE | --out DIR [--git]]
     zorv-cli diff    TARGET... FILE
     zorv-cli apply   TARGET... FILE [--merge] [--dry-run] [--backup-dir DIR] [RESTART]
-    zorv-cli set     TARGET... NAME=VALUE... [--dry-run] [--backup-dir DIR] [RESTART]
+    zorv-cli set     TARGET... NAME=VALUE... [--settings-file FILE] [--dry-run]
+                     [--backup-dir DIR] [RESTART]
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE
@@ -33,10 +34,11 @@ COMMANDS
     get TARGET [-o FILE | --out DIR]
         Reads the gateway and prints its configuration script (secrets masked unless
         --show-secrets), or writes it to FILE, or to DIR/<target name>.cfg. A file holds
-        the secrets, so that it restores the gateway, and is created with mode 0600. No
-        file is written unless the whole read completed. A file that already holds the
-        same configuration (all but its "# read" line) is left untouched and reported
-        "unchanged"; otherwise the changed settings are named.
+        the secrets, so that it restores the gateway, and is created with mode 0600; -o -
+        writes that file to standard output (for a pipe). No file is written unless the
+        whole read completed. A file that already holds the same configuration (all but
+        its "# read" line) is left untouched and reported "unchanged"; otherwise the
+        changed settings are named.
         With --git, DIR is a git repository (made on first use, mode 0700): each run
         commits the files that changed in one commit naming each gateway and its changed
         settings (never a value) and the gateways that could not be read, whose files
@@ -56,7 +58,11 @@ COMMANDS
         the H323 ID and nothing else; a block (voice-port 0/0, dial-peer voice 1 pots,
         sip-ua) changes that block's lines, an interface block the whole interface.
         Lines of FILE that no setting takes are refused with their line numbers and
-        nothing is sent; the save checks of the window run next. The diff is shown. With
+        nothing is sent; the save checks of the window run next. A password given as
+        <secret> (as get prints them) is a mask, never a password: the gateway's own is
+        kept, and a note says so; when the gateway has none, the line is refused. What
+        the gateway answers to the save besides its tags is reported; the read-back
+        decides (exit 3 when it differs). The diff is shown. With
         --dry-run nothing is sent (exit 2 when there are changes). Without changes
         nothing is sent (exit 0). Otherwise the gateway's current script is backed up to
         DIR (when given), the new one is saved, the gateway is read again and compared:
@@ -73,11 +79,15 @@ COMMANDS
         if the machine running it stops or loses every way to the gateway, nothing
         rolls back.
 
-    set TARGET NAME=VALUE... [--dry-run] [--backup-dir DIR] [RESTART]
-        Changes the named settings over the gateway's current ones (always a merge),
-        then as apply: checks, diff, dry run, backup, save, verify and, with --restart,
-        confirm and roll back. The names are listed below; a misspelt one gets the
-        nearest.
+    set TARGET NAME=VALUE... [--settings-file FILE] [--dry-run] [--backup-dir DIR]
+            [RESTART]
+        Changes the named settings over the gateway's current ones (always a merge), in
+        their order, then as apply: checks, diff, dry run, backup, save, verify and, with
+        --restart, confirm and roll back. The names are listed below; a misspelt one
+        gets the nearest. A setting the gateway keeps fixed, or one the configuration
+        does not carry as the settings before it stand, is refused. --settings-file FILE
+        (- for standard input) gives more NAME=VALUE lines (# comments and blank lines
+        skipped): a value there, a password above all, stands on no command line.
 
     restart TARGET [--wait]
         Restarts the gateway (about 40 seconds). With --wait, waits until it answers a
@@ -88,7 +98,8 @@ COMMANDS
 
     lint FILE
         Offline: reads FILE into the settings and reports the lines no setting takes and
-        the save checks that fail. Exit 0 when clean, 1 otherwise.
+        the save checks that fail; a <secret> mask is noted (apply keeps the gateway's
+        password there). Exit 0 when clean, 1 otherwise.
 
     drift TARGET... (FILE | --intended DIR) [--html FILE]
         Reads each gateway and compares it with its intended configuration, FILE or
@@ -114,7 +125,8 @@ OPTIONS
     --login ID
         The login ID (default admin, or the inventory's).
     --password-file FILE
-        The login password is the first line of FILE.
+        The login password is the first line of FILE, a regular file (a warning when
+        others may read it).
     --timeout S
         Give up when the gateway sends nothing for S seconds (default 15); every received
         byte starts the count again.
@@ -126,9 +138,12 @@ OPTIONS
         Write every byte sent and received, with timestamps and secrets masked. With
         several targets, each writes FILE.<target name>.
     -j, --workers N
-        With several targets, work on N at a time (default 8), each in a process of its
-        own; one serial device is never used by two at once.
-    -o, --output FILE      (get) write the script to FILE.
+        With several targets, work on N at a time (default 8; fewer when the free memory
+        holds fewer), each in a process of its own; one serial device, however it is
+        named, is never used by two at once. TERM or INT starts no further target; the
+        targets under way stop before their save or finish it, every target is reported,
+        and the summary names the gateways that took a save.
+    -o, --output FILE      (get) write the script to FILE; - is standard output.
     --out DIR              (get) write DIR/<target name>.cfg for each target.
     -n, --dry-run          (apply, set) show what would change; send nothing.
     --backup-dir DIR       (apply, set) keep the script read before saving in
@@ -160,9 +175,17 @@ PASSWORDS
     off). Everything printed - standard output, diffs, JSON, messages, session logs -
     shows secret settings (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords) as
     <secret> unless --show-secrets is given; a changed secret shows as a changed line.
-    The login password is never printed. A secret given to set (sip.password=...) stands
-    on the command line, where other users of the machine can see it; change secrets with
-    apply and a file instead.
+    The login password is never printed. The login ID and password are single words:
+    one with a blank or a control character is refused before anything is sent. A
+    secret given to set as sip.password=... stands on the command line, where other
+    users of the machine can see it; give it with --settings-file instead.
+
+FILES WRITTEN
+    -o, --out, --backup-dir and --session-log write a new file or replace a regular file
+    whole (mode 0600, under a temporary name first). Anything else at the path - a
+    symbolic link, a device, a FIFO, a socket, a folder - is refused before the gateway
+    is contacted, and so are two targets whose names make the same file name (shop/1
+    and shop_1).
 
 INVENTORY
     defaults:
@@ -186,7 +209,9 @@ OUTPUT
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value), and with -o or --out "file", "changed" (false: the file was left
     as it was), "changed_settings" and, with --git, "commit"; apply and set add
-    "before", "after", "backup" (a path or null), "dry_run", "changed_settings" (the
+    "before", "after", "backup" (a path or null), "saved" (true once the
+    gateway confirmed the script, null when the link was lost after the whole script
+    went out), "dry_run", "changed_settings" (the
     NAMEs that change), "restart_needed", "restarted", "healthy" (after --restart: the
     gateway came back and every --healthy pattern matched; null before),
     "rolled_back" and "rollback_reason"; status adds "status"; drift adds "intended",
@@ -200,7 +225,7 @@ SETTINGS
 const char* const kTail = R"(
     Choices and flags change as a click in the window does, with the same rules (for
     example wan.type=pppoe selects pc.mode=dhcp). service.h323 and service.sip are kept
-    by the window only; the gateway's script carries neither.
+    by the window only; the gateway's script carries neither, and set refuses them.
 
 EXIT STATUS
     0  success, or nothing to change
@@ -214,6 +239,7 @@ EXIT STATUS
        restored from the backup and verified on it
     8  the rollback failed: the gateway's state is unknown; restore the backup
        named in the message by hand
+    128+N  stopped by signal N (TERM: 143, INT: 130); see --workers
 
 EXAMPLES
     export ZORV_PASSWORD; read -rs ZORV_PASSWORD

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 #include <csignal>
 #include <cstdio>
@@ -8,8 +9,12 @@
 #include "cli/credentials.h"
 #include "cli/drift_report.h"
 #include "cli/exit_codes.h"
+#include "cli/interruption.h"
 #include "cli/options.h"
+#include "cli/output_paths.h"
+#include "cli/settings_input.h"
 #include "cli/worker_pool.h"
+#include "platform/core_dumps.h"
 
 namespace {
 
@@ -89,8 +94,7 @@ bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* job
         job.target = t;
         job.login = o.loginGiven || t.login.isEmpty() ? o.login : t.login;
         job.password = known.value(key);
-        if (job.password.isEmpty()) {
-            *error = QStringLiteral("%1: the password is empty").arg(t.name);
+        if (!checkLoginWords(t.name, job.login, job.password, error)) {
             return false;
         }
         if (!o.sessionLog.isEmpty()) {
@@ -128,7 +132,8 @@ void report(const Options& o, const Result& r, bool several) {
     }
 }
 
-int runWorker(const Options& o) {
+int runWorker(Options o) {
+    catchInterruptions();
     Target t;
     t.name = o.workerName.isEmpty() ? o.targets.value(0) : o.workerName;
     QString error;
@@ -139,7 +144,13 @@ int runWorker(const Options& o) {
                error.isEmpty() ? QStringLiteral("a worker takes one target") : error);
     } else {
         const QByteArray password = readFirstLine(stdin);
-        r = runTarget(o, t, o.login, password, o.sessionLog);
+        if (checkLoginWords(t.name, o.login, password, &error) &&
+            (o.settingsFile.isEmpty() ||
+             readSettingsFile(o.settingsFile, &o.assignments, &error))) {
+            r = runTarget(o, t, o.login, password, o.sessionLog);
+        } else {
+            r.fail(exitcode::Error, error);
+        }
     }
     print(stdout, jsonLine(toJson(r, true)));
     return exitCodeOf(o, r);
@@ -170,12 +181,66 @@ void printNote(const QString& note) {
     }
 }
 
+// The workers a machine can hold: each is a process of its own (about 14 MB resident, its
+// libraries counted), and memory runs out long before a thousand of them.
+int boundedWorkers(int asked) {
+    constexpr qint64 kWorkerKb = 16 * 1024;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    qint64 availableKb = 0;
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : meminfo.readAll().split('\n')) {
+            if (line.startsWith("MemAvailable:")) {
+                availableKb = line.mid(13).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+    }
+    // Half of what is free, at least one worker.
+    const int fits =
+        availableKb > 0 ? static_cast<int>(qMax<qint64>(1, availableKb / 2 / kWorkerKb)) : asked;
+    if (fits < asked) {
+        printError(QStringLiteral("--workers %1 would take more memory than is free; %2 at a time")
+                       .arg(asked)
+                       .arg(fits));
+    }
+    return qMin(asked, fits);
+}
+
+// After TERM or INT: every target is reported (those never started as failed), and which
+// gateways took a save.
+int reportInterruption(const Options& o, const QList<Result>& results,
+                       const QList<Job>& notStarted) {
+    for (const Job& job : notStarted) {
+        Result r;
+        r.target = job.target.name;
+        r.fail(exitcode::Error, QStringLiteral("not started: interrupted"));
+        report(o, r, true);
+    }
+    QStringList saved;
+    for (const Result& r : results) {
+        if (r.fields.value(QStringLiteral("saved")).toBool()) {
+            saved << r.target;
+        }
+    }
+    const int signal = interruption();
+    print(stderr,
+          QStringLiteral("zorv-cli: interrupted (%1): %2 targets finished, %3 not "
+                         "started\nsaved to: %4\n")
+              .arg(QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"))
+              .arg(results.size())
+              .arg(notStarted.size())
+              .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QLatin1String(", ")))
+              .toLocal8Bit());
+    return 128 + signal;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorv-cli"));
     std::signal(SIGPIPE, SIG_IGN);
+    // The process holds passwords from its start to its end.
+    keepSecretsOutOfCoreDumps();
 
     Options o;
     QString error;
@@ -205,12 +270,19 @@ int main(int argc, char** argv) {
         return runWorker(o);
     }
 
-    QList<Target> targets;
-    QList<Job> jobs;
-    if (!collectTargets(o, &targets, &error) || !collectJobs(o, targets, &jobs, &error)) {
+    if (!o.settingsFile.isEmpty() && !readSettingsFile(o.settingsFile, &o.assignments, &error)) {
         printError(error);
         return exitcode::Error;
     }
+    QList<Target> targets;
+    QList<Job> jobs;
+    if (!collectTargets(o, &targets, &error) || !collectJobs(o, targets, &jobs, &error) ||
+        !checkRunOutputs(o, jobs, &error)) {
+        printError(error);
+        return exitcode::Error;
+    }
+    // From here on (a prompt for the password is over) TERM and INT end the run in order.
+    catchInterruptions();
     const bool several = jobs.size() > 1;
     if (several && !o.outFile.isEmpty()) {
         printError(QStringLiteral("-o FILE takes one target; give --out DIR for several"));
@@ -238,17 +310,27 @@ int main(int argc, char** argv) {
         report(o, one.first(), false);
         printNote(note);
         const int code = exitCodeOf(o, one.first());
+        if (interruption() != 0) {
+            return 128 + interruption();
+        }
         return finished || code != exitcode::Ok ? code : exitcode::Error;
     }
 
     // The commit's id goes into the results it holds, so they are printed after it.
     QList<Result> results;
-    runWorkers(o, jobs, o.workers, [&](const Result& r) {
-        results << r;
-        if (!o.git) {
+    const QList<Job> notStarted =
+        runWorkers(o, jobs, boundedWorkers(o.workers), [&](const Result& r) {
+            results << r;
+            if (!o.git) {
+                report(o, r, true);
+            }
+        });
+    if (interruption() != 0) {
+        for (const Result& r : o.git ? results : QList<Result>()) {
             report(o, r, true);
         }
-    });
+        return reportInterruption(o, results, notStarted);
+    }
     QString note;
     const bool finished = finishRun(o, results, &note);
     for (const Result& r : o.git ? results : QList<Result>()) {

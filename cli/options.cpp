@@ -4,6 +4,7 @@
 
 #include "cli/setting_names.h"
 #include "cli/setting_suggestions.h"
+#include "link/login_words.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ enum class Takes {
     Html,
     Confirm,
     Healthy,
-    Fallback
+    Fallback,
+    SettingsFile
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -56,6 +58,7 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--confirm", Takes::Confirm},
     {"--healthy", Takes::Healthy},
     {"--fallback", Takes::Fallback},
+    {"--settings-file", Takes::SettingsFile},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -168,8 +171,10 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 o->sessionLog = value;
                 break;
             case Takes::Login:
-                if (value.isEmpty() || value.contains(QLatin1Char(' '))) {
-                    return fail(QStringLiteral("--login is one word"));
+                if (!isLoginWord(value.toLocal8Bit())) {
+                    return fail(
+                        QStringLiteral("--login is one word, without blanks or control "
+                                       "characters"));
                 }
                 o->login = value.toLocal8Bit();
                 o->loginGiven = true;
@@ -215,6 +220,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::Fallback:
                 o->fallback = value;
                 break;
+            case Takes::SettingsFile:
+                o->settingsFile = value;
+                break;
         }
     }
 
@@ -249,8 +257,10 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             const int eq = static_cast<int>(a.indexOf(QLatin1Char('=')));
             o->assignments.prepend({a.left(eq).toUtf8(), a.mid(eq + 1).toUtf8()});
         }
-        if (o->assignments.isEmpty()) {
-            return fail(QStringLiteral("set needs NAME=VALUE (zorv-cli --help lists the names)"));
+        if (o->assignments.isEmpty() && o->settingsFile.isEmpty()) {
+            return fail(
+                QStringLiteral("set needs NAME=VALUE or --settings-file FILE (zorv-cli "
+                               "--help lists the names)"));
         }
         for (const auto& [name, value] : o->assignments) {
             if (!isSettingName(name)) {
@@ -286,6 +296,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     if ((o->dryRun || !o->backupDir.isEmpty()) && o->command != Command::Apply &&
         o->command != Command::Set) {
         return fail(QStringLiteral("--dry-run and --backup-dir belong to apply and set"));
+    }
+    if (!o->settingsFile.isEmpty() && o->command != Command::Set) {
+        return fail(QStringLiteral("--settings-file belongs to set"));
+    }
+    if (o->outFile == QLatin1String("-") && o->json) {
+        return fail(QStringLiteral("-o - and --format json both write to standard output"));
     }
     if (o->wait && o->command != Command::Restart) {
         return fail(QStringLiteral("--wait belongs to restart"));
@@ -354,8 +370,10 @@ QStringList workerArguments(const Options& o, const QString& name, const QString
     if (!o.file.isEmpty()) {
         args << o.file;
     }
-    for (const auto& [setting, value] : o.assignments) {
-        args << QString::fromUtf8(setting + "=" + value);
+    // The settings follow the password on the worker's standard input.
+    if (!o.assignments.isEmpty()) {
+        args.insert(args.indexOf(QStringLiteral("--")), QStringLiteral("--settings-file"));
+        args.insert(args.indexOf(QStringLiteral("--")), QStringLiteral("-"));
     }
     return args;
 }

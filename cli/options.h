@@ -18,6 +18,7 @@ struct Options {
     QString htmlFile;     // drift
     bool git = false;     // get --out DIR
     QList<std::pair<QByteArray, QByteArray>> assignments;  // set
+    QString settingsFile;  // set: more NAME=VALUE lines from a file, "-" standard input
     QString inventory;
     QString limit;
     QString outFile;

@@ -1,11 +1,10 @@
 #include "cli/session_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
 
+#include "platform/output_file.h"
 #include "writer/script_secrets.h"
 
 namespace {
@@ -38,14 +37,13 @@ SessionLog::~SessionLog() {
 }
 
 bool SessionLog::open(const QString& path, QString* error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0 ||
-        !m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    QString why;
+    const int fd = openOutputFile(path, &why);
+    if (fd < 0 || !m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) {
             ::close(fd);
         }
-        *error = QStringLiteral("cannot write the session log %1").arg(path);
+        *error = QStringLiteral("the session log: %1").arg(why);
         return false;
     }
     return true;
@@ -91,7 +89,11 @@ void SessionLog::flush(bool outgoing) {
     while (end > 0 && (pending[end - 1] == '\r' || pending[end - 1] == '\n')) {
         --end;
     }
-    const QByteArray text = maskWord(maskSecretLine(pending.left(end)), m_password);
+    // The login password is masked wherever it stands, inside a longer word too.
+    QByteArray text = maskSecretLine(pending.left(end));
+    if (!m_password.isEmpty()) {
+        text.replace(m_password, kSecretMask);
+    }
     write(outgoing ? '>' : '<', escapeBytes(text) + escapeBytes(pending.mid(end)));
     pending.clear();
 }

@@ -16,7 +16,8 @@ public:
     SessionLog(const SessionLog&) = delete;
     SessionLog& operator=(const SessionLog&) = delete;
 
-    // Creates (or empties) the file, mode 0600; false with the reason when it cannot.
+    // Creates the file (a regular file there is replaced, anything else refused), mode 0600;
+    // false with the reason when it cannot.
     bool open(const QString& path, QString* error);
     void setLoginPassword(const QByteArray& password) { m_password = password; }
 

@@ -222,6 +222,14 @@ bool applySetting(TF_zorv_config_main& m, const QByteArray& name, const QByteArr
     if (!row) {
         return refuse(QStringLiteral("unknown setting (zorv-cli --help lists them)"));
     }
+    // What the window greys out, an operator cannot change either.
+    const Control* control = row->edit    ? static_cast<const Control*>(&(m.*row->edit))
+                             : row->flag  ? static_cast<const Control*>(&(m.*row->flag))
+                             : row->group ? static_cast<const Control*>(&(m.*row->group))
+                                          : nullptr;
+    if (control && !control->enabled()) {
+        return refuse(QStringLiteral("the gateway keeps it fixed; it cannot be changed"));
+    }
     switch (row->kind) {
         case Kind::Text:
         case Kind::Secret:

@@ -1,6 +1,10 @@
 #include "cli/targets.h"
 
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
+
+#include <QFile>
+#include <QSet>
 
 #include <QRegularExpression>
 
@@ -117,10 +121,16 @@ bool loadInventory(const QString& path, QList<Target>* targets, QString* error) 
             }
         }
         QList<Target> out;
+        QSet<QString> names;
         for (const auto& entry : root["hosts"]) {
             Target t = defaults;
             t.name = QString::fromStdString(entry.first.as<std::string>());
             const QString where = path + ": host " + t.name;
+            if (names.contains(t.name)) {
+                *error = QStringLiteral("%1: given twice").arg(where);
+                return false;
+            }
+            names.insert(t.name);
             const YAML::Node& host = entry.second;
             if (!host.IsMap() || !host["target"]) {
                 *error = QStringLiteral("%1: no target").arg(where);
@@ -143,6 +153,25 @@ bool loadInventory(const QString& path, QList<Target>* targets, QString* error) 
         *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
         return false;
     }
+}
+
+bool checkSerialDevice(const Endpoint& endpoint, QString* error) {
+    if (!endpoint.serial) {
+        return true;
+    }
+    const QString path = endpoint.device.contains('/')
+                             ? QString::fromLocal8Bit(endpoint.device)
+                             : QStringLiteral("/dev/") + QString::fromLocal8Bit(endpoint.device);
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        *error = QStringLiteral("no serial device %1").arg(path);
+        return false;
+    }
+    if (!S_ISCHR(status.st_mode)) {
+        *error = QStringLiteral("%1 is no serial device").arg(path);
+        return false;
+    }
+    return true;
 }
 
 QList<Target> limitTargets(const QList<Target>& targets, const QString& pattern) {

@@ -30,6 +30,10 @@ struct Target {
 // "tcp:HOST[:PORT]" (514 by default) or "serial:DEVICE".
 bool parseEndpoint(const QString& targetText, Endpoint* endpoint, QString* error);
 
+// A serial target's device (a name such as ttyS0 is taken from /dev) exists and is a character
+// device; false with the reason otherwise. TCP targets pass.
+bool checkSerialDevice(const Endpoint& endpoint, QString* error);
+
 // The hosts of an inventory file (YAML: defaults and hosts), in the file's order, with
 // their overrides resolved against the defaults.
 bool loadInventory(const QString& path, QList<Target>* targets, QString* error);

@@ -1,9 +1,12 @@
 #include "cli/worker_pool.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include "cli/exit_codes.h"
+#include "cli/interruption.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ public:
           m_progress(::isatty(STDERR_FILENO)) {}
 
     void run() {
+        catchInterruptions([this](int signal) { interrupt(signal); });
         startMore();
         if (m_running > 0) {
             m_loop.exec();
@@ -36,14 +41,24 @@ public:
         }
     }
 
+    QList<Job> notStarted() const {
+        QList<Job> out;
+        for (int i = 0; i < m_jobs.size(); ++i) {
+            if (!m_started.contains(i)) {
+                out << m_jobs[i];
+            }
+        }
+        return out;
+    }
+
 private:
     void startMore() {
-        for (int i = 0; i < m_jobs.size() && m_running < m_workers; ++i) {
+        for (int i = 0; i < m_jobs.size() && m_running < m_workers && interruption() == 0; ++i) {
             if (m_started.contains(i)) {
                 continue;
             }
             const Endpoint& e = m_jobs[i].target.endpoint;
-            if (e.serial && m_devices.contains(e.device)) {
+            if (e.serial && m_devices.contains(serialDeviceKey(e.device))) {
                 continue;
             }
             start(i);
@@ -51,12 +66,24 @@ private:
         showProgress();
     }
 
+    // No new gateway is started; the workers under way are told, and finish or stop cleanly.
+    void interrupt(int signal) {
+        for (QProcess* worker : findChildren<QProcess*>()) {
+            if (worker->state() == QProcess::Running) {
+                ::kill(static_cast<pid_t>(worker->processId()), signal);
+            }
+        }
+        if (m_running == 0) {
+            m_loop.quit();
+        }
+    }
+
     void start(int index) {
         const Job& job = m_jobs[index];
         m_started.insert(index);
         ++m_running;
         if (job.target.endpoint.serial) {
-            m_devices.insert(job.target.endpoint.device);
+            m_devices.insert(serialDeviceKey(job.target.endpoint.device));
         }
         auto* process = new QProcess(this);
         process->setProgram(QCoreApplication::applicationFilePath());
@@ -73,8 +100,12 @@ private:
                     }
                 });
         process->start();
-        // The password travels on the worker's standard input, never on its command line.
+        // The password travels on the worker's standard input, never on its command line, and
+        // so do the settings of `set` (a secret among them).
         process->write(job.password + '\n');
+        for (const auto& [name, value] : m_options.assignments) {
+            process->write(name + '=' + value + '\n');
+        }
         process->closeWriteChannel();
     }
 
@@ -100,14 +131,14 @@ private:
         ++m_done;
         m_failed += r.ok ? 0 : 1;
         if (job.target.endpoint.serial) {
-            m_devices.remove(job.target.endpoint.device);
+            m_devices.remove(serialDeviceKey(job.target.endpoint.device));
         }
         if (m_progress) {
             std::fputs("\r\033[K", stderr);
         }
         m_finished(r);
         startMore();
-        if (m_running == 0 && m_done == m_jobs.size()) {
+        if (m_running == 0 && (m_done == m_jobs.size() || interruption() != 0)) {
             m_loop.quit();
         }
     }
@@ -136,8 +167,17 @@ private:
 
 }  // namespace
 
-void runWorkers(const Options& options, const QList<Job>& jobs, int workers,
-                const std::function<void(const Result&)>& finished) {
+QByteArray serialDeviceKey(const QByteArray& device) {
+    const QString path = device.contains('/')
+                             ? QString::fromLocal8Bit(device)
+                             : QStringLiteral("/dev/") + QString::fromLocal8Bit(device);
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return QFile::encodeName(real.isEmpty() ? path : real);
+}
+
+QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
+                      const std::function<void(const Result&)>& finished) {
     Pool pool(options, jobs, workers, finished);
     pool.run();
+    return pool.notStarted();
 }

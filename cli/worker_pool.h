@@ -20,6 +20,10 @@ struct Job {
 // Runs each job in a worker process of its own (this program again, for one target), at
 // most `workers` at a time, never two on the same serial device. Results arrive in the
 // order the workers finish; a progress line is kept on standard error when it is a
-// terminal.
-void runWorkers(const Options& options, const QList<Job>& jobs, int workers,
-                const std::function<void(const Result&)>& finished);
+// terminal. TERM or INT stops the starting of new jobs and is passed on to the workers under
+// way, which stop before their save or finish it; the jobs never started are returned.
+QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
+                      const std::function<void(const Result&)>& finished);
+
+// One serial device, however it is named (ttyS0, /dev/ttyS0, a link to it).
+QByteArray serialDeviceKey(const QByteArray& device);

@@ -122,6 +122,11 @@ QList<LanguageKey> languageKeys() {
         // The utility's own safeguards; the default file leaves them in English.
         {"Connection lost", {msg(m.Msg_Link_Lost)}},
         {"Gateway not answering", {msg(m.Msg_Gateway_Silent)}},
+        {"Save doubtful", {msg(m.Msg_Save_Doubtful)}},
+        {"Save outcome unknown", {msg(m.Msg_Save_Unknown)}},
+        {"Imported mask kept", {msg(m.Msg_Import_Mask_Kept)}},
+        {"Imported mask refused", {msg(m.Msg_Import_Mask_Refused)}},
+        {"Imported more lines", {msg(m.Msg_Import_More_Lines)}},
         {"Reading settings", {msg(m.Msg_Read_Progress)}},
         {"Value with blanks", {msg(m.Msg_Bad_Value)}},
         {"Port out of range", {msg(m.Msg_Bad_Port)}},

@@ -12,7 +12,9 @@ TF_Connection* F_Connection = nullptr;
 
 TF_Connection::TF_Connection() : Form("F_Connection") {
     buildDialog();
-    m_framer.onLine = [this] { ComPort_Encode_Parsing(LineTokens(argv, m_framer.used())); };
+    m_framer.onLine = [this] {
+        ComPort_Encode_Parsing(LineTokens(argv, m_framer.used(), argc + 1));
+    };
     m_framer.onStatusLine = [this](const QByteArray& line) { statusLine(line); };
     m_silence.setSingleShot(true);
     m_silence.setInterval(kSilenceLimit);
@@ -50,6 +52,8 @@ void TF_Connection::linkClosed(CloseReason reason) {
     // What was read belongs to this connection only.
     endRead(false);
     m_readComplete = false;
+    // Once the whole script went out, the gateway may have saved it: nobody can say.
+    const bool saveUnknown = m_saving && Script_Sent;
     m_saving = false;
     m_silence.stop();
     // Only Disconnect, Restart and Exit close a link on purpose.
@@ -58,7 +62,7 @@ void TF_Connection::linkClosed(CloseReason reason) {
         messageBox(m.Msg_Gateway_Silent, "Warning", MsgIcon::Warning);
     } else if (reason != CloseReason::Requested) {
         emit linkLost();
-        messageBox(m.Msg_Link_Lost, "Warning", MsgIcon::Warning);
+        messageBox(saveUnknown ? m.Msg_Save_Unknown : m.Msg_Link_Lost, "Warning", MsgIcon::Warning);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QList>
+#include <QSet>
 #include <QTimer>
 
 #include "link/link_port.h"
@@ -126,8 +128,13 @@ public:
     // Starts the save handshake: write mode, then the first start tag.
     void beginSave();
     // Whether the writer has sent its script in the current save; end-tag lines count
-    // toward the completion only after that.
+    // toward the completion only after that, and no further start tag sends it again.
     bool Script_Sent = false;
+    // What the gateway said after the script other than its echo and bare tags (an error
+    // line, words after an end tag), at most kMostSaveRemarks lines: the save may not have
+    // been taken.
+    static constexpr int kMostSaveRemarks = 20;
+    const QList<QByteArray>& saveRemarks() const { return m_saveRemarks; }
 
     // Observes every reader call with the tokens it was given (the debug tools use it).
     std::function<void(const LineTokens&)> readerTap;
@@ -174,6 +181,8 @@ private:
     void readLoginAnswer(const LineTokens& argv);
     void readModel(const LineTokens& argv);
     void saveHandshake(const LineTokens& argv);
+    void keepSaveRemark(const LineTokens& argv);
+    void completeSave();
     void sendBytes(const QByteArray& bytes);
     // After either link closed: why decides the operator's warning.
     void linkClosed(CloseReason reason);
@@ -194,6 +203,9 @@ private:
     bool m_modelAccepted = false;
     bool m_readComplete = false;
     bool m_saving = false;
+    // The script lines of the running save as the gateway may echo them, words joined.
+    QSet<QByteArray> m_scriptEchoes;
+    QList<QByteArray> m_saveRemarks;
     bool m_listPorts = true;
     QTimer m_silence;
 };

@@ -1,7 +1,11 @@
 #include "link/U_login.h"
 
+#include <utility>
+
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
+#include "link/login_words.h"
+#include "platform/core_dumps.h"
 #include "platform/message_box.h"
 #include "protocol/request_code.h"
 
@@ -42,6 +46,17 @@ void TF_Login::BB_OKClick() {
         messageBox(m.Msg_Fill_All, "Warning", MsgIcon::Warning);
         return;
     }
+    for (const auto& [field, label] :
+         {std::pair{&ED_ID, &L_Login_ID}, {&ED_Password, &L_Password}}) {
+        if (!isLoginWord(field->text())) {
+            field->setFocus();
+            messageBox(QByteArray(m.Msg_Bad_Value).replace("%1", label->caption()), "Warning",
+                       MsgIcon::Warning);
+            return;
+        }
+    }
+    // From here the process holds the password, and soon the gateway's own.
+    keepSecretsOutOfCoreDumps();
     c.resetForRead();
     m.M_State_Info.clear();
     c.SendGetData("start-login " + ED_ID.text() + " " + ED_Password.text() + "\r");

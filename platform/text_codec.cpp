@@ -19,6 +19,14 @@ QByteArray toCp949(const QString& text) {
     return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
 }
 
+bool isCp949Text(const QByteArray& bytes) {
+    bool ascii = true;
+    for (const char b : bytes) {
+        ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+    }
+    return ascii || toCp949(fromCp949(bytes)) == bytes;
+}
+
 QByteArray trimControlBytes(const QByteArray& text) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     qsizetype begin = 0;

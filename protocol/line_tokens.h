@@ -11,8 +11,15 @@
 // copied; every position past them reads as an empty text, as in the vector.
 class LineTokens {
 public:
-    LineTokens(const Targv& argv, int used) : m_tokens(argv.begin(), argv.begin() + used) {}
-    explicit LineTokens(const QList<QByteArray>& tokens) : m_tokens(tokens.begin(), tokens.end()) {}
+    // The vector keeps entries of earlier lines past the line's own: `own` says how many of
+    // the first entries are this line's.
+    LineTokens(const Targv& argv, int used, int own = kArgvSize)
+        : m_tokens(argv.begin(), argv.begin() + used), m_own(qMin(own, used)) {}
+    explicit LineTokens(const QList<QByteArray>& tokens)
+        : m_tokens(tokens.begin(), tokens.end()), m_own(static_cast<int>(tokens.size())) {}
+
+    // The entries that belong to this line (some may be empty).
+    int ownSize() const { return m_own; }
 
     const QByteArray& operator[](int i) const {
         static const QByteArray kEmpty;
@@ -21,6 +28,7 @@ public:
 
 private:
     QVarLengthArray<QByteArray, 16> m_tokens;
+    int m_own;
 };
 
 // A whole-token comparison, exact and case-sensitive.

@@ -38,6 +38,9 @@ FLOODS = {
     "voice-ports": "10,000 `voice-port` lines",
     "unread-save-tcp": "`!START-TAG!` lines during a save, the TCP peer never reading",
     "unread-save-pty": "`!START-TAG!` lines during a save, the pty never read",
+    "import-lines": "Import of a file of 524,288 short lines (refused at once)",
+    "import-random": "Import of 1 MiB of random bytes (refused at once)",
+    "import-largest": "Import of the largest configuration (1,024 voice ports with dial peers)",
 }
 
 
@@ -59,6 +62,10 @@ hostile_rows = "\n".join(
     f" ({check(int(h['peak_above_idle_kb']), 64 * 1024)}) | {float(h['longest_gap_ms']):.0f} ms"
     f" ({check(float(h['longest_gap_ms']), 250)}) | {float(h['total_ms']) / 1000:.2f} s |"
     for h in hostile())
+copies_rows = "\n".join(
+    f"| {FLOODS.get(h['flood'], h['flood'])} | {h['script_copies']}"
+    f" ({check(int(h['script_copies']), 1)}) |"
+    for h in hostile() if h["flood"].startswith("unread-save"))
 
 
 def cli_section():
@@ -220,7 +227,16 @@ zero-timer) while the flood was taken in.
 |---|---|---|---|
 {hostile_rows}
 
-Targets: ≤ 64 MB above idle and ≤ 250 ms without a turn of the event loop.
+Targets: ≤ 64 MB above idle and ≤ 250 ms without a turn of the event loop. The imports run
+after a complete read from an in-process simulator, with the message boxes answered unseen.
+
+Copies of the script sent while the gateway repeats its start tag (80,000 extra tags):
+
+| flood | copies of the script sent |
+|---|---|
+{copies_rows}
+
+Target: 1.
 
 {cli_section()}## Reproducing
 

@@ -11,8 +11,13 @@ class TF_zorv_config_main;
 // naming the gateway's model, its software version and when it was read, then the script
 // with LF line ends. Reading it back ignores the comment lines.
 
-// Far beyond any configuration script; a larger file is refused instead of filling memory.
-constexpr qint64 kScriptFileLimit = 1024 * 1024;
+// The largest configuration the gateway holds has 1,024 voice ports, each with a phone
+// number: 8 lines a port (its voice-port block and its pots peer), under 200 bytes with
+// the longest numbers, about 8,400 lines and 210 KB in all with the rest of the script. A
+// script file may be twice that and more (comments, blank lines); past these limits it is
+// no configuration and is refused at once, before a line of it is read.
+constexpr qint64 kScriptFileLimit = 512 * 1024;
+constexpr int kScriptLineLimit = 32 * 1024;
 
 QByteArray scriptFileHeader(const TF_zorv_config_main& m, const QDateTime& read);
 
@@ -24,4 +29,6 @@ struct ScriptFile {
     QList<int> numbers;
 };
 
+// False with one line of explanation when the file cannot be read, is larger than the limits,
+// or holds what typing could not (control characters, bytes that are no CP949 text).
 bool readScriptFile(const QString& path, ScriptFile* out, QString* error);

@@ -1,10 +1,11 @@
 #include <QFile>
-#include <QSaveFile>
+#include <functional>
 
 #include "app/U_zorv_config_main.h"
 #include "link/U_connection.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/output_file.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
 #include "writer/script_secrets.h"
@@ -22,6 +23,32 @@ bool readFirst(const TF_zorv_config_main& m) {
     return false;
 }
 
+// The refused lines, each cut short and at most a screenful of them: a file of any size
+// gives a box that fits.
+constexpr int kMostListedLines = 10;
+constexpr qsizetype kLongestListedLine = 100;
+
+QByteArray refusedLines(const QList<UnplacedLine>& unplaced,
+                        const std::function<QByteArray(int)>& lineOf) {
+    const TF_zorv_config_main& m = *F_zorv_config_main;
+    QByteArray text;
+    for (int i = 0; i < unplaced.size() && i < kMostListedLines; ++i) {
+        const UnplacedLine& line = unplaced[i];
+        const QByteArray shown = maskSecretLine(line.text);
+        text +=
+            "\r" + lineOf(line.number) + ": " +
+            (shown.size() > kLongestListedLine ? shown.left(kLongestListedLine) + "..." : shown);
+        if (line.maskWithoutValue) {
+            text += " " + m.Msg_Import_Mask_Refused;
+        }
+    }
+    if (unplaced.size() > kMostListedLines) {
+        text += "\r" + QByteArray(m.Msg_Import_More_Lines)
+                           .replace("%1", QByteArray::number(unplaced.size() - kMostListedLines));
+    }
+    return text;
+}
+
 }  // namespace
 
 void TF_zorv_config_main::export1Click() {
@@ -34,15 +61,12 @@ void TF_zorv_config_main::export1Click() {
         return;
     }
     // The file holds the secrets, so that it restores the gateway: only its owner may read it.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(scriptFileHeader(*this, QDateTime::currentDateTimeUtc()) +
-                                    joinScriptLines(configurationScript(*this))) >= 0 &&
-                         file.commit();
-    if (!written) {
-        messageBox(QFile::encodeName(path) + ": " + file.errorString().toLocal8Bit(), "Error",
-                   MsgIcon::Error);
+    QString error;
+    if (!writeOutputFile(path,
+                         scriptFileHeader(*this, QDateTime::currentDateTimeUtc()) +
+                             joinScriptLines(configurationScript(*this)),
+                         &error)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
     }
 }
 
@@ -61,20 +85,27 @@ void TF_zorv_config_main::import1Click() {
         return;
     }
     const QList<QByteArray> before = configurationScript(*this);
-    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script);
+    QList<KeptSecret> kept;
+    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script, &kept);
+    auto lineOf = [&](int number) {
+        return QByteArray::number(file.numbers.value(number - 1, number));
+    };
     if (!unplaced.isEmpty()) {
         // A file the window cannot take whole changes nothing.
         readConfigurationScript(joinScriptLines(before));
-        QByteArray text = Msg_Import_Refused;
-        for (const UnplacedLine& line : unplaced) {
-            text += "\r" + QByteArray::number(file.numbers.value(line.number - 1, line.number)) +
-                    ": " + maskSecretLine(line.text);
-        }
-        messageBox(text, "Warning", MsgIcon::Warning);
+        messageBox(Msg_Import_Refused + refusedLines(unplaced, lineOf), "Warning",
+                   MsgIcon::Warning);
         return;
+    }
+    QByteArray keptText;
+    for (const KeptSecret& k : kept) {
+        keptText += "\r" + QByteArray(Msg_Import_Mask_Kept)
+                               .replace("%1", lineOf(k.number))
+                               .replace("%2", k.setting);
     }
     const QByteArray changes = unifiedDiff(before, configurationScript(*this), "gateway",
                                            QFile::encodeName(path), maskSecretLine);
-    messageBox(changes.isEmpty() ? Msg_Import_Same : Msg_Import_Changes + "\r" + changes, "OK",
-               MsgIcon::Information);
+    messageBox(
+        (changes.isEmpty() ? Msg_Import_Same : Msg_Import_Changes + "\r" + changes) + keptText,
+        "OK", MsgIcon::Information);
 }

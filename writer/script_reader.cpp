@@ -7,6 +7,7 @@
 #include "protocol/line_rules.h"
 #include "protocol/line_tokens.h"
 #include "protocol/request_code.h"
+#include "writer/script_secrets.h"
 #include "writer/script_writer.h"
 
 namespace {
@@ -63,11 +64,72 @@ bool isDerivedLine(qint32 section, const QList<QByteArray>& w) {
            w.value(2) == "sent-username";
 }
 
+// The fields that hold what a printed script shows as <secret>, and what they are.
+QList<Edit*> secretFields(TF_zorv_config_main& m) {
+    return {&m.ED_PPPoE_Password, &m.ED_PSTN_password, &m.ED_GK_password, &m.ED_SIP_password,
+            &m.ED_auto_upgrade_password};
+}
+const char* const kSecretNames[] = {"PPPoE password", "PSTN password", "gatekeeper password",
+                                    "SIP password", "auto-upgrade password"};
+
+// What a mask in a secret's place is read as: the mask, a byte no typed value holds, and its
+// line's number, so that the field it lands in tells where it came from.
+const QByteArray kMaskMark = kSecretMask + '\x01';
+
+// The line with a mask standing as a whole secret value marked with its number; other lines
+// as they are.
+QByteArray markMask(const QByteArray& text, int number) {
+    if (!text.contains(kSecretMask)) {
+        return text;
+    }
+    QByteArray plain = text;
+    plain.replace(kSecretMask, "\x02");
+    const QByteArray masked = maskSecretLine(plain);
+    const qsizetype at = masked.indexOf(kSecretMask);
+    if (at < 0) {
+        return text;
+    }
+    const qsizetype tail = masked.size() - at - kSecretMask.size();
+    if (plain.mid(at, plain.size() - at - tail) != "\x02") {
+        return text;
+    }
+    return text.left(at) + kMaskMark + QByteArray::number(number) + text.mid(text.size() - tail);
+}
+
+// Puts back each password the script gave as a mask; the lines of those with nothing to put
+// back are refused.
+void keepMaskedSecrets(TF_zorv_config_main& m, const QList<QByteArray>& before,
+                       const std::map<int, QByteArray>& lines, QList<UnplacedLine>* unplaced,
+                       QList<KeptSecret>* kept) {
+    const QList<Edit*> fields = secretFields(m);
+    for (int i = 0; i < fields.size(); ++i) {
+        Edit& field = *fields[i];
+        if (!field.text().startsWith(kMaskMark)) {
+            continue;
+        }
+        const int number = field.text().mid(kMaskMark.size()).toInt();
+        if (before[i].isEmpty() || before[i].startsWith(kMaskMark)) {
+            field.setText({});
+            unplaced->append({number, lines.count(number) ? lines.at(number) : QByteArray(), true});
+        } else {
+            field.setText(before[i]);
+            if (kept) {
+                kept->append({number, kSecretNames[i]});
+            }
+        }
+    }
+}
+
 }  // namespace
 
-QList<UnplacedLine> readConfigurationScript(const QByteArray& script) {
+QList<UnplacedLine> readConfigurationScript(const QByteArray& script, QList<KeptSecret>* kept) {
     TF_Connection& c = *F_Connection;
     TF_zorv_config_main& m = *F_zorv_config_main;
+    QList<QByteArray> secretsBefore;
+    for (const Edit* field : secretFields(m)) {
+        secretsBefore << field->text();
+    }
+    std::map<int, QByteArray> maskedLines;
 
     std::map<qint32, QList<ScriptLine>> sections;
     QList<UnplacedLine> unplaced;
@@ -77,6 +139,11 @@ QList<UnplacedLine> readConfigurationScript(const QByteArray& script) {
         ++number;
         if (text.endsWith('\r')) {
             text.chop(1);
+        }
+        const QByteArray marked = markMask(text, number);
+        if (marked != text) {
+            maskedLines[number] = text;
+            text = marked;
         }
         const QList<QByteArray> words = splitWords(text);
         if (words.isEmpty()) {
@@ -129,6 +196,16 @@ QList<UnplacedLine> readConfigurationScript(const QByteArray& script) {
                 unplaced.append({line.number, line.text});
             }
         }
+    }
+    keepMaskedSecrets(m, secretsBefore, maskedLines, &unplaced, kept);
+    for (UnplacedLine& line : unplaced) {
+        if (maskedLines.count(line.number)) {
+            line.text = maskedLines.at(line.number);
+        }
+    }
+    if (kept) {
+        std::sort(kept->begin(), kept->end(),
+                  [](const KeptSecret& a, const KeptSecret& b) { return a.number < b.number; });
     }
     std::sort(unplaced.begin(), unplaced.end(),
               [](const UnplacedLine& a, const UnplacedLine& b) { return a.number < b.number; });

@@ -5,6 +5,8 @@
 
 // What every printed text shows instead of a secret value.
 inline const QByteArray kSecretMask = "<secret>";
+// What a diff shows for a secret that changed, where both sides would read <secret>.
+inline const QByteArray kChangedSecretMask = "<secret, changed>";
 
 // A line of a configuration script or of the conversation with each secret value in it
 // (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords, the login password of

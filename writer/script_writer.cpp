@@ -340,6 +340,7 @@ QList<QByteArray> configurationScript(const TF_zorv_config_main& m) {
 void TF_Connection::ComPort_Decode_Parsing() {
     for (const QByteArray& line : configurationScript(*F_zorv_config_main)) {
         SendPutData(line);
+        m_scriptEchoes.insert(splitWords(line).join(' '));
     }
     Request_Code = RequestCode::Save;
     SendGetData("!END-TAG!\r");

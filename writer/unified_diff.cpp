@@ -1,6 +1,9 @@
 #include "writer/unified_diff.h"
 
+#include <QSet>
 #include <vector>
+
+#include "writer/script_secrets.h"
 
 namespace {
 
@@ -149,6 +152,13 @@ QByteArray unifiedDiff(const QList<QByteArray>& from, const QList<QByteArray>& t
         }
         const int stop = qMin(size, end + 1 + kContext);
         int fromStart = -1, toStart = -1, fromCount = 0, toCount = 0;
+        // A secret that changed looks the same masked on both sides: the new one says so.
+        QSet<QByteArray> removedShown;
+        for (int j = start; j < stop && show; ++j) {
+            if (edits[j].op == Op::Removed) {
+                removedShown.insert(show(from[edits[j].from]));
+            }
+        }
         QByteArray body;
         for (int j = start; j < stop; ++j) {
             const Edit& e = edits[j];
@@ -158,7 +168,11 @@ QByteArray unifiedDiff(const QList<QByteArray>& from, const QList<QByteArray>& t
             }
             const QByteArray& text = e.op == Op::Added ? to[e.to] : from[e.from];
             const char mark = e.op == Op::Same ? ' ' : e.op == Op::Removed ? '-' : '+';
-            body += mark + (show ? show(text) : text) + '\n';
+            QByteArray shown = show ? show(text) : text;
+            if (e.op == Op::Added && removedShown.contains(shown)) {
+                shown.replace(kSecretMask, kChangedSecretMask);
+            }
+            body += mark + shown + '\n';
             fromCount += e.op != Op::Added ? 1 : 0;
             toCount += e.op != Op::Removed ? 1 : 0;
         }

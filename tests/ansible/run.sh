@@ -274,14 +274,49 @@ grep -qF 'bad.cfg:3: no setting takes: sip-colour blue' "$tmp/restore-bad.log" |
 
 # A secret setting given to the module: the diff says that its line changed, the backup
 # holds the new value.
+# zorv-cli is run through a wrapper that notes every command line it is given: the new
+# secret must travel on standard input, never on a command line other users can read.
 export ZORV_TEST_NEW_SECRET="Ns-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
-play secret 0 "$here/secret.yml" --diff --limit gw1
+mkdir -p "$tmp/noting"
+cat >"$tmp/noting/zorv-cli" <<WRAPPER
+#!/bin/sh
+printf '%s\\n' "\$*" >>"$tmp/command-lines.txt"
+exec "$cli" "\$@"
+WRAPPER
+chmod +x "$tmp/noting/zorv-cli"
+PATH=$tmp/noting:$PATH play secret 0 "$here/secret.yml" --diff --limit gw1
 recap secret gw1 1 0
-grep -qx -- "+sip-password <secret>" "$tmp/secret.log" || fail "secret: the diff does not show the change"
+grep -q -- '--settings-file -' "$tmp/command-lines.txt" ||
+    fail "secret: zorv-cli was not given the settings on standard input: $(cat "$tmp/command-lines.txt")"
+! grep -qF -- "$ZORV_TEST_NEW_SECRET" "$tmp/command-lines.txt" ||
+    fail "secret: the new SIP password stood on zorv-cli's command line"
+grep -qx -- "+sip-password <secret, changed>" "$tmp/secret.log" ||
+    fail "secret: the diff does not show the change"
 play backup-secret 0 "$examples/backup.yml" --limit gw1
 recap backup-secret gw1 1 0
 grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
     fail "the backup of gw1 lacks the new SIP secret"
+
+# A backup edited from a printed script keeps <secret> for the SIP password: the gateway keeps
+# the password it has, and the diff shows no change to it.
+sed -e "s/^sip-password .*/sip-password <secret>/" -e "s/^sip-server .*/sip-server 10.20.0.91/" \
+    "$tmp/backups/gw1.cfg" >"$tmp/masked.cfg"
+play restore-masked 0 "$here/restore.yml" --limit gw1 -e "restore_src=$tmp/masked.cfg" --diff
+recap restore-masked gw1 1 0
+! grep -q -- "^[-+]sip-password" "$tmp/restore-masked.log" ||
+    fail "restore-masked: the diff shows the SIP password as changed"
+play backup-masked 0 "$examples/backup.yml" --limit gw1
+grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
+    fail "restore-masked: the gateway's SIP password did not stay"
+grep -qx "sip-server 10.20.0.91" "$tmp/backups/gw1.cfg" || fail "restore-masked: the server did not change"
+
+# A password with a control character fails its gateway before anything is sent to it.
+sent_bytes=$(wc -c <"$transcript")
+play bad-login 2 "$examples/backup.yml" -i "$here/bad-login.yml" --limit gw4
+recap bad-login gw4 0 1
+grep -qF 'password must be one word' "$tmp/bad-login.log" ||
+    fail "bad-login: the failure does not say why: $(grep -A8 'fatal: \[gw4\]' "$tmp/bad-login.log")"
+[ "$(wc -c <"$transcript")" -eq "$sent_bytes" ] || fail "bad-login: bytes were sent to a gateway"
 
 # With restart: check mode sends nothing, a change is restarted and confirmed, a second run
 # changes and restarts nothing, and a change whose status is not healthy is rolled back

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -13,16 +14,23 @@
 #include "app/window_set.h"
 #include "link/U_connection.h"
 #include "link/U_debug.h"
+#include "link/U_login.h"
+#include "platform/file_dialog.h"
+#include "protocol/line_rules.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/test_directory.h"
+#include "tools/gateway-sim/gateway_server.h"
 #include "view/form_window.h"
+#include "writer/script_file.h"
+#include "writer/script_writer.h"
 
 // One flood from a hostile gateway against the real windows, in a process of its own:
 // the peak resident size above the idle windows and the longest time the event loop did
 // not turn (the largest gap between two runs of a repeating zero-timer).
-//   hostile_probe version-lf | status-cr | voice-ports | unread-save-tcp | unread-save-pty
+//   hostile_probe version-lf | status-cr | voice-ports | unread-save-tcp | unread-save-pty |
+//                 import-lines | import-random | import-largest
 namespace {
 
 void waitFor(const std::function<bool()>& done) {
@@ -80,8 +88,11 @@ void unreadSaveTcp(TF_Connection& c) {
     far.attach(c);
     far.stopReading();
     c.beginSave();
-    far.write(startTags());
-    waitFor([&] { return !c.ClientSocket.active(); });
+    const QByteArray tags = startTags();
+    far.write(tags);
+    waitFor([&] {
+        return !c.ClientSocket.active() || c.ClientSocket.bytesReceived() == quint64(tags.size());
+    });
 }
 
 void unreadSavePty(TF_Connection& c) {
@@ -95,7 +106,96 @@ void unreadSavePty(TF_Connection& c) {
         done += qMax<ssize_t>(0, n);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    waitFor([&] { return !c.ComPort.connected(); });
+    waitFor([&] {
+        return !c.ComPort.connected() || c.ComPort.bytesReceived() == quint64(tags.size());
+    });
+}
+
+// Imports in the window after a complete read from an in-process gateway: a file of half a
+// million short lines under the old 1 MiB limit, 1 MiB of random bytes, and the largest
+// configuration the gateway holds (1,024 voice ports, each with its dial peer).
+class ChosenFile : public FileDialogService {
+public:
+    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
+    ~ChosenFile() override { setFileDialogService(nullptr); }
+    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The gateway read before an Import, outside the measured time.
+std::unique_ptr<gwsim::GatewayServer> g_gateway;
+
+void readGateway(TF_Connection& c) {
+    gwsim::GatewayConfig config = gwsim::GatewayConfig::sample();
+    gwsim::ServerOptions options;
+    options.port = 0;
+    g_gateway = std::make_unique<gwsim::GatewayServer>(config, options);
+    QString error;
+    g_gateway->start(&error);
+    bool read = false;
+    QObject::connect(&c, &TF_Connection::readFinished, [&] { read = true; });
+    F_zorv_config_main->BB_Connect.click();
+    c.RB_TCP.click();
+    c.ED_host.setText("127.0.0.1");
+    c.ED_TCP.setText(QByteArray::number(g_gateway->tcpPort()));
+    c.BB_Connect.click();
+    F_Login->ED_ID.setText("admin");
+    F_Login->ED_Password.setText("admin");
+    F_Login->BB_OK.click();
+    waitFor([&] { return read; });
+}
+
+QByteArray g_importFile;
+
+void importFile(TF_Connection&) {
+    ChosenFile chosen(g_importFile);
+    F_zorv_config_main->shortcut(TF_zorv_config_main::kImportShortcut);
+    // The import runs in one handler: the event loop's next turn measures how long it held.
+    pumpFor(20);
+}
+
+QByteArray manyLines() {
+    QByteArray text;
+    while (text.size() + 2 <= 1024 * 1024) {
+        text += "x\n";
+    }
+    return text;
+}
+
+QByteArray randomBytes() {
+    QByteArray bytes(1024 * 1024, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& b : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+QByteArray largestConfiguration() {
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    StringGrid& grid = m.SG_VoIP_Phone_number;
+    const int rows = grid.rowCount();
+    QList<QByteArray> cells;
+    for (int row = 0; row < rows; ++row) {
+        cells << grid.cell(0, row) << grid.cell(2, row);
+    }
+    grid.setRowCount(kMaxVoicePorts + 1);
+    for (int port = 0; port < kMaxVoicePorts; ++port) {
+        grid.setCell(0, port + 1, "0/" + QByteArray::number(port));
+        grid.setCell(2, port + 1, QByteArray::number(10000000000000000LL + port) + "0123");
+    }
+    const QByteArray text = joinScriptLines(configurationScript(m));
+    grid.setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        grid.setCell(0, row, cells[row * 2]);
+        grid.setCell(2, row, cells[row * 2 + 1]);
+    }
+    return text;
 }
 
 }  // namespace
@@ -108,13 +208,15 @@ int main(int argc, char** argv) {
     const std::map<QByteArray, std::function<void(TF_Connection&)>> floods{
         {"version-lf", versionLineEnds},    {"status-cr", statusLines},
         {"voice-ports", voicePorts},        {"unread-save-tcp", unreadSaveTcp},
-        {"unread-save-pty", unreadSavePty},
+        {"unread-save-pty", unreadSavePty}, {"import-lines", importFile},
+        {"import-random", importFile},      {"import-largest", importFile},
     };
     const auto flood = floods.find(argc > 1 ? QByteArray(argv[1]) : QByteArray());
     if (flood == floods.end()) {
         std::fprintf(stderr,
                      "usage: hostile_probe version-lf|status-cr|voice-ports|"
-                     "unread-save-tcp|unread-save-pty\n");
+                     "unread-save-tcp|unread-save-pty|import-lines|import-random|"
+                     "import-largest\n");
         return 2;
     }
     WindowSet windows;
@@ -125,6 +227,23 @@ int main(int argc, char** argv) {
     F_zorv_config_main->show();
     F_Debug->show();
     pumpFor(200);
+    if (flood->first.startsWith("import-")) {
+        readGateway(*F_Connection);
+        const QByteArray contents = flood->first == "import-lines"    ? manyLines()
+                                    : flood->first == "import-random" ? randomBytes()
+                                                                      : largestConfiguration();
+        g_importFile = directory.filePath("import.cfg").toLocal8Bit();
+        QFile file(QString::fromLocal8Bit(g_importFile));
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+        file.close();
+        pumpFor(200);
+    }
+    // Each copy of the script ends with the end tag the utility sends.
+    int scriptCopies = 0;
+    F_Connection->byteTap = [&](bool outgoing, const QByteArray& bytes) {
+        scriptCopies += outgoing ? static_cast<int>(bytes.count("!END-TAG!\r")) : 0;
+    };
 
     resetPeakMemory();
     const qint64 idleKb = processMemoryKb("VmRSS");
@@ -143,8 +262,16 @@ int main(int argc, char** argv) {
     flood->second(*F_Connection);
     const qint64 total = clock.nsecsElapsed();
     turn.stop();
-    std::printf("flood=%s idle_kb=%lld peak_above_idle_kb=%lld longest_gap_ms=%.1f total_ms=%.1f\n",
-                flood->first.constData(), idleKb, processMemoryKb("VmHWM") - idleKb,
-                double(longestGap) / 1e6, double(total) / 1e6);
+    F_Connection->byteTap = nullptr;
+    std::printf(
+        "flood=%s idle_kb=%lld peak_above_idle_kb=%lld longest_gap_ms=%.1f total_ms=%.1f "
+        "script_copies=%d boxes=%d\n",
+        flood->first.constData(), idleKb, processMemoryKb("VmHWM") - idleKb,
+        double(longestGap) / 1e6, double(total) / 1e6, scriptCopies,
+        static_cast<int>(boxes.shown.size()));
+    for (const auto& box : boxes.shown) {
+        std::fprintf(stderr, "box: %.120s\n", box.text.constData());
+    }
+    g_gateway.reset();
     return 0;
 }

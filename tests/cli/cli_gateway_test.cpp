@@ -192,7 +192,7 @@ TEST_F(CliTest, DiffShowsAnEditedFileWithTheChangedSecretMasked) {
     EXPECT_TRUE(diff.out.startsWith("--- " + tcp().toLatin1() + " (gateway)\n+++ "));
     EXPECT_TRUE(
         diff.out.contains("\n-h323-id zorv-gw\n-security password <secret> hash\n"
-                          "+h323-id edited-gw\n+security password <secret> hash\n"))
+                          "+h323-id edited-gw\n+security password <secret, changed> hash\n"))
         << diff.out.constData();
     EXPECT_FALSE(diff.out.contains("gk-secret-4"));
     EXPECT_FALSE(diff.out.contains("gk-new-5"));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QFile>
@@ -138,8 +139,12 @@ TEST(Fleet, TwoHostsOnOneSerialDeviceTakeTurns) {
     ASSERT_TRUE(waitUntil([&] { return sim.readAllStandardOutput().contains("serial line at"); }));
     QFile file(dir.filePath("fleet.yml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // One device by two names: the simulator's link and the device it points to.
     const QByteArray target = "serial:" + dir.filePath("serial").toLocal8Bit();
-    file.write("hosts:\n  a: { target: \"" + target + "\" }\n  b: { target: \"" + target +
+    const QByteArray device =
+        "serial:" + QFileInfo(dir.filePath("serial")).canonicalFilePath().toLocal8Bit();
+    ASSERT_NE(target, device);
+    file.write("hosts:\n  a: { target: \"" + target + "\" }\n  b: { target: \"" + device +
                "\" }\n");
     file.close();
     const CliRun run = runCli(
@@ -152,4 +157,121 @@ TEST(Fleet, TwoHostsOnOneSerialDeviceTakeTurns) {
     }
     sim.terminate();
     sim.waitForFinished(10000);
+}
+
+namespace {
+
+// The processes whose parent is the given one.
+QList<qint64> childProcesses(qint64 parent) {
+    QList<qint64> children;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == parent) {
+                children << pid.toLongLong();
+            }
+        }
+    }
+    return children;
+}
+
+QByteArray fleetInventory(const QList<quint16>& ports) {
+    QByteArray inventory = "hosts:\n";
+    for (int i = 0; i < ports.size(); ++i) {
+        inventory += "  gw" + QByteArray::number(i + 1) +
+                     ": { target: \"tcp:127.0.0.1:" + QByteArray::number(ports[i]) + "\" }\n";
+    }
+    return inventory;
+}
+
+}  // namespace
+
+// TERM to a fleet's `set`: no gateway is started after it, those under way finish or stop
+// cleanly, every target is reported, and the run says which gateways took the change.
+TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
+    QTemporaryDir dir;
+    Fleet fleet(12);
+    ASSERT_EQ(fleet.ports.size(), 12);
+    QFile file(dir.filePath("fleet.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fleetInventory(fleet.ports));
+    file.close();
+
+    bool signalled = false;
+    QList<qint64> workers;
+    const CliRun run =
+        runCli({"set", "-i", "fleet.yml", "h323.id=term-gw", "--workers", "2", "--format", "json"},
+               dir.path(), kLoginPassword, [&](qint64 pid) {
+                   const QList<qint64> children = childProcesses(pid);
+                   workers << children;
+                   if (!signalled && !children.isEmpty()) {
+                       signalled = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+                   }
+               });
+    ASSERT_TRUE(signalled);
+    EXPECT_EQ(run.code, 128 + SIGTERM) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("zorv-cli: interrupted (SIGTERM)")) << run.err.constData();
+    // Every worker ended with its parent.
+    for (const qint64 worker : workers) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(worker))) << worker;
+    }
+    // Every target is reported once; those not started changed nothing.
+    const QList<QJsonObject> results = run.json();
+    ASSERT_EQ(results.size(), 12);
+    QStringList saved;
+    int notStarted = 0;
+    for (const QJsonObject& r : results) {
+        if (r["saved"].toBool()) {
+            saved << r["target"].toString();
+        }
+        notStarted +=
+            r["error"].toObject()["message"].toString() == QLatin1String("not started: interrupted")
+                ? 1
+                : 0;
+    }
+    EXPECT_GT(notStarted, 0);
+    const CliRun after = runCli({"get", "-i", "fleet.yml", "--format", "json"}, dir.path());
+    ASSERT_EQ(after.json().size(), 12);
+    for (const QJsonObject& r : after.json()) {
+        const bool changed =
+            r["settings"].toObject()["h323.id"].toString() == QLatin1String("term-gw");
+        EXPECT_EQ(changed, saved.contains(r["target"].toString()))
+            << r["target"].toString().toStdString();
+    }
+    const QByteArray savedLine = run.err.mid(run.err.indexOf("saved to: ") + 10).split('\n')[0];
+    QStringList listed = savedLine == "none"
+                             ? QStringList()
+                             : QString::fromUtf8(savedLine).split(QStringLiteral(", "));
+    listed.sort();
+    saved.sort();
+    EXPECT_EQ(listed, saved) << run.err.constData();
+}
+
+// The settings of `set` reach each worker on its standard input, never on its command line.
+TEST(Fleet, WorkersAreGivenTheSettingsOnTheirStandardInput) {
+    QTemporaryDir dir;
+    Fleet fleet(3);
+    ASSERT_EQ(fleet.ports.size(), 3);
+    QFile file(dir.filePath("fleet.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(fleetInventory(fleet.ports));
+    file.close();
+    QFile settings(dir.filePath("settings"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("h323.password=Worker-Secret-9\n");
+    settings.close();
+    QList<QByteArray> commandLines;
+    const CliRun run = runCli(
+        {"set", "-i", "fleet.yml", "--settings-file", "settings", "--format", "json"}, dir.path(),
+        kLoginPassword, [&](qint64 pid) { commandLines << childCommandLines(pid); });
+    EXPECT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_FALSE(commandLines.isEmpty());
+    for (const QByteArray& line : commandLines) {
+        EXPECT_FALSE(line.contains("Worker-Secret-9"));
+    }
+    for (const QJsonObject& r : run.json()) {
+        EXPECT_TRUE(r["ok"].toBool());
+        EXPECT_TRUE(r["changed"].toBool());
+    }
 }

@@ -109,6 +109,8 @@ TEST(Inventory, BadFilesAreRefusedWithTheReason) {
         {"hosts:\n  gw1: { target: \"tcp:x\", colour: red }\n", "unknown key colour"},
         {"hosts:\n  gw1: { target: \"tcp:x\", password_env: A, password_file: B }\n", "both given"},
         {"hosts: {\n", "bad.yml: "},
+        {"hosts:\n  gw1: { target: \"tcp:x\" }\n  gw1: { target: \"tcp:y\" }\n",
+         "host gw1: given twice"},
     };
     for (const auto& c : cases) {
         const QByteArray path = writeFile(dir, "bad.yml", c.text);

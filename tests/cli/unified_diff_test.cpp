@@ -113,7 +113,7 @@ TEST(UnifiedDiff, ComparesTheLinesButPrintsThemThroughTheFilter) {
     };
     const QByteArray diff = unifiedDiff({"sip-password one"}, {"sip-password two"}, "a", "b", hide);
     EXPECT_EQ(diff, QByteArray("--- a\n+++ b\n@@ -1 +1 @@\n-sip-password <secret>\n"
-                               "+sip-password <secret>\n"));
+                               "+sip-password <secret, changed>\n"));
 }
 
 TEST(UnifiedDiff, TwoLongUnrelatedListsStillMakeACorrectDiff) {

@@ -1,8 +1,11 @@
+#include <QFile>
+
 #include "platform/file_dialog.h"
 #include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
+#include "writer/script_secrets.h"
 #include "writer/script_writer.h"
 
 using gwsim::GatewayConfig;
@@ -146,4 +149,91 @@ TEST_F(WindowTest, ExportAndImportWaitForAReadOfThisConnection) {
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown[0].text, main().Msg_Read_First);
     }
+}
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+// A printed script masks its passwords: imported, a mask keeps the password the window has
+// and says so, never becoming the password itself.
+TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
+    GatewayConfig config = GatewayConfig::sample();
+    config.gkPassword = "gk-secret-4";
+    startGateway(config);
+    connectAndRead(false);
+    QByteArray masked = joinScriptLines(maskSecretLines(configurationScript(main())));
+    ASSERT_TRUE(masked.contains("security password <secret> hash"));
+    masked.replace("h323-id " + config.h323Id, "h323-id masked-id");
+    ASSERT_TRUE(writeFile(dir.filePath("masked.cfg"), masked));
+    ChosenFile chosen(dir.filePath("masked.cfg"));
+    boxes.shown.clear();
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    const qsizetype line = masked.split('\n').indexOf("security password <secret> hash") + 1;
+    EXPECT_TRUE(boxes.shown[0].text.contains(
+        "\rLine " + QByteArray::number(line) +
+        " gives <secret>, a mask, for the gatekeeper password: the window keeps the one it has."))
+        << boxes.shown[0].text.constData();
+    EXPECT_EQ(main().ED_GK_password.text(), config.gkPassword);
+    EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("masked-id"));
+}
+
+// Whatever a file holds, Import answers at once with a box that fits: past the size of the
+// largest configuration or with bytes no typing gives, in one line; a long list of lines no
+// setting takes, cut short. The settings stay as they were.
+TEST_F(GatewayTest, ImportRefusesHostileFilesAtOnceInABoxThatFits) {
+    startGateway(GatewayConfig::sample());
+    connectAndRead(false);
+    QByteArray unplaced;
+    for (int i = 0; i < 600; ++i) {
+        unplaced += "frobnicate " + QByteArray::number(i) + " " + QByteArray(300, 'x') + "\n";
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } files[] = {
+        {"more lines than a configuration has", QByteArray(kScriptLineLimit + 1, '\n'),
+         "no configuration is that long"},
+        {"binary bytes", QByteArray("h323-id \x1b]0;owned\x07\n"), "hostile.cfg:1: not text"},
+        {"six hundred lines no setting takes", unplaced, "... and 590 more lines."},
+    };
+    const QList<QByteArray> before = configurationScript(main());
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(writeFile(dir.filePath("hostile.cfg"), f.bytes));
+        ChosenFile chosen(dir.filePath("hostile.cfg"));
+        boxes.shown.clear();
+        main().shortcut(TF_zorv_config_main::kImportShortcut);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        const QByteArray& text = boxes.shown[0].text;
+        EXPECT_TRUE(text.contains(f.says)) << text.left(300).constData();
+        EXPECT_LE(text.count('\r'), 12);
+        EXPECT_LT(text.size(), 2000);
+        EXPECT_EQ(configurationScript(main()), before);
+    }
+}
+
+// Export is an output like any other: it never writes through a link planted at its path.
+TEST_F(GatewayTest, ExportRefusesALinkAtItsPath) {
+    startGateway(GatewayConfig::sample());
+    connectAndRead(false);
+    ASSERT_TRUE(writeFile(dir.filePath("elsewhere.txt"), "keep me\n"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere.txt"), dir.filePath("link.cfg")));
+    ChosenFile chosen(dir.filePath("link.cfg"));
+    boxes.shown.clear();
+    main().shortcut(TF_zorv_config_main::kExportShortcut);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    EXPECT_TRUE(boxes.shown[0].text.contains("is a symbolic link"));
+    QFile kept(dir.filePath("elsewhere.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me\n"));
 }

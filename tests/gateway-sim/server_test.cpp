@@ -143,7 +143,8 @@ TEST_F(ServerTest, ASavedConfigurationSurvivesInTheStateFile) {
     for (const QByteArray& line : printScript(GatewayConfig::sample())) {
         script += QByteArray(line).replace("192.168.10.5", "192.168.10.6") + "\r";
     }
-    EXPECT_TRUE(ask(*socket, script + "!END-TAG!\r", "saved").contains("saved"));
+    EXPECT_TRUE(ask(*socket, script + "!END-TAG!\r", "!END-TAG!\r\n!END-TAG!\r\n")
+                    .endsWith("!END-TAG!\r\n!END-TAG!\r\n"));
     GatewayConfig loaded = GatewayConfig::sample();
     QString error;
     ASSERT_TRUE(GatewayServer::loadConfig(options.statePath, &loaded, &error))
@@ -277,8 +278,8 @@ TEST(SimulatorProcess, ManyGatewaysKeepEachItsOwnConfiguration) {
     ASSERT_TRUE(
         converse(sim.ports[1],
                  "start-login admin admin\rwrite-system\r!START-TAG!\r" + script + "!END-TAG!\r",
-                 "saved")
-            .contains("saved"));
+                 "!END-TAG!\r\n!END-TAG!\r\n")
+            .endsWith("!END-TAG!\r\n!END-TAG!\r\n"));
     const QByteArray ask = "start-login admin admin\rget-voip\r";
     EXPECT_TRUE(converse(sim.ports[1], ask, "!END-TAG!").contains("h323-id second-gw"));
     for (int i : {0, 2}) {

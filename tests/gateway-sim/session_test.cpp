@@ -96,9 +96,8 @@ TEST_F(SessionTest, ASavedScriptChangesWhatTheNextReadReturns) {
     }
     EXPECT_TRUE(out.isEmpty());
     session.receive("!END-TAG!\r");
-    ASSERT_EQ(lines().size(), 2);
-    EXPECT_TRUE(lines()[0].startsWith("!END-TAG!"));
-    EXPECT_TRUE(lines()[1].startsWith("!END-TAG!"));
+    // The echo and a bare confirmation: anything more would read as a complaint.
+    EXPECT_EQ(lines(), (QList<QByteArray>{"!END-TAG!", "!END-TAG!"}));
     EXPECT_EQ(saves, 1);
     out.clear();
     session.receive("get-dns-server\r");
@@ -116,7 +115,7 @@ TEST_F(SessionTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOv
         faulty.receive(line + "\r");
     }
     faulty.receive("!END-TAG!\r");
-    EXPECT_TRUE(got.contains("saved"));
+    EXPECT_TRUE(got.endsWith("!END-TAG!\r\n!END-TAG!\r\n"));
     const GatewayConfig sent =
         parseScript(simscripts::workedExample(), GatewayConfig::sample()).config;
     ASSERT_EQ(config.services.value(0).daemon, QByteArray("ftpd"));
@@ -182,7 +181,7 @@ TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
     const QList<QByteArray> got = lines();
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[1], QByteArray("% Error in line 21: unknown command: frobnicate"));
-    EXPECT_TRUE(got[2].startsWith("!END-TAG!"));
+    EXPECT_EQ(got[2], QByteArray("!END-TAG! failed, configuration unchanged"));
 }
 
 TEST_F(SessionTest, AStartTagWithoutWriteSystemIsRefused) {

@@ -187,6 +187,37 @@ TEST_F(LoginTest, AnEmptyFieldWarnsAndSendsNothing) {
     EXPECT_TRUE(far.readRest().isEmpty());
 }
 
+// The ID and password go out as two words of one command: a blank would split one, a CR
+// (pasted with it) would end the command and send the rest as a command of its own.
+TEST_F(LoginTest, AnIdOrPasswordThatIsNotOneWordWarnsAndSendsNothing) {
+    const struct {
+        const char* id;
+        const char* password;
+        const char* field;
+    } cases[] = {
+        {"admin", "admin\rreboot-system", "Password"},
+        {"admin", "my pass", "Password"},
+        {"admin", "pass\tword", "Password"},
+        {"ad min", "pw", "Login ID"},
+        {"admin\n", "pw", "Login ID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        boxes.shown.clear();
+        main().ED_PPPoE_ID.setText("kept");
+        F_Login->ED_ID.setText(c.id);
+        F_Login->ED_Password.setText(c.password);
+        F_Login->BB_OK.click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text,
+                  QByteArray(c.field) + ": the value cannot contain blanks or control characters.");
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+        EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("kept"));
+    }
+    pumpFor(20);
+    EXPECT_TRUE(far.readRest().isEmpty());
+}
+
 TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     TF_zorv_config_main& m = main();
     m.SG_VoIP_Phone_number.setRowCount(4);
@@ -200,10 +231,10 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     m.M_State_Info.append("status");
     m.PageControl1.setActivePage(&m.Tab_About);
     F_Login->ED_ID.setText("admin");
-    F_Login->ED_Password.setText("my pass");
+    F_Login->ED_Password.setText("my-pass");
     F_Login->BB_OK.click();
 
-    EXPECT_EQ(far.read(26), QByteArray("start-login admin my pass\r"));
+    EXPECT_EQ(far.read(26), QByteArray("start-login admin my-pass\r"));
     EXPECT_EQ(debug().Display.lines().last(),
               QByteArray("Send_Message : start-login admin ********\r"));
     EXPECT_EQ(conn().Request_Code, RequestCode::Login);

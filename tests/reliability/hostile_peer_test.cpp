@@ -136,11 +136,11 @@ TEST_F(HostilePeer, VoicePortsBeyondTheMaximumAreIgnoredInTheGridAndItsView) {
     expectMemoryBounded();
 }
 
-// The far end asks for the script again and again and never reads: what waits unsent stays
-// within the link's limit, and the link closes as stalled with the silent-gateway warning.
+// The far end asks for the script again and again and never reads: one script goes out,
+// whatever it repeats, and what waits unsent stays within the link's limit.
 class UnreadSave : public HostilePeer, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(UnreadSave, StartTagsToAPeerThatNeverReadsStallTheLinkWithinTheLimit) {
+TEST_P(UnreadSave, StartTagsFromAPeerThatNeverReadsSendOneScript) {
     std::unique_ptr<FarEnd> far = makeFarEnd(GetParam());
     ASSERT_TRUE(far->attach(conn()));
     const ReceivingLink& link =
@@ -174,21 +174,13 @@ TEST_P(UnreadSave, StartTagsToAPeerThatNeverReadsStallTheLinkWithinTheLimit) {
     } else {
         far->write(tags);
     }
-    ASSERT_TRUE(waitUntil([&] { return !linkOpen(); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !linkOpen() || far->consumed(conn()) >= quint64(tags.size()); }, 60000));
     conn().byteTap = nullptr;
-    EXPECT_GT(scripts, 1);
+    EXPECT_EQ(scripts, 1);
     EXPECT_LE(mostQueued, ReceivingLink::kOutputLimit);
-    ASSERT_FALSE(boxes.shown.isEmpty());
-    // A pseudo-terminal whose reader has stopped may also refuse a write outright: the link
-    // then fails instead of stalling, and says it was lost.
-    if (GetParam() && link.closeReason() == CloseReason::Failed) {
-        EXPECT_EQ(boxes.shown.last().text, main().Msg_Link_Lost);
-    } else {
-        EXPECT_EQ(link.closeReason(), CloseReason::Stalled);
-        EXPECT_EQ(boxes.shown.last().text, "gateway silent");
-    }
-    EXPECT_TRUE(main().BB_Connect.visible());
-    EXPECT_FALSE(main().BB_Save.enabled());
+    EXPECT_TRUE(linkOpen());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     expectMemoryBounded();
 }
 

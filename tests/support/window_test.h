@@ -24,6 +24,8 @@ inline void useShortMessageTexts(TF_zorv_config_main& m) {
     m.Msg_Setup_Static_IP = "setup static ip";
     m.Msg_Gateway_Silent = "gateway silent";
     m.Msg_Link_Lost = "link lost";
+    m.Msg_Save_Doubtful = "save doubtful:%1";
+    m.Msg_Save_Unknown = "save unknown";
 }
 
 // A fresh window set with scripted message boxes.

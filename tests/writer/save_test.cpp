@@ -97,21 +97,79 @@ TEST_F(SaveTest, TheSecondStartTagSendsTheScriptAndTheSecondEndTagCompletes) {
     far.write("!START-TAG! ready\r\n");
     const QByteArray script = far.readUntil("!END-TAG!\r");
     ASSERT_TRUE(script.endsWith("!END-TAG!\r"));
+    // The gateway may echo the script's lines, however it spaces them.
+    const QList<QByteArray> lines = script.split('\r');
+    far.write("  " + lines.value(0) + "\r\n" + lines.value(1) + "  \r\n");
     far.write("!END-TAG!\r\n");
     pumpFor(20);
     EXPECT_TRUE(boxes.shown.isEmpty());
-    far.write("!END-TAG! saved\r\n");
+    far.write("!END-TAG!\r\n");
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
     EXPECT_EQ(boxes.shown[0].text, QByteArray("Save was complete\rRestart to apply"));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("OK"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
-    // Every further end tag shows the box again; a third start tag sends the script again.
+    EXPECT_TRUE(conn().saveRemarks().isEmpty());
+    // Every further end tag shows the box again.
     far.write("!END-TAG!\r\n");
     ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 2; }));
-    far.write("!START-TAG!\r\n");
-    const QByteArray again = far.readUntil("!END-TAG!\r");
-    ASSERT_TRUE(again.endsWith("!END-TAG!\r"));
-    EXPECT_EQ(again, script);
+}
+
+// However often the gateway repeats its start tag, a save sends one script.
+TEST_F(SaveTest, RepeatedStartTagsSendOneScript) {
+    for (const int extra : {1, 3, 500}) {
+        SCOPED_TRACE(extra);
+        startSave(main());
+        far.readRest();
+        QByteArray tags;
+        for (int i = 0; i < 2 + extra; ++i) {
+            tags += "!START-TAG!\r\n";
+        }
+        far.write(tags);
+        pumpFor(20);
+        const QByteArray sent = far.readRest();
+        EXPECT_EQ(sent.count("!END-TAG!\r"), 1);
+        EXPECT_TRUE(sent.endsWith("!END-TAG!\r"));
+    }
+}
+
+// A gateway that refuses the script still ends with two end tags; what it said besides them
+// is shown, and the save is not called complete.
+TEST_F(SaveTest, WhatTheGatewaySaysBesidesItsTagsIsShownInsteadOfCompletion) {
+    const struct {
+        const char* name;
+        const char* answer;
+        const char* shown;
+    } cases[] = {
+        {"error line", "!END-TAG!\r\n% Error in line 3: bad\r\n!END-TAG!\r\n",
+         "\r% Error in line 3: bad\r"},
+        {"words after the end tag", "!END-TAG!\r\n!END-TAG! failed, configuration unchanged\r\n",
+         "\r!END-TAG! failed, configuration unchanged\r"},
+        {"the simulator's refusal",
+         "!END-TAG!\r\n% Error in line 3: no such   command\r\n!END-TAG! failed\r\n",
+         "\r% Error in line 3: no such command\r!END-TAG! failed\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        startSave(main());
+        far.write("!START-TAG!\r\n!START-TAG!\r\n");
+        far.readRest();
+        far.write(c.answer);
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+        EXPECT_EQ(boxes.shown[0].text, "save doubtful:" + QByteArray(c.shown));
+        EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
+        EXPECT_FALSE(conn().saving());
+    }
+}
+
+// Lines before the script are the gateway's answer to the framing, not to the script.
+TEST_F(SaveTest, WhatTheGatewaySaysBeforeTheScriptIsNoRemark) {
+    startSave(main());
+    far.write("write-system\r\nSend the configuration.\r\n!START-TAG!\r\n!START-TAG!\r\n");
+    far.readRest();
+    far.write("!END-TAG!\r\n!END-TAG!\r\n");
+    ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
 }
 
 // Two end tags before the script was sent must not report a save that never happened.
@@ -288,3 +346,25 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveValueTest, ::testing::ValuesIn(kValueCases),
                          [](const auto& info) { return testName(info.param.name); });
+
+// A link lost once the whole script went out: whether the gateway saved it is unknown, and the
+// warning says so instead of claiming nothing was written.
+TEST_F(WindowTest, ALinkLostAfterTheWholeScriptLeavesTheSaveUnknown) {
+    useShortMessageTexts(main());
+    for (const bool scriptSent : {false, true}) {
+        SCOPED_TRACE(scriptSent);
+        boxes.shown.clear();
+        TcpFarEnd far;
+        ASSERT_TRUE(far.attach(conn()));
+        main().RG_Network_type.setItemIndex(1);
+        conn().beginSave();
+        far.readUntil("!START-TAG!\r");
+        if (scriptSent) {
+            far.write("!START-TAG!\r\n!START-TAG!\r\n");
+            far.readUntil("!END-TAG!\r");
+        }
+        far.peer->close();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+        EXPECT_EQ(boxes.shown[0].text, scriptSent ? "save unknown" : "link lost");
+    }
+}

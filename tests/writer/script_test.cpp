@@ -1,7 +1,11 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
-
 #include <optional>
 
+#include "platform/text_codec.h"
+#include "protocol/line_rules.h"
 #include "protocol/request_code.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
@@ -9,7 +13,9 @@
 #include "tools/gateway-sim/gateway_config.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/save_checks.h"
+#include "writer/script_file.h"
 #include "writer/script_reader.h"
+#include "writer/script_secrets.h"
 #include "writer/script_writer.h"
 
 namespace {
@@ -580,4 +586,154 @@ TEST_F(ScriptTest, AScriptReadRunsTheOptionRules) {
     EXPECT_FALSE(main().GB_Gatekeeper.visible());
     EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("user1"));
     EXPECT_TRUE(main().GB_PPPoE.visible());
+}
+
+// A printed script shows every password as <secret>. Read back, the mask never becomes a
+// password: the settings keep the ones they have, or, with none to keep, its line is refused.
+TEST_F(ScriptTest, AMaskedPasswordKeepsTheOneTheSettingsHave) {
+    struct Secret {
+        Edit M::*field;
+        const char* value;
+        const char* setting;
+    };
+    const struct {
+        const char* name;
+        int protocol;
+        QList<Secret> secrets;
+    } cases[] = {
+        {"h323",
+         0,
+         {{&M::ED_PPPoE_Password, "pw1", "PPPoE password"},
+          {&M::ED_GK_password, "gkpw", "gatekeeper password"},
+          {&M::ED_auto_upgrade_password, "uppw", "auto-upgrade password"}}},
+        {"sip",
+         1,
+         {{&M::ED_PPPoE_Password, "pw1", "PPPoE password"},
+          {&M::ED_SIP_password, "sippw", "SIP password"},
+          {&M::ED_auto_upgrade_password, "uppw", "auto-upgrade password"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renewWindows();
+        workedExample(main());
+        main().RG_Protocol.setItemIndex(c.protocol);
+        main().ED_SIP_Username.setText("alice");
+        main().ED_SIP_Server_1.setText("10.2.0.1");
+        main().ED_auto_upgrade_ID.setText("upid");
+        for (const Secret& s : c.secrets) {
+            (main().*s.field).setText(s.value);
+        }
+        const Lines script = scriptLines();
+        const Lines masked = maskSecretLines(script);
+        ASSERT_NE(masked, script);
+
+        QList<KeptSecret> kept;
+        EXPECT_TRUE(readConfigurationScript(masked.join('\n'), &kept).isEmpty());
+        EXPECT_EQ(scriptLines(), script);
+        QList<QByteArray> keptNames;
+        for (const KeptSecret& k : kept) {
+            keptNames << k.setting;
+            EXPECT_TRUE(masked.value(k.number - 1).contains("<secret>")) << k.number;
+        }
+        QList<QByteArray> wanted;
+        for (const Secret& s : c.secrets) {
+            wanted << s.setting;
+        }
+        std::sort(keptNames.begin(), keptNames.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(keptNames, wanted);
+
+        // Nothing to keep: each mask is refused with its line, never taken as a password.
+        for (const Secret& s : c.secrets) {
+            (main().*s.field).setText("");
+        }
+        const QList<UnplacedLine> refused = readConfigurationScript(masked.join('\n'));
+        ASSERT_EQ(refused.size(), c.secrets.size());
+        for (const UnplacedLine& line : refused) {
+            EXPECT_TRUE(line.maskWithoutValue);
+            EXPECT_EQ(line.text, masked.value(line.number - 1));
+        }
+        for (const Secret& s : c.secrets) {
+            EXPECT_EQ((main().*s.field).text(), QByteArray());
+        }
+    }
+}
+
+// Only a mask standing for the whole value is one; anything else is a value like any other.
+TEST_F(ScriptTest, AMaskInsideAValueIsTheValue) {
+    main().RG_Protocol.setItemIndex(1);
+    main().ED_SIP_Username.setText("alice");
+    main().ED_SIP_Server_1.setText("10.2.0.1");
+    main().ED_SIP_password.setText("kept");
+    Lines script = scriptLines();
+    const qsizetype at = script.indexOf("sip-password kept");
+    ASSERT_GE(at, 0);
+    script[at] = "sip-password x<secret>";
+    QList<KeptSecret> kept;
+    EXPECT_TRUE(readConfigurationScript(script.join('\n'), &kept).isEmpty());
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(main().ED_SIP_password.text(), QByteArray("x<secret>"));
+}
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+// The largest configuration the gateway holds (1,024 voice ports, each with its dial peer and a
+// long number) is read whole; a file past the limits, or holding what no typing gives, is
+// refused at once with one line, before a line of it reaches the settings.
+TEST_F(ScriptTest, ScriptFilesAreReadUpToTheLargestConfigurationAndNoFurther) {
+    QTemporaryDir dir;
+    StringGrid& grid = main().SG_VoIP_Phone_number;
+    grid.setRowCount(kMaxVoicePorts + 1);
+    for (int port = 0; port < kMaxVoicePorts; ++port) {
+        grid.setCell(0, port + 1, "0/" + QByteArray::number(port));
+        grid.setCell(2, port + 1, QByteArray::number(10000000000000000LL + port) + "0123");
+    }
+    const Lines largest = scriptLines();
+    const QString largestPath = dir.filePath("largest.cfg");
+    ASSERT_TRUE(writeFile(largestPath, scriptFileHeader(main(), QDateTime::currentDateTimeUtc()) +
+                                           joinScriptLines(largest)));
+    renewWindows();
+    ScriptFile file;
+    QString error;
+    ASSERT_TRUE(readScriptFile(largestPath, &file, &error)) << error.toStdString();
+    EXPECT_TRUE(readConfigurationScript(file.script).isEmpty());
+    EXPECT_EQ(scriptLines(), largest);
+    EXPECT_EQ(main().SG_VoIP_Phone_number.rowCount(), kMaxVoicePorts + 1);
+
+    const QByteArray korean = cp949("\xea\xb0\x80\xeb\x82\x98");  // two Hangul syllables
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;  // empty: the file is read
+    } files[] = {
+        {"Korean text", "h323-id " + korean + "\n", ""},
+        {"too many bytes", QByteArray(kScriptFileLimit + 1, '#'), "no configuration is that large"},
+        {"too many lines", QByteArray(kScriptLineLimit + 1, '\n'), "no configuration is that long"},
+        {"a control character", "!\nh323-id a\x1b[2Jb\n", "f.cfg:2: not text"},
+        {"a NUL byte", QByteArray("!\n!\nh323-id a\0b\n", 16), "f.cfg:3: not text"},
+        {"bytes that are no CP949", "h323-id \xff\xff\n", "f.cfg:1: not text"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = dir.filePath("f.cfg");
+        ASSERT_TRUE(writeFile(path, f.bytes));
+        ScriptFile read;
+        QString why;
+        const bool ok = readScriptFile(path, &read, &why);
+        if (*f.reason == 0) {
+            EXPECT_TRUE(ok) << why.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(why.contains(QLatin1String(f.reason))) << why.toStdString();
+        EXPECT_FALSE(why.contains(QLatin1Char('\n')));
+        EXPECT_TRUE(read.script.isEmpty());
+    }
 }

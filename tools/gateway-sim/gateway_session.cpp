@@ -175,7 +175,8 @@ void GatewaySession::endOfScript() {
         if (corrupt && !m_config.services.isEmpty()) {
             m_config.services[0].on = !m_config.services[0].on;
         }
-        send(kEndTag + " saved " + QByteArray::number(m_script.size()) + " lines");
+        // A bare confirmation: anything more after the script would read as a complaint.
+        send(kEndTag);
         if (saved) {
             saved();
         }

@@ -25,6 +25,8 @@ options:
       - The gateway's login password.
       - It reaches zorv-cli through its environment, never on a command line, and is
         masked in every result. Keep it in Ansible Vault.
+      - Like the login ID, it is one word without blanks or control characters; another
+        fails the task before anything is sent.
       - Optional when the environment variable C(ZORV_PASSWORD) of the task is set, which is
         used when the option is not given. The task fails when neither gives one.
     type: str

@@ -34,6 +34,18 @@ def check_target(module):
         module.fail_json(msg='target must be tcp:HOST[:PORT] or serial:DEVICE, not %r' % target)
 
 
+# The login ID and password go to the gateway as two words of one command line: a blank
+# would split one, a control character (a CR above all) would end the command early.
+LOGIN_WORD_PATTERN = re.compile(r'^[^\x00-\x20\x7f]+$')
+
+
+def check_login_words(module):
+    if not LOGIN_WORD_PATTERN.match(module.params['login'] or ''):
+        module.fail_json(msg='login must be one word, without blanks or control characters')
+    if not LOGIN_WORD_PATTERN.match(module.params['password'] or ''):
+        module.fail_json(msg='password must be one word, without blanks or control characters')
+
+
 def read_report(stdout):
     """The last JSON object zorv-cli printed, or None when it printed none."""
     for line in reversed(to_text(stdout, errors='surrogate_or_strict').splitlines()):
@@ -49,11 +61,13 @@ def read_report(stdout):
     return None
 
 
-def run(module, command, options, arguments):
+def run(module, command, options, arguments, data=None):
     """Runs `zorv-cli COMMAND OPTIONS... -- TARGET ARGUMENTS...`; returns (rc, report, stderr).
 
-    The password travels in the child's environment only.
+    The password travels in the child's environment only; `data` (settings that may hold
+    secrets) on its standard input, never on its command line.
     """
+    check_login_words(module)
     params = module.params
     cli = params['cli'] or module.get_bin_path('zorv-cli', required=True)
     argv = [cli, command, '--format', 'json', '--login', params['login']]
@@ -64,7 +78,7 @@ def run(module, command, options, arguments):
     argv.append(params['target'])
     argv += arguments
     rc, stdout, stderr = module.run_command(
-        argv, environ_update={'ZORV_PASSWORD': params['password']})
+        argv, data=data, environ_update={'ZORV_PASSWORD': params['password']})
     return rc, read_report(stdout), to_text(stderr, errors='surrogate_or_strict')
 
 

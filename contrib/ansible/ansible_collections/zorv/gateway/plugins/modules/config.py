@@ -30,7 +30,8 @@ options:
         it. Its settings are laid over what the gateway has (C(zorv-cli apply --merge)),
         so only what the file names changes; a file of the two lines C(gateway) and
         C(h323-id office-gw) changes the H323 ID and nothing else. With I(replace=true)
-        the file replaces the whole configuration instead, as a backup restores it.
+        the file replaces the whole configuration instead, as a backup restores it. A
+        password given as C(<secret>), as printed scripts show them, keeps the gateway's own.
       - Lines zorv-cli cannot place fail the task and nothing is sent.
       - The file is read on the host that runs the task; a relative path is taken from the
         folder where ansible-playbook was started, so prefer
@@ -44,8 +45,12 @@ options:
       - C(true) and C(false) (YAML reads C(on) and C(off) as these) are sent as C(on) and
         C(off); a null value sends an empty value. Quote a number with a leading zero,
         such as C("031"), which YAML would read as octal.
-      - Values of names ending in C(password) are masked in the task's results. They reach
-        zorv-cli as command-line arguments of the host that runs the task.
+      - Values of names ending in C(password) are masked in the task's results. Every
+        setting reaches zorv-cli on its standard input, never on a command line that other
+        users of the host could read.
+      - Settings are taken in their order; one that the configuration does not carry as
+        the settings before it stand (a SIP user while the protocol is H323) fails the
+        task, so name the setting it depends on first.
       - C(zorv-cli set --help) lists every name and its values.
       - Exactly one of I(src) and I(settings) is required.
     type: dict
@@ -303,18 +308,22 @@ def setting_text(value):
     return to_text(value)
 
 
-def setting_arguments(module):
-    arguments = []
+def setting_lines(module):
+    """The settings as NAME=VALUE lines for zorv-cli's standard input: a value on a command
+    line could be read by every local user."""
+    lines = []
     for name, value in module.params['settings'].items():
         if not NAME_PATTERN.match(name):
             module.fail_json(msg='%r is not a setting name' % name)
         text = setting_text(value)
+        if '\n' in text or '\r' in text:
+            module.fail_json(msg='the value of %s is one line' % name)
         if name.endswith('password') and text:
             module.no_log_values.add(text)
-        arguments.append('%s=%s' % (name, text))
-    if not arguments:
+        lines.append('%s=%s' % (name, text))
+    if not lines:
         module.fail_json(msg='settings names nothing to change')
-    return arguments
+    return '\n'.join(lines)
 
 
 def argument_spec():
@@ -343,27 +352,28 @@ def main():
     check_target(module)
     params = module.params
 
+    data = None
     if params['src'] is not None:
         if not os.path.isfile(params['src']):
             module.fail_json(msg='src %s is not a file' % params['src'])
         command, arguments = 'apply', [params['src']]
+        source = [] if params['replace'] else ['--merge']
     else:
         if params['replace']:
             module.fail_json(msg='replace belongs to src: settings always change only what they name')
-        command, arguments = 'set', setting_arguments(module)
+        command, arguments, data = 'set', [], setting_lines(module)
+        source = ['--settings-file', '-']
 
-    options = restart_options(module)
-    if command == 'apply' and not params['replace']:
-        options.append('--merge')
+    options = source + restart_options(module)
     if module.check_mode:
-        options = ['--dry-run'] + (['--merge'] if '--merge' in options else [])
+        options = source + ['--dry-run']
     elif params['backup']:
         backup_dir = params['backup_dir'] or default_backup_dir()
         if not os.path.isdir(backup_dir):
             os.makedirs(backup_dir, 0o700)
         options += ['--backup-dir', backup_dir]
 
-    rc, report, stderr = run(module, command, options, arguments)
+    rc, report, stderr = run(module, command, options, arguments, data)
     # A dry run ends with 2 when it found changes; that is its answer, not a failure.
     accepted = (0, 2) if module.check_mode else (0,)
     if rc not in accepted or report is None or report.get('ok') is False:

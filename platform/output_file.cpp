@@ -1,0 +1,137 @@
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+
+QString reasonOf(int error) {
+    return qt_error_string(error);
+}
+
+QString refused(const QString& path, const char* what) {
+    return QStringLiteral("%1 is %2; an output is written only to a new or a regular file")
+        .arg(path, QLatin1String(what));
+}
+
+// A new file beside the target, only its owner may read it; -1 with the reason.
+int createBeside(const QString& path, QByteArray* temp, QString* error) {
+    const QFileInfo info(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = QFile::encodeName(info.dir().filePath(QStringLiteral(".%1.%2.%3.tmp")
+                                                          .arg(info.fileName())
+                                                          .arg(QCoreApplication::applicationPid())
+                                                          .arg(attempt)));
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (::fchmod(fd, 0600) == 0) {
+                return fd;
+            }
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(temp->constData());
+            errno = saved;
+            break;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    *error = QStringLiteral("cannot write %1: %2").arg(path, reasonOf(errno));
+    return -1;
+}
+
+bool putInPlace(const QString& path, const QByteArray& temp, QString* error) {
+    // rename() replaces whatever name is there and never follows a link planted meanwhile.
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, reasonOf(errno));
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool checkOutputPath(const QString& path, QString* error) {
+    if (path.isEmpty()) {
+        *error = QStringLiteral("an output needs a file name");
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno != ENOENT) {
+            *error = QStringLiteral("cannot write %1: %2").arg(path, reasonOf(errno));
+            return false;
+        }
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (!folder.isDir()) {
+            *error =
+                QStringLiteral("cannot write %1: no folder %2").arg(path, QFileInfo(path).path());
+            return false;
+        }
+        return true;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return true;
+    }
+    *error = S_ISLNK(status.st_mode)    ? refused(path, "a symbolic link")
+             : S_ISDIR(status.st_mode)  ? refused(path, "a folder")
+             : S_ISFIFO(status.st_mode) ? refused(path, "a FIFO")
+             : S_ISSOCK(status.st_mode) ? refused(path, "a socket")
+             : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)
+                 ? refused(path, "a device")
+                 : refused(path, "no regular file");
+    return false;
+}
+
+bool writeOutputFile(const QString& path, const QByteArray& contents, QString* error) {
+    if (!checkOutputPath(path, error)) {
+        return false;
+    }
+    QByteArray temp;
+    const int fd = createBeside(path, &temp, error);
+    if (fd < 0) {
+        return false;
+    }
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.constData() + done, contents.size() - done);
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    const int saved = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, reasonOf(saved));
+        ::unlink(temp.constData());
+        return false;
+    }
+    return checkOutputPath(path, error) ? putInPlace(path, temp, error)
+                                        : (::unlink(temp.constData()), false);
+}
+
+int openOutputFile(const QString& path, QString* error) {
+    if (!checkOutputPath(path, error)) {
+        return -1;
+    }
+    QByteArray temp;
+    const int fd = createBeside(path, &temp, error);
+    if (fd < 0) {
+        return -1;
+    }
+    if (!putInPlace(path, temp, error)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}

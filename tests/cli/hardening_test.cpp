@@ -1,0 +1,319 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include "tests/cli/cli_support.h"
+#include "tests/support/gateway_fixture.h"
+
+using gwsim::GatewayConfig;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A SIP gateway on PPPoE with an upgrade login: three passwords a printed script masks.
+GatewayConfig withPasswords() {
+    GatewayConfig c = GatewayConfig::sample();
+    c.wan = GatewayConfig::Wan::Pppoe;
+    c.pppoeId = "subscriber7";
+    c.pppoePassword = "ppp-secret-1";
+    c.address.clear();
+    c.netmask.clear();
+    c.router.clear();
+    c.lan = GatewayConfig::Lan::Pppoe;
+    c.lanPppoeId = "subscriber7";
+    c.lanPppoePassword = "ppp-secret-1";
+    c.nameServer = "10.9.8.7";
+    c.upgradeId = "upid";
+    c.upgradePassword = "upgrade-secret-2";
+    c.upgradeUrl = "http://fw.example/zv";
+    c.upgradeOn = true;
+    c.protocol = GatewayConfig::Protocol::Sip;
+    c.sipUser = "alice";
+    c.sipPassword = "sip-secret-3";
+    c.sipServers = {"10.2.0.1", "10.2.0.2"};
+    return c;
+}
+
+class HardeningTest : public GatewayTest {
+protected:
+    void start(GatewayConfig config = GatewayConfig::sample()) {
+        gwsim::ServerOptions options;
+        options.session.password = kLoginPassword;
+        options.transcript = dir.filePath("transcript");
+        startGateway(config, options);
+    }
+    QString tcp() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(gateway->tcpPort()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    CliRun cli(const QStringList& arguments, const QByteArray& password = kLoginPassword) {
+        return runCli(arguments, dir.path(), password);
+    }
+    QByteArray transcript() const { return readAll(dir.filePath("transcript")); }
+};
+
+}  // namespace
+
+// `get` prints passwords as <secret>; that file, edited and applied, keeps the gateway's
+// passwords instead of making the mask a password, and says so. Where there is no password
+// to keep, the mask is refused with its line and nothing is sent.
+TEST_F(HardeningTest, AMaskIsNeverWrittenBackAsAPassword) {
+    const GatewayConfig config = withPasswords();
+    start(config);
+    const CliRun printed = cli({"get", tcp()});
+    ASSERT_EQ(printed.code, 0) << printed.err.constData();
+    ASSERT_TRUE(printed.out.contains("sip-password <secret>\n"));
+    QByteArray edited = printed.out;
+    edited.replace("h323-id zorv-gw", "h323-id masked-gw");
+    edited.replace("sip-server 10.2.0.2", "sip-server 10.2.0.9");
+    ASSERT_TRUE(writeFile(path("masked.cfg"), edited));
+
+    const CliRun lint = cli({"lint", path("masked.cfg")});
+    EXPECT_EQ(lint.code, 0) << lint.err.constData();
+    EXPECT_TRUE(lint.err.contains("<secret> is a mask, not a password")) << lint.err.constData();
+
+    const CliRun diff = cli({"diff", tcp(), path("masked.cfg")});
+    EXPECT_EQ(diff.code, 2) << diff.err.constData();
+    for (const QByteArray& line : diff.out.split('\n')) {
+        const bool changed = line.startsWith('-') || line.startsWith('+');
+        EXPECT_FALSE(changed && line.contains("password")) << line.constData();
+    }
+
+    const CliRun apply = cli({"apply", tcp(), path("masked.cfg")});
+    ASSERT_EQ(apply.code, 0) << apply.err.constData();
+    EXPECT_TRUE(apply.err.contains("the gateway's SIP password is kept")) << apply.err.constData();
+    const GatewayConfig& now = gateway->config();
+    EXPECT_EQ(now.sipPassword, config.sipPassword);
+    EXPECT_EQ(now.pppoePassword, config.pppoePassword);
+    EXPECT_EQ(now.upgradePassword, config.upgradePassword);
+    EXPECT_EQ(now.sipServers.value(1), QByteArray("10.2.0.9"));
+
+    // A gateway without a SIP password has none to keep.
+    GatewayConfig bare = config;
+    bare.sipPassword.clear();
+    gateway.reset();
+    start(bare);
+    const qsizetype heard = transcript().size();
+    const CliRun refused = cli({"apply", tcp(), path("masked.cfg")});
+    EXPECT_EQ(refused.code, 1);
+    const qsizetype line = edited.split('\n').indexOf("sip-password <secret>") + 1;
+    EXPECT_TRUE(refused.err.contains("masked.cfg:" + QByteArray::number(line) +
+                                     ": <secret> is a mask, not a password, and there is none "
+                                     "to keep"))
+        << refused.err.constData();
+    EXPECT_FALSE(transcript().mid(heard).contains("write-system"));
+    EXPECT_TRUE(gateway->config().sipPassword.isEmpty());
+}
+
+// A changed secret looks the same on both sides once masked; the diff says it changed.
+TEST_F(HardeningTest, AChangedSecretIsNoPairOfIdenticalLines) {
+    start(withPasswords());
+    const CliRun diff = cli({"set", tcp(), "sip.password=other-secret", "--dry-run"});
+    EXPECT_EQ(diff.code, 2) << diff.err.constData();
+    EXPECT_TRUE(diff.out.contains("\n-sip-password <secret>\n+sip-password <secret, changed>\n"))
+        << diff.out.constData();
+    EXPECT_FALSE(diff.out.contains("other-secret"));
+}
+
+// A login ID or password that is not one plain word never reaches the gateway: a CR in it
+// would end the login command and send the rest as a command of its own.
+TEST_F(HardeningTest, LoginWordsWithBlanksOrControlCharactersAreRefusedBeforeSending) {
+    start();
+    const QFile::Permissions privateMode = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(writeFile(path("inventory.yml"), "hosts:\n  gw: { target: \"" + tcp().toUtf8() +
+                                                     "\", login: \"ad\\tmin\" }\n"));
+    const struct {
+        const char* name;
+        QStringList args;
+        QByteArray password;
+        const char* says;
+    } cases[] = {
+        {"CR in the password", {"get", tcp()}, "admin\rreboot-system", "the password holds"},
+        {"blank in the password", {"get", tcp()}, "ad min", "the password holds"},
+        {"DEL in the password", {"get", tcp()}, "admin\x7f", "the password holds"},
+        {"blank in --login",
+         {"get", tcp(), "--login", "ad min"},
+         kLoginPassword,
+         "--login is one word"},
+        {"tab in an inventory login",
+         {"get", "gw", "-i", "inventory.yml"},
+         kLoginPassword,
+         "the login ID is one word"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args, c.password);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("reboot-system"));
+    }
+    // The password file is checked the same way.
+    ASSERT_TRUE(writeFile(path("password"), "admin\rreboot-system\n"));
+    QFile::setPermissions(path("password"), privateMode);
+    const CliRun file = cli({"get", tcp(), "--password-file", path("password")}, {});
+    EXPECT_EQ(file.code, 1);
+    EXPECT_TRUE(transcript().isEmpty()) << transcript().constData();
+    EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
+}
+
+// Every output is a new or a regular file: a link, a FIFO, a device or a folder at the path is
+// refused, untouched, before the gateway hears a byte.
+TEST_F(HardeningTest, OutputsNeverClobber) {
+    start();
+    ASSERT_TRUE(writeFile(path("target.txt"), "keep me\n"));
+    ASSERT_EQ(::symlink(path("target.txt").toLocal8Bit().constData(),
+                        path("link.cfg").toLocal8Bit().constData()),
+              0);
+    ASSERT_EQ(::mkfifo(path("fifo.cfg").toLocal8Bit().constData(), 0600), 0);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.cfg"));
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {"-o onto a link", {"get", tcp(), "-o", path("link.cfg")}, "is a symbolic link"},
+        {"-o onto a FIFO", {"get", tcp(), "-o", path("fifo.cfg")}, "is a FIFO"},
+        {"-o onto a device", {"get", tcp(), "-o", "/dev/null"}, "is a device"},
+        {"-o onto a folder", {"get", tcp(), "-o", path("folder.cfg")}, "is a folder"},
+        {"a session log onto a link",
+         {"get", tcp(), "--session-log", path("link.cfg")},
+         "is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.constData();
+    }
+    EXPECT_TRUE(transcript().isEmpty());
+    EXPECT_EQ(readAll(path("target.txt")), QByteArray("keep me\n"));
+    EXPECT_TRUE(QFileInfo(path("link.cfg")).isSymLink());
+    struct stat fifo {};
+    ASSERT_EQ(::lstat(path("fifo.cfg").toLocal8Bit().constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+    struct stat nullAfter {};
+    ASSERT_EQ(::stat("/dev/null", &nullAfter), 0);
+    EXPECT_TRUE(S_ISCHR(nullAfter.st_mode));
+    EXPECT_EQ(nullAfter.st_rdev, null.st_rdev);
+
+    // A regular file is replaced whole, private; "-" is standard output, with the passwords
+    // a restore needs.
+    ASSERT_EQ(cli({"get", tcp(), "-o", path("target.txt")}).code, 0);
+    EXPECT_TRUE(readAll(path("target.txt")).contains("h323-id zorv-gw"));
+    EXPECT_EQ(QFileInfo(path("target.txt")).permissions() & 0x0077, 0);
+    GatewayConfig secret = GatewayConfig::sample();
+    secret.gkPassword = "gk-secret-4";
+    gateway.reset();
+    start(secret);
+    const CliRun piped = cli({"get", tcp(), "-o", "-"});
+    EXPECT_EQ(piped.code, 0) << piped.err.constData();
+    EXPECT_TRUE(piped.out.startsWith("# model "));
+    EXPECT_TRUE(piped.out.contains("security password gk-secret-4 hash"));
+}
+
+// Two hosts whose names become the same file name would overwrite each other's backup.
+TEST_F(HardeningTest, HostsWhoseFileNamesCollideAreRefusedBeforeAnythingIsRead) {
+    start();
+    const QByteArray target = tcp().toUtf8();
+    ASSERT_TRUE(writeFile(path("fleet.yml"), "hosts:\n  shop/1: { target: \"" + target +
+                                                 "\" }\n  shop_1: { target: \"" + target +
+                                                 "\" }\n"));
+    for (const QStringList& args :
+         {QStringList{"get", "-i", "fleet.yml", "--out", "backups"},
+          QStringList{"set", "-i", "fleet.yml", "h323.id=x", "--backup-dir", "backups"}}) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.code, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("hosts shop/1 and shop_1 would write the same files"))
+            << run.err.constData();
+    }
+    EXPECT_TRUE(transcript().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("backups")));
+}
+
+// What is no password file is refused instead of hanging or reading endless bytes; one that
+// others can read is named in a warning.
+TEST_F(HardeningTest, APasswordFileIsARegularFileItsOwnerAloneReads) {
+    start();
+    ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    for (const QString& file : {path("fifo"), QStringLiteral("/dev/zero")}) {
+        const CliRun run = cli({"get", tcp(), "--password-file", file}, {});
+        EXPECT_EQ(run.code, 1) << file.toStdString();
+        EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.constData();
+    }
+    ASSERT_TRUE(writeFile(path("open"), kLoginPassword + "\n"));
+    QFile::setPermissions(path("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const CliRun open = cli({"get", tcp(), "--password-file", path("open")}, {});
+    EXPECT_EQ(open.code, 0) << open.err.constData();
+    EXPECT_TRUE(open.err.contains("warning: others can read the password file"));
+}
+
+// A serial device that is not there is named as such.
+TEST(Serial, AMissingDeviceIsNamed) {
+    const CliRun run = runCli({"get", "serial:ttyS99"}, QDir::tempPath());
+    EXPECT_EQ(run.code, 6);
+    EXPECT_TRUE(run.err.contains("no serial device /dev/ttyS99")) << run.err.constData();
+}
+
+// A setting the gateway keeps fixed, or that the configuration does not carry as the other
+// settings stand, is refused instead of ending as "no change".
+TEST_F(HardeningTest, ASettingThatCannotChangeIsRefused) {
+    start();
+    for (const QByteArray& assignment : QList<QByteArray>{
+             "service.sip=on", "service.h323.port=1720", "pppoe.id=bob", "sip.username=bob"}) {
+        const CliRun run = cli({"set", tcp(), QString::fromUtf8(assignment)});
+        EXPECT_EQ(run.code, 1) << assignment.constData();
+        EXPECT_TRUE(run.err.contains(assignment.left(assignment.indexOf('=')) + ": "))
+            << run.err.constData();
+    }
+    EXPECT_FALSE(transcript().contains("write-system"));
+}
+
+// Settings read from a file never stand on a command line, not even a worker's.
+TEST_F(HardeningTest, SettingsFromAFileChangeTheGateway) {
+    start(withPasswords());
+    ASSERT_TRUE(writeFile(path("settings"),
+                          "# new SIP login\nsip.password=from-a-file\n\n"
+                          "sip.username=filed\r\n"));
+    const CliRun run = cli({"set", tcp(), "--settings-file", path("settings")});
+    ASSERT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_EQ(gateway->config().sipPassword, QByteArray("from-a-file"));
+    EXPECT_EQ(gateway->config().sipUser, QByteArray("filed"));
+    ASSERT_TRUE(writeFile(path("bad"), "sip.password\n"));
+    const CliRun bad = cli({"set", tcp(), "--settings-file", path("bad")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains("settings line 1: NAME=VALUE")) << bad.err.constData();
+}
+
+// A hostile file given to apply: what no setting takes is listed ten lines at most, escaped,
+// and bytes no typing gives refuse the file at once; nothing reaches the terminal raw.
+TEST_F(HardeningTest, ApplyOfAHostileFileSaysLittleAndNothingRaw) {
+    start();
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "frobnicate " + QByteArray::number(i) + "\n";
+    }
+    ASSERT_TRUE(writeFile(path("many.cfg"), many));
+    const CliRun lines = cli({"apply", tcp(), path("many.cfg")});
+    EXPECT_EQ(lines.code, 1);
+    EXPECT_LT(lines.err.size(), 4096);
+    EXPECT_TRUE(lines.err.contains("and 19990 more lines")) << lines.err.left(600).constData();
+    ASSERT_TRUE(writeFile(path("binary.cfg"), "h323-id x\n\x1b]0;owned\x07\n"));
+    const CliRun binary = cli({"apply", tcp(), path("binary.cfg")});
+    EXPECT_EQ(binary.code, 1);
+    EXPECT_TRUE(binary.err.contains("binary.cfg:2: not text")) << binary.err.constData();
+    EXPECT_FALSE(binary.err.contains('\x1b'));
+    EXPECT_FALSE(transcript().contains("write-system"));
+}

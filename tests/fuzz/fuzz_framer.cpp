@@ -1,0 +1,59 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "link/receive_framer.h"
+#include "tests/fuzz/fuzz_support.h"
+
+// Bytes from a gateway through the framer and the reader alone, without the links, the
+// receive gate and the windows' bounds check of the receive target, so that the byte-level
+// paths get many inputs a second. The first byte picks the mode and the link, the second the
+// response being read.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzWorld::get().reset();
+    if (size < 2) {
+        return 0;
+    }
+    using R = RequestCode;
+    static const qint32 codes[] = {R::None,
+                                   R::Wan,
+                                   R::Lan,
+                                   R::Dns,
+                                   R::AutoUpgrade,
+                                   R::Service,
+                                   R::ServicePort,
+                                   R::Login,
+                                   R::Version,
+                                   R::Model,
+                                   R::Voip,
+                                   R::Save,
+                                   R::GatekeeperStatus,
+                                   R::WanStatus,
+                                   R::Pstn};
+    TF_Connection& c = *F_Connection;
+    // A phone grid filled by earlier inputs would make every script the writer sends long.
+    F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
+    c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 0;
+    c.Request_Code = codes[data[1] % (sizeof codes / sizeof codes[0])];
+    c.Start_Tag_Count = data[1] & 0x40 ? 1 : 0;
+    c.Script_Sent = data[1] & 0x80;
+    // Each input starts on an empty vector, as after a command, so that one long line does
+    // not make every later input copy its entries.
+    static Targv argv;
+    qint32 argc = 0;
+    QByteArray token;
+    ReceiveFramer framer(argv, argc, token);
+    framer.onLine = [&] { c.ComPort_Encode_Parsing(LineTokens(argv, framer.used(), argc + 1)); };
+    framer.onStatusLine = [](const QByteArray&) {};
+    const bool status = data[0] & 1;
+    const bool serial = data[0] & 2;
+    for (size_t i = 2; i < size; ++i) {
+        const char b = static_cast<char>(data[i]);
+        if (status) {
+            framer.statusByte(b, serial);
+        } else {
+            framer.readerByte(b);
+        }
+    }
+    argv.clearFirst(kArgvSize);
+    return 0;
+}

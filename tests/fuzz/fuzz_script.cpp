@@ -1,0 +1,31 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/text_codec.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "writer/script_reader.h"
+#include "writer/script_writer.h"
+
+// Any file into the script reader, as Import and `apply` read one, and the settings it leaves
+// written out again. The passwords are set first, so that a mask in a secret's place keeps
+// one; a mask is never left in a password field.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzWorld::get().reset();
+    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TF_zorv_config_main& m = *F_zorv_config_main;
+    Edit* const secrets[] = {&m.ED_PPPoE_Password, &m.ED_PSTN_password, &m.ED_GK_password,
+                             &m.ED_SIP_password, &m.ED_auto_upgrade_password};
+    for (Edit* secret : secrets) {
+        secret->setText(size % 2 ? QByteArray("kept") : QByteArray());
+    }
+    isCp949Text(text);
+    QList<KeptSecret> kept;
+    readConfigurationScript(text, &kept);
+    for (Edit* secret : secrets) {
+        if (secret->text().contains('\x01')) {
+            __builtin_trap();
+        }
+    }
+    configurationScript(m);
+    return 0;
+}
