@@ -20,7 +20,7 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/session_log.h"
-#include "cli/setting_names.h"
+#include "writer/setting_names.h"
 #include "writer/save_checks.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"

@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "cli/setting_names.h"
+#include "writer/setting_names.h"
 
 namespace {
 

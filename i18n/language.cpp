@@ -10,6 +10,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_table.h"
+#include "i18n/language_texts.h"
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
@@ -117,6 +118,7 @@ int TF_zorv_config_main::get_Configuration_Equals(const QByteArray& line) {
 }
 
 void TF_zorv_config_main::Language_Convert() {
+    applyKoreanDefaults();
     const QString directory = QDir::currentPath();
     if (directory.isEmpty()) {
         // The working directory is gone; never fall back to another place.

@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/zorv-config bin/zorv-config-launch bin/gateway-sim \
          share/applications/zorv-config.desktop \
          share/icons/hicolor/scalable/apps/zorv-config.svg bin/zorv-cli \
-         share/man/man1/zorv-cli.1; do
+         share/man/man1/zorv-cli.1 share/zorv-config/language-en.cfg; do
     test -e "$prefix/$f" || { echo "install: $f is missing"; exit 1; }
 done
 test -x "$prefix/bin/zorv-config"
