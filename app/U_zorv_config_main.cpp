@@ -139,7 +139,8 @@ void TF_zorv_config_main::showRestartWait() {
     }
     const qint64 left = Timer1.interval() - qint64(Gauge_Ticks) * Timer_gauge.interval();
     const qint64 seconds = qMax<qint64>(0, (left + 999) / 1000);
-    L_Restart_Wait.setCaption(QByteArray(Msg_Restarting).replace("%1", QByteArray::number(seconds)));
+    L_Restart_Wait.setCaption(
+        QByteArray(Msg_Restarting).replace("%1", QByteArray::number(seconds)));
     L_Restart_Wait.show();
     L_Cover_Text.hide();
 }
@@ -222,8 +223,8 @@ void TF_zorv_config_main::linkWentAway() {
     if (open || P_main.visible() || !m_lastReadTime.isValid()) {
         return;
     }
-    L_Last_Read.setCaption(QByteArray(Msg_Last_Read)
-                               .replace("%1", m_lastReadTime.toString(QStringLiteral("HH:mm:ss"))
-                                                  .toLatin1()));
+    L_Last_Read.setCaption(
+        QByteArray(Msg_Last_Read)
+            .replace("%1", m_lastReadTime.toString(QStringLiteral("HH:mm:ss")).toLatin1()));
     L_Last_Read.show();
 }

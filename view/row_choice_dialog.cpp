@@ -77,10 +77,10 @@ bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
     for (int row = 0; row < table->rowCount(); ++row) {
         height += table->rowHeight(row);
     }
-    const QRect area = (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
-    const QSize wanted(qMax(width, 420) + 24,
-                       height + text->heightForWidth(qMax(width, 420)) + buttons->sizeHint().height() +
-                           60);
+    const QRect area =
+        (parent ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
+    const QSize wanted(qMax(width, 420) + 24, height + text->heightForWidth(qMax(width, 420)) +
+                                                  buttons->sizeHint().height() + 60);
     dialog.resize(wanted.boundedTo(area.size() * 9 / 10));
     dialog.setMaximumSize(area.size());
 

@@ -20,8 +20,7 @@ void useToolkitLanguage() {
         delete installed;
         installed = nullptr;
     }
-    const QLocale locale =
-        language.isEmpty() ? QLocale() : QLocale(QString::fromLatin1(language));
+    const QLocale locale = language.isEmpty() ? QLocale() : QLocale(QString::fromLatin1(language));
     QLocale::setDefault(locale);
     auto* translator = new QTranslator;
     if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

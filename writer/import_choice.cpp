@@ -161,8 +161,10 @@ void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows
         messageBox(m.Msg_Import_Same, "OK", MsgIcon::Information);
         return;
     }
-    RowChoice choice{m.Msg_Import_Title, m.Msg_Import_Changes,
-                     {m.Msg_Setting, m.Msg_In_Window, m.Msg_In_File}, {}};
+    RowChoice choice{m.Msg_Import_Title,
+                     m.Msg_Import_Changes,
+                     {m.Msg_Setting, m.Msg_In_Window, m.Msg_In_File},
+                     {}};
     for (const ImportRow& row : rows) {
         choice.rows.append(importRowCells(m, row));
     }

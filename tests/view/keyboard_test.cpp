@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "link/U_login.h"
+#include "platform/text_codec.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/window_test.h"
 #include "view/form_window.h"
@@ -29,6 +30,7 @@ protected:
 
 struct KeyCase {
     const char* name;
+    bool koreanCaptions;  // the default language file's captions, which underline no letter
     bool loginDialog;
     const char* focused;  // the widget with the focus
     int key;
@@ -44,6 +46,14 @@ class KeyOnDialogTest : public KeyboardTest, public ::testing::WithParamInterfac
 TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
     const KeyCase& c = GetParam();
     FormWindow& window = c.loginDialog ? login : connection;
+    if (c.koreanCaptions) {
+        for (Button* ok : {&conn().BB_Connect, &F_Login->BB_OK}) {
+            ok->setCaption(cp949("확인"));
+        }
+        for (Button* cancel : {&conn().BB_Cancel, &F_Login->BB_Cancel}) {
+            cancel->setCaption(cp949("취소"));
+        }
+    }
     if (!c.loginDialog) {
         // TCP/IP with no host: OK warns and keeps the dialog.
         conn().RB_TCP.click();
@@ -66,30 +76,44 @@ TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyOnDialogTest,
-    ::testing::Values(KeyCase{"EnterOnConnectionOk", false, "BB_Connect", Qt::Key_Return,
+    ::testing::Values(KeyCase{"EnterOnConnectionOk", false, false, "BB_Connect", Qt::Key_Return,
                               Qt::NoModifier, true, "input host"},
-                      KeyCase{"KeypadEnterOnConnectionOk", false, "BB_Connect", Qt::Key_Enter,
-                              Qt::KeypadModifier, true, "input host"},
-                      KeyCase{"EnterOnConnectionCancel", false, "BB_Cancel", Qt::Key_Return,
+                      KeyCase{"KeypadEnterOnConnectionOk", false, false, "BB_Connect",
+                              Qt::Key_Enter, Qt::KeypadModifier, true, "input host"},
+                      KeyCase{"EnterOnConnectionCancel", false, false, "BB_Cancel", Qt::Key_Return,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeInConnectionHostField", false, "ED_host", Qt::Key_Escape,
+                      KeyCase{"EscapeInConnectionHostField", false, false, "ED_host",
+                              Qt::Key_Escape, Qt::NoModifier, false, nullptr},
+                      KeyCase{"EscapeOnConnectionOk", false, false, "BB_Connect", Qt::Key_Escape,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeOnConnectionOk", false, "BB_Connect", Qt::Key_Escape,
-                              Qt::NoModifier, false, nullptr},
-                      KeyCase{"AltOInPortFieldIsOk", false, "ED_TCP", Qt::Key_O, Qt::AltModifier,
-                              true, "input host"},
-                      KeyCase{"AltCInHostFieldIsCancel", false, "ED_host", Qt::Key_C,
+                      KeyCase{"AltOInPortFieldIsOk", false, false, "ED_TCP", Qt::Key_O,
+                              Qt::AltModifier, true, "input host"},
+                      KeyCase{"AltCInHostFieldIsCancel", false, false, "ED_host", Qt::Key_C,
                               Qt::AltModifier, false, nullptr},
-                      KeyCase{"EnterOnLoginOk", true, "BB_OK", Qt::Key_Return, Qt::NoModifier, true,
-                              "fill all"},
-                      KeyCase{"EnterOnLoginCancel", true, "BB_Cancel", Qt::Key_Return,
+                      KeyCase{"EnterOnLoginOk", false, true, "BB_OK", Qt::Key_Return,
+                              Qt::NoModifier, true, "fill all"},
+                      KeyCase{"EnterOnLoginCancel", false, true, "BB_Cancel", Qt::Key_Return,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeInLoginIdField", true, "ED_ID", Qt::Key_Escape, Qt::NoModifier,
-                              false, nullptr},
-                      KeyCase{"AltOInLoginIdFieldIsOk", true, "ED_ID", Qt::Key_O, Qt::AltModifier,
-                              true, "fill all"},
-                      KeyCase{"AltCInPasswordFieldIsCancel", true, "ED_Password", Qt::Key_C,
-                              Qt::AltModifier, false, nullptr}),
+                      KeyCase{"EscapeInLoginIdField", false, true, "ED_ID", Qt::Key_Escape,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"AltOInLoginIdFieldIsOk", false, true, "ED_ID", Qt::Key_O,
+                              Qt::AltModifier, true, "fill all"},
+                      KeyCase{"AltCInPasswordFieldIsCancel", false, true, "ED_Password", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr},
+                      KeyCase{"EnterInConnectionHostField", false, false, "ED_host", Qt::Key_Return,
+                              Qt::NoModifier, true, "input host"},
+                      KeyCase{"EnterInConnectionPortField", false, false, "ED_TCP", Qt::Key_Return,
+                              Qt::NoModifier, true, "input host"},
+                      KeyCase{"KoreanAltOInPortFieldIsOk", true, false, "ED_TCP", Qt::Key_O,
+                              Qt::AltModifier, true, "input host"},
+                      KeyCase{"KoreanAltCInHostFieldIsCancel", true, false, "ED_host", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr},
+                      KeyCase{"KoreanAltOInLoginIdFieldIsOk", true, true, "ED_ID", Qt::Key_O,
+                              Qt::AltModifier, true, "fill all"},
+                      KeyCase{"KoreanAltCInPasswordFieldIsCancel", true, true, "ED_Password",
+                              Qt::Key_C, Qt::AltModifier, false, nullptr},
+                      KeyCase{"KoreanEnterInConnectionHostField", true, false, "ED_host",
+                              Qt::Key_Return, Qt::NoModifier, true, "input host"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnect) {
