@@ -715,8 +715,11 @@ void keepFocusOnTheDefaultButton(Control* button) {
 }  // namespace
 
 void setAccelerator(QAbstractButton* button, char letter) {
-    auto* shortcut = button->findChild<QShortcut*>(QStringLiteral("accelerator"),
-                                                    Qt::FindDirectChildrenOnly);
+    auto* shortcut =
+        button->findChild<QShortcut*>(QStringLiteral("accelerator"), Qt::FindDirectChildrenOnly);
+    if (!shortcut && !letter) {
+        return;
+    }
     if (!shortcut) {
         shortcut = new QShortcut(button);
         shortcut->setObjectName(QStringLiteral("accelerator"));

@@ -223,8 +223,7 @@ TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndIsClosedAgain) {
     conn().ComPort.setPort(silent.slavePath());
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text,
-              "no equipment\nno gateway on " + silent.slavePath().toLocal8Bit());
+    EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(conn().visible());
     // No gateway: the port is closed and the main window offers Connect, not Disconnect.

@@ -426,6 +426,16 @@ TEST_F(LanguageTest, KeysAFileLeavesOutAreKoreanAndALineStillWins) {
     EXPECT_EQ(conn().RB_Serial.caption(), cp949("시리얼"));
     EXPECT_EQ(main().export1.caption(), cp949("내보내기..."));
     EXPECT_EQ(uiTexts().language, QByteArray("ko"));
+
+    // A file that names another language leaves the additions in their built-in English.
+    writeFile("Language = en\r\nNo = Nope\r\n");
+    WindowSet english;
+    F_zorv_config_main->show();
+    EXPECT_EQ(uiTexts().no, QByteArray("Nope"));
+    EXPECT_EQ(uiTexts().yes, QByteArray("Yes"));
+    EXPECT_EQ(F_zorv_config_main->Msg_Link_Lost,
+              languageText("Connection lost", Language::English));
+    EXPECT_EQ(F_Connection->RB_Serial.caption(), QByteArray("Serial"));
 }
 
 namespace {

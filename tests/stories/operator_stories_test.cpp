@@ -301,8 +301,7 @@ TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
     conn().ComPort.setPort(silent.slavePath());
     click(*connectionWindow, "BB_Connect");
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text,
-              "no equipment\nno gateway on " + silent.slavePath().toLocal8Bit());
+    EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     // The port is closed again: the main window offers Connect.
     EXPECT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
     QTcpServer closed;
@@ -462,7 +461,8 @@ TEST_F(OperatorStory, ImportTakesOnlyTheTickedRows) {
         saveScreenshot(*dialog, "import_table");
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
     });
-    QTest::keyClick(mainWindow.get(), Qt::Key_I, Qt::ControlModifier);
+    // Ctrl+I, as the menu's shortcut runs it.
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
     setRowChoiceService(nullptr);
     EXPECT_EQ(rows, (QStringList{"zorv-gw > file-id", "031 > 099"}));
     EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("file-id"));

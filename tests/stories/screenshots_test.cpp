@@ -190,6 +190,7 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     EXPECT_FALSE(main().L_Cover_Text.visible());
     shoot(*mainWindow, "cover-reading");
     ASSERT_TRUE(waitUntil([&] { return read; }, 60000));
+    shoot(*mainWindow, "main-window");
 
     QMenu menu;
     menu.addActions(mainWindow->actions());
