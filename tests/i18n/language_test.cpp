@@ -429,6 +429,7 @@ TEST_F(LanguageTest, KeysAFileLeavesOutAreKoreanAndALineStillWins) {
 
     // A file that names another language leaves the additions in their built-in English.
     writeFile("Language = en\r\nNo = Nope\r\n");
+    uiTexts() = UiTexts();  // as in a run of its own
     WindowSet english;
     F_zorv_config_main->show();
     EXPECT_EQ(uiTexts().no, QByteArray("Nope"));

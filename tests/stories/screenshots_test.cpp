@@ -43,18 +43,18 @@ public:
 private:
     void look() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || top == m_seen) {
+            if (!top->isVisible() || top->property("photographed").toBool()) {
                 continue;
             }
             if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                m_seen = box;
+                box->setProperty("photographed", true);
                 texts << box->text();
                 saveScreenshot(*box, next + m_suffix);
                 box->defaultButton()->click();
                 return;
             }
             if (top->objectName() == QLatin1String("RowChoice")) {
-                m_seen = top;
+                top->setProperty("photographed", true);
                 saveScreenshot(*top, next + m_suffix);
                 static_cast<QDialog*>(top)->reject();
                 return;
@@ -64,7 +64,6 @@ private:
 
     QString m_suffix;
     QTimer m_poll;
-    QWidget* m_seen = nullptr;
 };
 
 class ChosenFile : public FileDialogService {
