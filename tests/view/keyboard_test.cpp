@@ -1,14 +1,22 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "link/U_login.h"
 #include "platform/text_codec.h"
+#include "platform/ui_texts.h"
 #include "tests/support/find_widget.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "view/file_dialog_window.h"
 #include "view/form_window.h"
+#include "view/message_box_dialog.h"
 
 namespace {
 
@@ -193,4 +201,85 @@ TEST_F(KeyboardTest, ADevicePathTypedIntoThePortChooserIsThePort) {
     showWindow(connection);
     EXPECT_EQ(chooser->findText(QStringLiteral("stale")), -1);
     EXPECT_EQ(chooser->currentText(), QStringLiteral("/tmp/zorv-gateway-4711"));
+}
+
+namespace {
+
+// Presses keys in the first message box or dialog that opens, once it is on the screen.
+void inTheNextDialog(QObject* context, const std::function<void(QWidget*)>& act) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible()) {
+            poll->stop();
+            act(dialog);
+        }
+    });
+    poll->start(20);
+}
+
+}  // namespace
+
+// A question's buttons speak the language file's language and answer to Alt with their
+// English letter and to Escape, whatever they are called.
+TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
+    uiTexts().yes = cp949("예");
+    uiTexts().no = cp949("아니요");
+    uiTexts().ok = cp949("확인");
+    uiTexts().cancel = cp949("취소");
+    MessageBoxDialog real;
+    setMessageBoxService(&real);
+    struct Case {
+        MsgButtons buttons;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        MsgResult answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::YesNo, Qt::Key_Y, Qt::AltModifier, MsgResult::Yes},
+        {MsgButtons::YesNo, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+        {MsgButtons::YesNo, Qt::Key_Escape, Qt::NoModifier, MsgResult::No},
+        {MsgButtons::OkCancel, Qt::Key_C, Qt::AltModifier, MsgResult::Cancel},
+        {MsgButtons::OkCancel, Qt::Key_O, Qt::AltModifier, MsgResult::Ok},
+        {MsgButtons::OkCancel, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        QObject context;
+        QStringList captions;
+        inTheNextDialog(&context, [&](QWidget* box) {
+            for (auto* button : box->findChildren<QPushButton*>()) {
+                captions << button->text();
+            }
+            QTest::keyClick(box, Qt::Key(c.key), c.modifiers);
+        });
+        EXPECT_EQ(messageBox("question", "Confirm", MsgIcon::Question, c.buttons), c.answer)
+            << c.key;
+        EXPECT_TRUE(
+            captions.contains(QString::fromUtf8(c.buttons == MsgButtons::YesNo ? "예" : "취소")))
+            << captions.join(',').toStdString();
+    }
+    setMessageBoxService(&boxes);
+}
+
+// The file dialogs list configuration scripts and never the language file.
+TEST_F(KeyboardTest, TheFileDialogListsScriptsButNeverTheLanguageFile) {
+    TestDirectory here;
+    for (const char* name : {"gateway.cfg", "notes.txt"}) {
+        QFile file(here.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileDialogWindow files;
+    QObject context;
+    QStringList listed;
+    inTheNextDialog(&context, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        waitUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; });
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_TRUE(files.choose(FileDialogMode::Open, "Import", QString()).isEmpty());
+    EXPECT_EQ(listed, QStringList{QStringLiteral("gateway.cfg")});
 }
