@@ -212,7 +212,17 @@ void inTheNextDialog(QObject* context, const std::function<void(QWidget*)>& act)
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog && dialog->isVisible()) {
             poll->stop();
-            act(dialog);
+            // Active, as the desktop makes a new dialog, so that its shortcuts work.
+            QApplication::setActiveWindow(dialog);
+            if (QTest::qWaitForWindowActive(dialog)) {
+                act(dialog);
+            }
+            // A key that did nothing fails the test instead of leaving the dialog open; an
+            // accelerator clicks its button a moment later.
+            if (!waitUntil([dialog] { return !dialog->isVisible(); }, 2000)) {
+                ADD_FAILURE() << "the dialog is still open";
+                static_cast<QDialog*>(dialog)->reject();
+            }
         }
     });
     poll->start(20);
@@ -250,7 +260,8 @@ TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
             for (auto* button : box->findChildren<QPushButton*>()) {
                 captions << button->text();
             }
-            QTest::keyClick(box, Qt::Key(c.key), c.modifiers);
+            QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
         });
         EXPECT_EQ(messageBox("question", "Confirm", MsgIcon::Question, c.buttons), c.answer)
             << c.key;
