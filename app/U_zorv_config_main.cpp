@@ -3,6 +3,7 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "platform/message_box.h"
+#include "writer/script_writer.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
 
@@ -62,7 +63,7 @@ void TF_zorv_config_main::FormClose() {
 }
 
 void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
-    CanClose = confirmed(Msg_Close_Program, MsgButtons::YesNo);
+    CanClose = confirmed(withUnsavedNote(Msg_Close_Program), MsgButtons::YesNo);
     if (CanClose && F_Connection->ComPort.connected()) {
         F_Connection->SendGetData("end-zorv-setup\r");
     }
@@ -80,14 +81,16 @@ void TF_zorv_config_main::BB_ConnectClick() {
     c.Pattern_Count = 0;
     c.show();
     P_main.show();
+    L_Last_Read.hide();
     c.Status_Mode = false;
     c.Status_Follow_Up = false;
 }
 
 void TF_zorv_config_main::BB_DisconnectClick() {
-    if (!confirmed(Msg_End_Connection, MsgButtons::OkCancel)) {
+    if (!confirmed(withUnsavedNote(Msg_End_Connection), MsgButtons::OkCancel)) {
         return;
     }
+    forgetPages();
     TF_Connection& c = *F_Connection;
     if (c.Link_Type == TF_Connection::LinkSerial) {
         c.SendGetData("end-zorv-setup\r");
@@ -98,9 +101,10 @@ void TF_zorv_config_main::BB_DisconnectClick() {
 }
 
 void TF_zorv_config_main::BB_RestartClick() {
-    if (!confirmed(Msg_Restart, MsgButtons::YesNo)) {
+    if (!confirmed(withUnsavedNote(Msg_Restart), MsgButtons::YesNo)) {
         return;
     }
+    forgetPages();
     TF_Connection& c = *F_Connection;
     c.Status_Mode = false;
     c.SendGetData("reboot-system\r");
@@ -114,6 +118,7 @@ void TF_zorv_config_main::BB_RestartClick() {
     BB_Connect.setEnabled(false);
     BB_Exit.setEnabled(false);
     Timer_gauge.start();
+    showRestartWait();
 }
 
 void TF_zorv_config_main::BB_ExitClick() {
@@ -126,9 +131,24 @@ void TF_zorv_config_main::Timer_gaugeTimer() {
     if (Gauge_Ticks >= 100) {
         Timer_gauge.stop();
     }
+    showRestartWait();
+}
+
+void TF_zorv_config_main::showRestartWait() {
+    if (!P_State.visible()) {
+        return;
+    }
+    const qint64 left = Timer1.interval() - qint64(Gauge_Ticks) * Timer_gauge.interval();
+    const qint64 seconds = qMax<qint64>(0, (left + 999) / 1000);
+    L_Restart_Wait.setCaption(
+        QByteArray(Msg_Restarting).replace("%1", QByteArray::number(seconds)));
+    L_Restart_Wait.show();
+    L_Cover_Text.hide();
 }
 
 void TF_zorv_config_main::Timer1Timer() {
+    L_Restart_Wait.hide();
+    L_Cover_Text.show();
     P_State.hide();
     Timer1.stop();
     BB_Connect.setEnabled(true);
@@ -157,4 +177,55 @@ void TF_zorv_config_main::T_State_InfoTimer() {
     F_Connection->Status_Mode = true;
     F_Connection->Status_Follow_Up = true;
     F_Connection->SendGetData("get-wan-status\r");
+}
+
+void TF_zorv_config_main::watchConnection() {
+    TF_Connection& c = *F_Connection;
+    connect(&c, &TF_Connection::readFinished, this, [this] {
+        rememberPages();
+        m_lastReadTime = QDateTime::currentDateTime();
+    });
+    connect(&c, &TF_Connection::saveFinished, this, [this] { rememberPages(); });
+    connect(&c, &TF_Connection::linkLost, this, [this] { linkWentAway(); });
+    connect(&c, &TF_Connection::gatewaySilent, this, [this] { linkWentAway(); });
+    // The cover says what it waits for: while a read runs, only that.
+    connect(&L_Read_Progress, &Control::changed, this, [this](Control::Aspect aspect) {
+        if (aspect == Control::Aspect::Visible) {
+            L_Cover_Text.setVisible(!L_Read_Progress.visible() && !L_Restart_Wait.visible());
+            if (L_Read_Progress.visible()) {
+                forgetPages();
+                L_Last_Read.hide();
+            }
+        }
+    });
+}
+
+void TF_zorv_config_main::rememberPages() {
+    m_lastReadScript = configurationScript(*this);
+}
+
+void TF_zorv_config_main::forgetPages() {
+    m_lastReadScript.clear();
+}
+
+bool TF_zorv_config_main::hasUnsavedEdits() const {
+    return !m_lastReadScript.isEmpty() && configurationScript(*this) != m_lastReadScript;
+}
+
+QByteArray TF_zorv_config_main::withUnsavedNote(const QByteArray& question) const {
+    return hasUnsavedEdits() ? Msg_Unsaved_Changes + "\n" + question : question;
+}
+
+// A link that went away (or a gateway gone silent on a closed link) leaves the pages as they
+// were read: they say so, with the time of that read, until the next read.
+void TF_zorv_config_main::linkWentAway() {
+    const TF_Connection& c = *F_Connection;
+    const bool open = c.ComPort.connected() || c.ClientSocket.active();
+    if (open || P_main.visible() || !m_lastReadTime.isValid()) {
+        return;
+    }
+    L_Last_Read.setCaption(
+        QByteArray(Msg_Last_Read)
+            .replace("%1", m_lastReadTime.toString(QStringLiteral("HH:mm:ss")).toLatin1()));
+    L_Last_Read.show();
 }

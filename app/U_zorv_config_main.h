@@ -3,6 +3,8 @@
 #include "platform/controls.h"
 #include "platform/timer.h"
 
+#include <QDateTime>
+
 // The main window: banner, settings pages, button bar, cover panel and timers. Its input
 // controls are the settings model; the pages are built in settings/, the commands here.
 class TF_zorv_config_main : public Form {
@@ -169,6 +171,11 @@ public:
     Gauge Gauge1{&P_State, "Gauge1"};
     // Which request of the read is running, while the cover waits for it.
     Label L_Read_Progress{&P_main, "L_Read_Progress"};
+    // What the cover waits for: a connection, or the end of the restart.
+    Label L_Cover_Text{&P_main, "L_Cover_Text"};
+    Label L_Restart_Wait{&P_main, "L_Restart_Wait"};
+    // Over the banner after a lost link: the pages show the last read, of that time.
+    Label L_Last_Read{&Panel1, "L_Last_Read"};
 
     MenuItem debug1{this, "debug1", kDebugShortcut};
     // Configuration script files in and out, on the window's context menu.
@@ -186,32 +193,43 @@ public:
         Msg_No_Host, Msg_Fill_All, Msg_Bad_Login, Msg_Setup_PPPoE, Msg_Setup_VoIP,
         Msg_Setup_Static_IP, Msg_Save_Complete, Msg_Restart_To_Apply, Msg_Setup_DNS, Msg_Setup_PSTN;
 
-    // Texts of the utility's own safeguards, in English until the language file gives them.
-    // %1 is a field's name, or the step of the read and %2 the number of steps.
-    QByteArray Msg_Link_Lost =
-        "The connection to the gateway was lost. Changes that were not saved were not written.";
-    QByteArray Msg_Gateway_Silent =
-        "The gateway stopped answering. Check the link, or press Disconnect.";
-    QByteArray Msg_Save_Doubtful =
-        "The gateway answered the configuration with:%1It may not have taken it: connect again "
-        "to read what it holds.";
-    QByteArray Msg_Import_Mask_Kept =
-        "Line %1 gives <secret>, a mask, for the %2: the window keeps the one it has.";
-    QByteArray Msg_Import_Mask_Refused = "(<secret> is a mask, and there is no password to keep)";
-    QByteArray Msg_Import_More_Lines = "... and %1 more lines.";
-    QByteArray Msg_Save_Unknown =
-        "The connection to the gateway was lost after the whole configuration was sent: whether "
-        "the gateway saved it is unknown. Connect again to read what it holds.";
-    QByteArray Msg_Read_Progress = "Reading the gateway's settings: %1 of %2";
-    QByteArray Msg_Bad_Value = "%1: the value cannot contain blanks or control characters.";
-    QByteArray Msg_Bad_Port = "%1: a port is a number from 1 to 65535.";
-    QByteArray Msg_Bad_Address = "%1: an address is four numbers from 0 to 255.";
-    QByteArray Msg_Missing_Value = "%1: a value is needed here.";
-    QByteArray Msg_Read_First = "Connect and log in first: the gateway's settings are not read.";
-    QByteArray Msg_Import_Changes = "These settings changed; Save sends them to the gateway:";
-    QByteArray Msg_Import_Same = "The file holds the settings the window already has.";
-    QByteArray Msg_Import_Refused =
-        "Nothing was changed: no setting takes these lines of the file:";
+    // Texts of the utility's own additions: in English as built, in Korean once the language
+    // file has been read (its lines still win). The language table says what %1 and %2 are.
+    QByteArray Msg_Link_Lost = builtInText("Connection lost");
+    QByteArray Msg_Gateway_Silent = builtInText("Gateway not answering");
+    QByteArray Msg_Read_Progress = builtInText("Reading settings");
+    QByteArray Msg_Bad_Value = builtInText("Value with blanks");
+    QByteArray Msg_Bad_Port = builtInText("Port out of range");
+    QByteArray Msg_Bad_Address = builtInText("Address out of range");
+    QByteArray Msg_Missing_Value = builtInText("Value needed");
+    QByteArray Msg_Read_First = builtInText("Read first");
+    QByteArray Msg_Import_Changes = builtInText("Imported changes");
+    QByteArray Msg_Import_Same = builtInText("Imported nothing new");
+    QByteArray Msg_Import_Refused = builtInText("Import refused");
+    QByteArray Msg_Host_Not_Found = builtInText("Host not found");
+    QByteArray Msg_Host_Refused = builtInText("Connection refused");
+    QByteArray Msg_Host_Silent = builtInText("No answer");
+    QByteArray Msg_Serial_Missing = builtInText("Serial device missing");
+    QByteArray Msg_Serial_Denied = builtInText("Serial permission denied");
+    QByteArray Msg_Serial_Failed = builtInText("Serial device failed");
+    QByteArray Msg_No_Gateway_Serial = builtInText("No gateway on serial line");
+    QByteArray Msg_Restarting = builtInText("Restarting");
+    QByteArray Msg_Unsaved_Changes = builtInText("Unsaved changes");
+    QByteArray Msg_Last_Read = builtInText("Last read");
+    QByteArray Msg_Exported = builtInText("Exported");
+    QByteArray Msg_Language_File_Chosen = builtInText("Language file chosen");
+    QByteArray Msg_Import_Title = builtInText("Import title");
+    QByteArray Msg_Setting = builtInText("Setting");
+    QByteArray Msg_In_Window = builtInText("In the window");
+    QByteArray Msg_In_File = builtInText("In the file");
+    QByteArray Msg_Empty_Value = builtInText("Empty value");
+    QByteArray Msg_On = builtInText("On");
+    QByteArray Msg_Off = builtInText("Off");
+    QByteArray Msg_Save_Doubtful = builtInText("Save doubtful");
+    QByteArray Msg_Save_Unknown = builtInText("Save outcome unknown");
+    QByteArray Msg_Import_Mask_Kept = builtInText("Imported mask kept");
+    QByteArray Msg_Import_Mask_Refused = builtInText("Imported mask refused");
+    QByteArray Msg_Import_More_Lines = builtInText("Imported more lines");
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;  // Ctrl+Del
     static constexpr int kExportShortcut = 0x4000 | 'E';  // Ctrl+E
@@ -230,6 +248,8 @@ public:
     void BB_ExitClick();
     void Timer1Timer();
     void Timer_gaugeTimer();
+    // The seconds the restart wait has left, on the cover.
+    void showRestartWait();
     void debug1Click();
     void export1Click();
     void import1Click();
@@ -259,6 +279,8 @@ public:
 
     // The language file.
     void Language_Convert();
+    // The English text of a key of the language table.
+    static QByteArray builtInText(const char* key);
     int get_Configuration_Equals(const QByteArray& line);
 
     // Selects the PC page's modes in the order DHCP, PPPoE, fixed IP, as every rule and the
@@ -269,7 +291,23 @@ public:
     void SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow, const CellRect& Rect,
                                       bool selected);
 
+    // Follows the connection's reads, saves and lost links: what the pages hold against what
+    // was last read or saved, and whether they are out of date.
+    void watchConnection();
+    // Whether the pages differ from what was last read from or saved to the gateway.
+    bool hasUnsavedEdits() const;
+
 private:
+    // A question that first says so when the pages hold unsaved edits.
+    QByteArray withUnsavedNote(const QByteArray& question) const;
+    void rememberPages();
+    void forgetPages();
+    void linkWentAway();
+
+    // The configuration script of the pages as last read or saved; empty when nothing is.
+    QList<QByteArray> m_lastReadScript;
+    QDateTime m_lastReadTime;
+
     // Built in settings/: places, captions and start states of the frame and every page,
     // and the binding of the rules to their controls.
     void buildFrame();

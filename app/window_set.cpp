@@ -4,6 +4,7 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "link/U_login.h"
+#include "platform/ui_texts.h"
 
 WindowSet::WindowSet() {
     m_main = std::make_unique<TF_zorv_config_main>();
@@ -14,6 +15,7 @@ WindowSet::WindowSet() {
     F_Debug = m_debug.get();
     m_login = std::make_unique<TF_Login>();
     F_Login = m_login.get();
+    m_main->watchConnection();
 }
 
 WindowSet::~WindowSet() {
@@ -26,6 +28,8 @@ WindowSet::~WindowSet() {
     F_Connection = nullptr;
     m_main.reset();
     F_zorv_config_main = nullptr;
+    // The next set starts with the built-in texts, as this one did.
+    uiTexts() = UiTexts();
 }
 
 QList<Form*> WindowSet::forms() const {

@@ -26,13 +26,13 @@
 #include "cli/output_paths.h"
 #include "cli/script_merge.h"
 #include "cli/session_log.h"
-#include "cli/setting_names.h"
 #include "platform/output_file.h"
 #include "writer/save_checks.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
 #include "writer/script_secrets.h"
 #include "writer/script_writer.h"
+#include "writer/setting_names.h"
 #include "writer/unified_diff.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "cli/options.h"
-#include "cli/setting_names.h"
+#include "writer/setting_names.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "cli/setting_names.h"
 #include "cli/setting_suggestions.h"
 #include "link/login_words.h"
+#include "writer/setting_names.h"
 
 namespace {
 

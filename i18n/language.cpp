@@ -10,6 +10,7 @@
 
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_table.h"
+#include "i18n/language_texts.h"
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
@@ -105,6 +106,18 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
     return lines;
 }
 
+// The value of the file's last "Language" line; empty when it has none.
+QByteArray languageOf(const QByteArray& text) {
+    QByteArray language;
+    for (const QByteArray& line : splitLines(text)) {
+        const int p = F_zorv_config_main->get_Configuration_Equals(line);
+        if (p > 0 && trimControlBytes(line.left(p - 2)) == "Language") {
+            language = trimControlBytes(line.mid(p - 1));
+        }
+    }
+    return language;
+}
+
 }  // namespace
 
 int TF_zorv_config_main::get_Configuration_Equals(const QByteArray& line) {
@@ -126,7 +139,14 @@ void TF_zorv_config_main::Language_Convert() {
     if (!nameTaken(path)) {
         writeDefaultFile(path);
     }
-    applyLanguageText(asCp949(readLanguageFile(path)));
+    const QByteArray text = asCp949(readLanguageFile(path));
+    // The utility's additions speak the file's language: Korean unless the file names
+    // another one, when they keep their built-in English.
+    const QByteArray language = languageOf(text);
+    if (language.isEmpty() || language == "ko") {
+        applyKoreanDefaults();
+    }
+    applyLanguageText(text);
 }
 
 void applyLanguageText(const QByteArray& text) {
@@ -141,7 +161,7 @@ void applyLanguageText(const QByteArray& text) {
         }
         for (const LanguageKey& entry : keys) {
             if (key == entry.key) {
-                for (const LanguageTarget& target : entry.targets) {
+                for (const LanguageTarget& target : entry.targets + entry.addedTargets) {
                     target.assign(value);
                 }
                 break;

@@ -1,9 +1,12 @@
 #include "i18n/language_table.h"
 
 #include "app/U_zorv_config_main.h"
+#include "i18n/language_texts.h"
 #include "link/U_connection.h"
+#include "link/U_debug.h"
 #include "link/U_login.h"
 #include "platform/text_codec.h"
+#include "platform/ui_texts.h"
 
 void LanguageTarget::assign(const QByteArray& value) const {
     if (caption) {
@@ -38,9 +41,11 @@ QList<LanguageKey> languageKeys() {
     TF_zorv_config_main& m = *F_zorv_config_main;
     TF_Connection& c = *F_Connection;
     TF_Login& l = *F_Login;
+    TF_Debug& d = *F_Debug;
+    UiTexts& ui = uiTexts();
     return {
-        {"OK", {cap(c.BB_Connect), cap(l.BB_OK)}},
-        {"Cancel", {cap(c.BB_Cancel), cap(l.BB_Cancel)}},
+        {"OK", {cap(c.BB_Connect), cap(l.BB_OK)}, {msg(ui.ok)}},
+        {"Cancel", {cap(c.BB_Cancel), cap(l.BB_Cancel)}, {msg(ui.cancel)}},
         {"Connect", {cap(m.BB_Connect)}},
         {"Disconnect", {cap(m.BB_Disconnect)}},
         {"Save", {cap(m.BB_Save)}},
@@ -119,7 +124,35 @@ QList<LanguageKey> languageKeys() {
         {"Please setup static IP contents", {msg(m.Msg_Setup_Static_IP)}},
         {"Please fill out all contents", {msg(m.Msg_Fill_All)}},
         {"Please setup PSTN contents", {msg(m.Msg_Setup_PSTN)}},
-        // The utility's own safeguards; the default file leaves them in English.
+        // The utility's own additions; the default file does not list them.
+        {"Yes", {msg(ui.yes)}},
+        {"No", {msg(ui.no)}},
+        {"Main window title", {cap(m)}},
+        {"Connect window title", {cap(c)}},
+        {"Login window title", {cap(l)}},
+        {"Debug window title", {cap(d)}},
+        {"Serial", {cap(c.RB_Serial)}},
+        {"TCP/IP", {cap(c.RB_TCP)}},
+        {"Cover text", {cap(m.L_Cover_Text)}},
+        {"Export", {cap(m.export1)}},
+        {"Import", {cap(m.import1)}},
+        {"Clear", {cap(d.Button1)}},
+        {"Show argv", {cap(d.Button3)}},
+        {"Maker division", {cap(m.L_Maker_address_1)}},
+        {"Maker support", {cap(m.L_Maker_address_2)}},
+        {"Error", {msg(ui.error)}},
+        {"Warning", {msg(ui.warning)}},
+        {"Confirm", {msg(ui.confirm)}},
+        {"Information", {msg(ui.information)}},
+        {"Host not found", {msg(m.Msg_Host_Not_Found)}},
+        {"Connection refused", {msg(m.Msg_Host_Refused)}},
+        {"No answer", {msg(m.Msg_Host_Silent)}},
+        {"Serial device missing", {msg(m.Msg_Serial_Missing)}},
+        {"Serial permission denied", {msg(m.Msg_Serial_Denied)}},
+        {"Serial device failed", {msg(m.Msg_Serial_Failed)}},
+        {"No gateway on serial line", {msg(m.Msg_No_Gateway_Serial)}},
+        {"Reading settings", {msg(m.Msg_Read_Progress)}},
+        {"Restarting", {msg(m.Msg_Restarting)}},
         {"Connection lost", {msg(m.Msg_Link_Lost)}},
         {"Gateway not answering", {msg(m.Msg_Gateway_Silent)}},
         {"Save doubtful", {msg(m.Msg_Save_Doubtful)}},
@@ -127,130 +160,48 @@ QList<LanguageKey> languageKeys() {
         {"Imported mask kept", {msg(m.Msg_Import_Mask_Kept)}},
         {"Imported mask refused", {msg(m.Msg_Import_Mask_Refused)}},
         {"Imported more lines", {msg(m.Msg_Import_More_Lines)}},
-        {"Reading settings", {msg(m.Msg_Read_Progress)}},
+        {"Unsaved changes", {msg(m.Msg_Unsaved_Changes)}},
+        {"Last read", {msg(m.Msg_Last_Read)}},
         {"Value with blanks", {msg(m.Msg_Bad_Value)}},
         {"Port out of range", {msg(m.Msg_Bad_Port)}},
         {"Address out of range", {msg(m.Msg_Bad_Address)}},
         {"Value needed", {msg(m.Msg_Missing_Value)}},
-        {"Export", {cap(m.export1)}},
-        {"Import", {cap(m.import1)}},
         {"Read first", {msg(m.Msg_Read_First)}},
+        {"Exported", {msg(m.Msg_Exported)}},
+        {"Language file chosen", {msg(m.Msg_Language_File_Chosen)}},
+        {"Script files", {msg(ui.scriptFiles)}},
+        {"Import title", {msg(m.Msg_Import_Title)}},
         {"Imported changes", {msg(m.Msg_Import_Changes)}},
         {"Imported nothing new", {msg(m.Msg_Import_Same)}},
         {"Import refused", {msg(m.Msg_Import_Refused)}},
+        {"Setting", {msg(m.Msg_Setting)}},
+        {"In the window", {msg(m.Msg_In_Window)}},
+        {"In the file", {msg(m.Msg_In_File)}},
+        {"Empty value", {msg(m.Msg_Empty_Value)}},
+        {"On", {msg(m.Msg_On)}},
+        {"Off", {msg(m.Msg_Off)}},
+        {"Language", {msg(ui.language)}},
     };
 }
 
-QList<QByteArray> defaultLanguageFile() {
-    static const char* const lines[] = {
-        "# Button",
-        "OK = 확인",
-        "Cancel = 취소",
-        "Connect = 접속",
-        "Disconnect = 끊기",
-        "Save = 저장",
-        "Restart = 재시작",
-        "Exit = 종료",
-        "",
-        "# connect",
-        "Port = 포트",
-        "Host = 호스트",
-        "TCP port = TCP 포트",
-        "",
-        "# login",
-        "Login ID = 로그인명",
-        "Password = 비밀번호",
-        "",
-        "# Main menu TAB",
-        "LAN = WAN",
-        "PSTN = PSTN",
-        "PC = PC",
-        "VoIP = VoIP",
-        "Service = 서비스",
-        "Auto Upgrade = 자동 업그레이드",
-        "Status Information = 상태정보",
-        "About = 정보",
-        "",
-        "# WAN",
-        "Network type = 네트워크 선택",
-        "Dynamic IP address using PPPoE = PPPoE를 사용하는 동적 IP주소",
-        "Dynamic IP address using DHCP = DHCP를 사용하는 동적 IP주소",
-        "Fixed IP address = 고정 IP 주소",
-        "IP address = IP 주소",
-        "Netmask = 네트워크 마스크",
-        "Default router = 디폴트라우터",
-        "Primary DNS server = 도메인 네임 서버",
-        "QoS = QoS (음성 우선 설정)",
-        "",
-        "# PSTN",
-        "Login name = 로그인명",
-        "Dialing = 전화번호",
-        "Service type = 서비스 선택",
-        "All-up = All-up",
-        "Dial-up = Dial-up",
-        "Local PC is attached via LAN = LAN을 통한 공유기능",
-        "",
-        "# PC",
-        "DHCP = DHCP 방식",
-        "PPPoE = PPPoE 방식",
-        "Fixed IP = 고정 IP 방식",
-        "",
-        "# VoIP",
-        "Gatekeeper = 게이트키퍼(GK)설정",
-        "H323_ID = H323 ID",
-        "Primary GK IP = 기본 GK",
-        "Secondary GK IP = 보조 GK",
-        "Area number = 지역번호",
-        "VoIP phone number = VoIP 전화번호 설정",
-        "Type = 타잎",
-        "Phone number = 전화번호",
-        "VoIP Protocol = VoIP 프로토콜",
-        "primary-call-agent = 기본 call-agent",
-        "secondary-call-agent = 보조 call-agent",
-        "sip-username = SIP 사용자",
-        "sip-password = SIP 비밀번호",
-        "sip-primary-server = SIP 기본 서버",
-        "sip-secondary-server = SIP 보조 서버",
-        "",
-        "# Service",
-        "Service port = 서비스 및 포트 설정",
-        "",
-        "# Auto-upgrade",
-        "Automatic upgrade of system software = VANT 소프트웨어 자동 업그레이드 설정",
-        "Automatic upgrade = 자동업그레이드 기능",
-        "Server URL = 서버 URL",
-        "Automatic rebooting after loading = 업그레이드 완료 후 자동 재시작",
-        "Optional = 선택",
-        "",
-        "# About",
-        "Software information = 소프트웨어 정보",
-        "Model = 모델명 :",
-        "VANT software version = VANT 소프트웨어 버전 :",
-        "Zorv setup software version = Zorv setup 소프트웨어 버전 :",
-        "",
-        "# messagebox",
-        "Do you want to end connection? = 접속을 종료 하시겠습니까?",
-        "Would you like to restart? = 재시작 하시겠습니까?",
-        "Would you like to close this program? = 프로그램을 종료 하시겠습니까?",
-        "Can not connect in equipment = 장비에 접속 할 수 없습니다.",
-        "Input the name of host = 호스트명을 입력 해 주세요.",
-        "Can not connect to host = 호스트에 연결 할 수 없습니다.",
-        "Id or password is not correct = 아이디 또는 비밀번호가 다릅니다.",
-        "Save was complete = 저장이 완료되었습니다.",
-        // clang-format off
-        "Please restart, if you want to apply to a modification = 수정된 사항을 적용하시려면 재시작 하십시오.",
-        // clang-format on
-        "Please setup DNS contents = 도메인 네임서버 항목을 설정 하십시오.",
-        "Please setup VoIP contents = VoIP 항목을 설정 하십시오.",
-        "Please setup PPPoE contents = PPPoE 항목을 설정 하십시오.",
-        "Please setup static IP contents = 고정 IP 항목을 설정 하십시오.",
-        "Please fill out all contents = 항목을 모두 입력 하십시오.",
-        "Please setup PSTN contents = PSTN 항목을 설정 하십시오.",
-        "",
-    };
-    QList<QByteArray> out;
-    for (const char* line : lines) {
-        out.append(cp949(line));
+void applyKoreanDefaults() {
+    for (const LanguageKey& entry : languageKeys()) {
+        const QByteArray korean = languageText(entry.key, Language::Korean);
+        bool listed = false;
+        for (const LanguageText& text : languageTexts()) {
+            listed = listed || (text.inDefaultFile && QByteArray(text.key) == entry.key);
+        }
+        for (const LanguageTarget& target : entry.addedTargets) {
+            target.assign(korean);
+        }
+        if (!listed) {
+            for (const LanguageTarget& target : entry.targets) {
+                target.assign(korean);
+            }
+        }
     }
-    return out;
+}
+
+QByteArray TF_zorv_config_main::builtInText(const char* key) {
+    return languageText(key, Language::English);
 }

@@ -26,6 +26,8 @@ TF_Login::TF_Login() : Form("F_Login") {
     BB_OK.setCaption("&Ok");
     BB_Cancel.setBounds(103, 70, 69, 25);
     BB_Cancel.setCaption("&Cancel");
+    BB_OK.setAccelerator('O');
+    BB_Cancel.setAccelerator('C');
 
     ED_Password.OnKeyPress = [this](char& key) { ED_PasswordKeyPress(key); };
     BB_OK.OnClick = [this] { BB_OKClick(); };

@@ -6,6 +6,7 @@
 #include "link/U_login.h"
 #include "link/connection_memory.h"
 #include "platform/event_pump.h"
+#include "platform/link_error.h"
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 #include "platform/tick_counter.h"
@@ -43,6 +44,40 @@ std::optional<int> tcpPortOf(const QByteArray& text) {
         }
     }
     return port >= 1 ? std::optional<int>(port) : std::nullopt;
+}
+
+// A message text with its place holders filled.
+QByteArray filled(QByteArray text, const QByteArray& first, const QByteArray& second = {}) {
+    return text.replace("%1", first).replace("%2", second);
+}
+
+// Why a serial port did not open, in words the operator can act on.
+QByteArray serialOpenFailure(const TF_zorv_config_main& m, const SerialPort& port) {
+    switch (port.lastOpenFailure()) {
+        case SerialPort::OpenFailure::Missing:
+            return filled(m.Msg_Serial_Missing, port.port());
+        case SerialPort::OpenFailure::Denied:
+            return filled(m.Msg_Serial_Denied, port.port());
+        case SerialPort::OpenFailure::None:
+        case SerialPort::OpenFailure::Other:
+            break;
+    }
+    return filled(m.Msg_Serial_Failed, port.port(), port.lastOpenError());
+}
+
+// Why a TCP connect did not come about: the window's message, then the cause and what to do.
+QByteArray tcpConnectFailure(const TF_zorv_config_main& m, const ClientSocket& socket,
+                             bool waitedOut) {
+    const QByteArray host = socket.address();
+    QByteArray cause;
+    if (waitedOut) {
+        cause = filled(m.Msg_Host_Silent, host, QByteArray::number(kConnectWaitMs / 1000));
+    } else if (socket.lastFailure() == ClientSocket::Failure::HostNotFound) {
+        cause = filled(m.Msg_Host_Not_Found, host);
+    } else if (socket.lastFailure() == ClientSocket::Failure::Refused) {
+        cause = filled(m.Msg_Host_Refused, host, QByteArray::number(socket.port()));
+    }
+    return cause.isEmpty() ? m.Msg_No_Host : m.Msg_No_Host + "\n" + cause;
 }
 
 const char* const kLinkKey = "connection/link";
@@ -107,7 +142,8 @@ void TF_Connection::buildDialog() {
     RB_Serial.setChecked(true);
     L_port.setBounds(103, 23, 19, 13);
     L_port.setCaption("Port");
-    CB_Serial.setBounds(151, 18, 60, 21);
+    // Wide enough for a device path typed in.
+    CB_Serial.setBounds(151, 18, 142, 21);
     // A device the system does not list (a pseudo terminal) can be typed in.
     CB_Serial.setEditable(true);
     CB_Serial.setText(ComPort.port());
@@ -136,6 +172,8 @@ void TF_Connection::buildDialog() {
     BB_Connect.setCaption("&OK");
     BB_Cancel.setBounds(234, 8, 75, 25);
     BB_Cancel.setCaption("&Cancel");
+    BB_Connect.setAccelerator('O');
+    BB_Cancel.setAccelerator('C');
 
     RB_Serial.OnClick = [this] { RB_SerialClick(); };
     RB_TCP.OnClick = [this] { RB_TCPClick(); };
@@ -143,6 +181,8 @@ void TF_Connection::buildDialog() {
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Cancel.OnClick = [this] { BB_CancelClick(); };
     setCancelButton(&BB_Cancel);
+    // Enter in any field opens the link.
+    setDefaultButtons({&BB_Connect});
     // The system is asked for its ports when the dialog shows (not before: the scan is slow),
     // so an adapter plugged in since the last show is listed.
     OnShow = [this] {
@@ -189,24 +229,35 @@ void TF_Connection::CB_SerialChange() {
 void TF_Connection::BB_ConnectClick() {
     TF_zorv_config_main& m = *F_zorv_config_main;
     if (RB_Serial.checked()) {
-        ComPort.open();
+        try {
+            ComPort.open();
+        } catch (const SerialError&) {
+            messageBox(serialOpenFailure(m, ComPort), "Error", MsgIcon::Error);
+            return;
+        }
         Link_Type = LinkSerial;
         if (Comport_Connected()) {
             rememberConnection(*this);
             close();
             F_Login->show();
         } else {
-            messageBox(m.Msg_No_Equipment, "Error", MsgIcon::Error);
+            // No gateway: the port is of no use open, and the main window shows Connect again.
+            ComPort.close();
+            messageBox(m.Msg_No_Equipment + "\n" + filled(m.Msg_No_Gateway_Serial, ComPort.port()),
+                       "Error", MsgIcon::Error);
         }
         return;
     }
     if (!RB_TCP.checked()) {
         return;
     }
-    // A port text that is no TCP port is refused like an empty field.
-    const std::optional<int> port = tcpPortOf(ED_TCP.text());
-    if (ED_host.text().isEmpty() || !port) {
+    if (ED_host.text().isEmpty() || ED_TCP.text().isEmpty()) {
         messageBox(m.Msg_Input_Host, "Warning", MsgIcon::Warning);
+        return;
+    }
+    const std::optional<int> port = tcpPortOf(ED_TCP.text());
+    if (!port) {
+        messageBox(filled(m.Msg_Bad_Port, L_TCP_port.caption()), "Warning", MsgIcon::Warning);
         return;
     }
     Link_Type = LinkTcp;
@@ -228,9 +279,13 @@ void TF_Connection::BB_ConnectClick() {
         rememberConnection(*this);
         close();
         F_Login->show();
-    } else {
-        messageBox(m.Msg_No_Host, "Error", MsgIcon::Error);
+        return;
     }
+    // An attempt that did not end within the wait is given up, so that it cannot open a link
+    // behind the operator's back.
+    const bool waitedOut = ClientSocket.connecting();
+    ClientSocket.close();
+    messageBox(tcpConnectFailure(m, ClientSocket, waitedOut), "Error", MsgIcon::Error);
 }
 
 void TF_Connection::BB_CancelClick() {

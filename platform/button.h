@@ -13,5 +13,13 @@ public:
     // button can be pressed.
     void click();
 
+    // The letter Alt presses the button with, whatever its caption says (a translated
+    // caption carries no underlined letter); 0 for none.
+    char accelerator() const { return m_accelerator; }
+    void setAccelerator(char letter) { assign(m_accelerator, letter, Aspect::Options); }
+
     std::function<void()> OnClick;
+
+private:
+    char m_accelerator = 0;
 };

@@ -93,6 +93,7 @@ void ClientSocket::open() {
     }
     m_socket.abort();
     m_connecting = true;
+    m_lastFailure = Failure::None;
     const bool address = isDottedIpv4(m_address);
     if ((!address && !isHostName(m_address)) || m_port < 1 || m_port > 65535) {
         // Reported later, as an asynchronous connect reports its failure.
@@ -187,6 +188,12 @@ void ClientSocket::disconnected() {
 
 void ClientSocket::failed(int code, const QByteArray& text) {
     m_connecting = false;
+    m_lastFailure =
+        code == kHostNotFound ||
+                code == kSocketErrorBase + int(QAbstractSocket::HostNotFoundError)
+            ? Failure::HostNotFound
+        : code == kSocketErrorBase + int(QAbstractSocket::ConnectionRefusedError) ? Failure::Refused
+                                                                                  : Failure::Other;
     dispatch([&] {
         int c = code;
         if (OnError) {

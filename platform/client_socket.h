@@ -33,6 +33,9 @@ public:
     bool active() const { return m_active; }
     // From open() until the connect event or the error event of that attempt.
     bool connecting() const { return m_connecting; }
+    // Why the last attempt since open() failed, as far as the system says.
+    enum class Failure { None, HostNotFound, Refused, Other };
+    Failure lastFailure() const { return m_lastFailure; }
 
     void sendText(const QByteArray& text);
     // Copies up to size received bytes; a negative result when nothing could be read.
@@ -66,5 +69,6 @@ private:
     int m_port = 0;
     bool m_active = false;
     bool m_connecting = false;
+    Failure m_lastFailure = Failure::None;
     quint64 m_bytesReceived = 0;
 };

@@ -69,8 +69,16 @@ void SerialPort::open() {
     }
     m_port.setPortName(systemLocation(m_portName));
     errno = 0;
+    m_openFailure = OpenFailure::None;
     if (!m_port.open(QIODevice::ReadWrite)) {
         const int code = errno ? errno : static_cast<int>(m_port.error());
+        const bool missing = m_port.error() == QSerialPort::DeviceNotFoundError ||
+                             errno == ENOENT || errno == ENODEV || errno == ENXIO;
+        const bool denied = errno == EACCES || errno == EPERM;
+        m_openFailure = missing  ? OpenFailure::Missing
+                        : denied ? OpenFailure::Denied
+                                 : OpenFailure::Other;
+        m_openError = m_port.errorString().toLocal8Bit();
         const QByteArray text = "Unable to open com port " + m_portName + ": " +
                                 m_port.errorString().toLocal8Bit() + " (error " +
                                 QByteArray::number(code) + ")";

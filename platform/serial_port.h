@@ -33,6 +33,11 @@ public:
     void setPort(const QByteArray& name);
 
     void open();
+    // Why the last open() failed, as far as the system says; the system's own words are in
+    // the SerialError it threw.
+    enum class OpenFailure { None, Missing, Denied, Other };
+    OpenFailure lastOpenFailure() const { return m_openFailure; }
+    QByteArray lastOpenError() const { return m_openError; }
     // A close the program asks for: closeReason() becomes Requested.
     void close();
     bool connected() const { return m_port.isOpen(); }
@@ -65,4 +70,6 @@ private:
     QByteArray m_portName;
     quint64 m_bytesReceived = 0;
     bool m_closeQueued = false;
+    OpenFailure m_openFailure = OpenFailure::None;
+    QByteArray m_openError;
 };

@@ -61,8 +61,23 @@ void TF_zorv_config_main::buildFrame() {
     P_State.hide();
     place(Gauge1, 0, 0, 512, 17);
     Gauge1.setAlign(Control::Align::Client);
-    place(L_Read_Progress, 8, 184, 496, 16);
-    L_Read_Progress.hide();
+    // The cover's words: white on the picture, and in a dark strip what it waits for.
+    place(L_Cover_Text, 0, 128, 514, 22, builtInText("Cover text"));
+    L_Cover_Text.setFont({FontHint::SansSerif, 14, false, ColorHint::custom(rgb(255, 255, 255))});
+    for (Label* strip : {&L_Read_Progress, &L_Restart_Wait}) {
+        place(*strip, 0, 166, 514, 30);
+        strip->setFont({FontHint::SansSerif, 15, true, ColorHint::custom(rgb(255, 255, 255))});
+        strip->setColor(ColorHint::custom(rgb(10, 28, 64)));
+        strip->hide();
+    }
+    place(L_Last_Read, 0, 59, 510, 22);
+    L_Last_Read.setFont({FontHint::SansSerif, 12, true, ColorHint::custom(rgb(64, 40, 0))});
+    L_Last_Read.setColor(ColorHint::custom(rgb(255, 226, 140)));
+    L_Last_Read.hide();
+    for (Label* label : {&L_Cover_Text, &L_Read_Progress, &L_Restart_Wait, &L_Last_Read}) {
+        label->setAutoSize(false);
+        label->setCentred(true);
+    }
 
     debug1.setCaption("debug");
     debug1.hide();

@@ -2,14 +2,46 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 
 #include "platform/text_codec.h"
+#include "platform/ui_texts.h"
+#include "view/toolkit_language.h"
+
+namespace {
+
+// The language file is never offered as a configuration script.
+class NoLanguageFile : public QSortFilterProxyModel {
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        return sourceModel()->data(index).toString() != QLatin1String("language.cfg");
+    }
+};
+
+}  // namespace
 
 QString FileDialogWindow::choose(FileDialogMode mode, const QByteArray& caption,
                                  const QString& suggested) {
-    const QString filter = QStringLiteral("Configuration scripts (*.cfg *.txt);;All files (*)");
-    QWidget* parent = QApplication::activeWindow();
-    return mode == FileDialogMode::Save
-               ? QFileDialog::getSaveFileName(parent, fromCp949(caption), suggested, filter)
-               : QFileDialog::getOpenFileName(parent, fromCp949(caption), suggested, filter);
+    useToolkitLanguage();
+    QFileDialog dialog(QApplication::activeWindow(), fromCp949(caption));
+    // The toolkit's own dialog, so that it follows the language file and hides language.cfg.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new NoLanguageFile);
+    dialog.setNameFilter(fromCp949(uiTexts().scriptFiles) + QStringLiteral(" (*.cfg)"));
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    if (mode == FileDialogMode::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(suggested);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog.setObjectName(QStringLiteral("FileDialog"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().first();
 }

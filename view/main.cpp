@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSettings>
-#include <QTranslator>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,32 +9,57 @@
 #include "app/U_zorv_config_main.h"
 #include "app/program.h"
 #include "app/window_set.h"
+#include "i18n/language_texts.h"
 #include "link/connection_memory.h"
+#include "platform/message_box.h"
+#include "platform/row_choice.h"
 #include "platform/termination.h"
 #include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
+#include "view/row_choice_dialog.h"
+#include "view/toolkit_language.h"
+
+namespace {
+
+// zorv-config --write-language ko|en FILE: a complete language file for a translator to
+// start from. Runs without a display.
+int writeLanguage(int argc, char** argv) {
+    const bool korean = argc == 4 && std::strcmp(argv[2], "ko") == 0;
+    const bool english = argc == 4 && std::strcmp(argv[2], "en") == 0;
+    if (!korean && !english) {
+        std::fprintf(stderr, "usage: zorv-config --write-language ko|en FILE\n");
+        return 2;
+    }
+    QString error;
+    if (!writeLanguageFile(korean ? Language::Korean : Language::English,
+                           QString::fromLocal8Bit(argv[3]), &error)) {
+        std::fprintf(stderr, "zorv-config: %s: %s\n", argv[3], error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the window system is opened, so it works without a display.
+    // Answered before the window system is opened, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("zorv-config %s\n", ZORV_VERSION);
             return 0;
         }
     }
-    QApplication application(argc, argv);
-    // The toolkit's own texts (the buttons of a message box) in the system's language, as the
-    // language file gives the window's.
-    QTranslator toolkitTexts;
-    if (toolkitTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&toolkitTexts);
+    if (argc >= 2 && std::strcmp(argv[1], "--write-language") == 0) {
+        return writeLanguage(argc, argv);
     }
+    QApplication application(argc, argv);
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
     FileDialogWindow files;
     setFileDialogService(&files);
+    RowChoiceDialog rowChoices;
+    setRowChoiceService(&rowChoices);
 
     // The user's settings keep the last connection between runs.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zorv-config"),
@@ -49,10 +72,13 @@ int main(int argc, char** argv) {
     }
     // Ended by the system (a logout, a kill): close as the close handler does, without asking.
     quitOnTermination([] { F_zorv_config_main->FormClose(); });
+    // The toolkit's own texts follow the language file, read as the main window shows.
+    QTimer::singleShot(0, &application, [] { useToolkitLanguage(); });
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
     setFileDialogService(nullptr);
+    setRowChoiceService(nullptr);
     setConnectionMemory(nullptr);
     return result;
 }

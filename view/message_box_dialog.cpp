@@ -2,14 +2,29 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/text_codec.h"
+#include "platform/ui_texts.h"
+#include "view/widget_factory.h"
+
+namespace {
+
+// The windows break a message's lines with CR; the box with LF.
+QString boxText(const QByteArray& text) {
+    QString shown = fromCp949(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+}  // namespace
 
 MsgResult MessageBoxDialog::show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
                                  MsgButtons buttons) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(fromCp949(caption));
-    box.setText(fromCp949(text));
+    box.setWindowTitle(fromCp949(shownBoxCaption(caption)));
+    box.setText(boxText(text));
     switch (icon) {
         case MsgIcon::Error:
             box.setIcon(QMessageBox::Critical);
@@ -24,26 +39,43 @@ MsgResult MessageBoxDialog::show(const QByteArray& text, const QByteArray& capti
             box.setIcon(QMessageBox::Question);
             break;
     }
+    // The buttons speak the language file's language; Alt with their first English letter
+    // presses them, as Escape presses Cancel or No.
+    const UiTexts& texts = uiTexts();
+    auto add = [&box](const QByteArray& text, QMessageBox::ButtonRole role, char letter) {
+        QPushButton* button = box.addButton(fromCp949(text), role);
+        setAccelerator(button, letter);
+        return button;
+    };
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
     switch (buttons) {
         case MsgButtons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
+            ok = add(texts.ok, QMessageBox::AcceptRole, 'O');
+            box.setEscapeButton(ok);
             break;
         case MsgButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            ok = add(texts.ok, QMessageBox::AcceptRole, 'O');
+            cancel = add(texts.cancel, QMessageBox::RejectRole, 'C');
+            box.setEscapeButton(cancel);
             break;
         case MsgButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            yes = add(texts.yes, QMessageBox::YesRole, 'Y');
+            no = add(texts.no, QMessageBox::NoRole, 'N');
+            box.setEscapeButton(no);
             break;
     }
+    box.setDefaultButton(ok ? ok : yes);
     box.setWindowModality(Qt::ApplicationModal);
-    switch (box.exec()) {
-        case QMessageBox::Cancel:
-            return MsgResult::Cancel;
-        case QMessageBox::Yes:
-            return MsgResult::Yes;
-        case QMessageBox::No:
-            return MsgResult::No;
-        default:
-            return MsgResult::Ok;
+    box.exec();
+    QAbstractButton* pressed = box.clickedButton();
+    if (pressed && pressed == cancel) {
+        return MsgResult::Cancel;
     }
+    if (yes || no) {
+        return pressed == yes ? MsgResult::Yes : MsgResult::No;
+    }
+    return pressed == ok ? MsgResult::Ok : MsgResult::Cancel;
 }

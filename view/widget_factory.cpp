@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -561,6 +562,7 @@ protected:
 private:
     void apply() {
         setProperty("autoSized", m_model->autoSize());
+        setAlignment(m_model->centred() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
         setText(fromCp949(m_model->caption()));
         fitToText();
     }
@@ -582,9 +584,12 @@ QWidget* buildButton(Button* model, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [model] { model->click(); });
-    auto apply = [model, button] { button->setText(fromCp949(model->caption())); };
+    auto apply = [model, button] {
+        button->setText(fromCp949(model->caption()));
+        setAccelerator(button, model->accelerator());
+    };
     QObject::connect(model, &Control::changed, button, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption) {
+        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options) {
             apply();
         }
     });
@@ -708,6 +713,28 @@ void keepFocusOnTheDefaultButton(Control* button) {
 }
 
 }  // namespace
+
+void setAccelerator(QAbstractButton* button, char letter) {
+    auto* shortcut =
+        button->findChild<QShortcut*>(QStringLiteral("accelerator"), Qt::FindDirectChildrenOnly);
+    if (!shortcut && !letter) {
+        return;
+    }
+    if (!shortcut) {
+        shortcut = new QShortcut(button);
+        shortcut->setObjectName(QStringLiteral("accelerator"));
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible()) {
+                button->animateClick();
+            }
+        });
+    }
+    const QKeySequence wanted =
+        letter ? QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(letter))) : QKeySequence();
+    // Two shortcuts of one key would cancel each other out.
+    shortcut->setKey(QKeySequence::mnemonic(button->text()) == wanted ? QKeySequence() : wanted);
+}
 
 QColor colorOf(const ColorHint& hint, const QPalette& palette) {
     switch (hint.role) {

@@ -5,6 +5,7 @@
 
 class Control;
 class ControlHost;
+class QAbstractButton;
 class QWidget;
 struct ColorHint;
 
@@ -20,3 +21,7 @@ void applyStyle(Control* control, QWidget* widget);
 
 // The colour a hint names, in the palette's terms; invalid for the default colour.
 QColor colorOf(const ColorHint& hint, const QPalette& palette);
+
+// Makes Alt with the letter press the button whatever its text says; a text whose own
+// underlined letter is that one needs nothing more. Call again when the text changes.
+void setAccelerator(QAbstractButton* button, char letter);

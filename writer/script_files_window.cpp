@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "app/U_zorv_config_main.h"
@@ -6,11 +7,13 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/output_file.h"
+#include "platform/text_codec.h"
+#include "writer/import_choice.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
 #include "writer/script_secrets.h"
 #include "writer/script_writer.h"
-#include "writer/unified_diff.h"
+#include "writer/setting_names.h"
 
 namespace {
 
@@ -49,14 +52,26 @@ QByteArray refusedLines(const QList<UnplacedLine>& unplaced,
     return text;
 }
 
+// A configuration script file to write or read; never the language file, which a script
+// would overwrite or which no setting would take.
+QString chooseScriptFile(const TF_zorv_config_main& m, FileDialogMode mode,
+                         const QByteArray& caption, const QString& suggested) {
+    const QString path = chooseFile(mode, caption, suggested);
+    if (!path.isEmpty() && QFileInfo(path).fileName() == QLatin1String("language.cfg")) {
+        messageBox(m.Msg_Language_File_Chosen, "Warning", MsgIcon::Warning);
+        return QString();
+    }
+    return path;
+}
+
 }  // namespace
 
 void TF_zorv_config_main::export1Click() {
     if (!readFirst(*this)) {
         return;
     }
-    const QString path =
-        chooseFile(FileDialogMode::Save, export1.caption(), QStringLiteral("gateway.cfg"));
+    const QString path = chooseScriptFile(*this, FileDialogMode::Save, export1.caption(),
+                                          QStringLiteral("gateway.cfg"));
     if (path.isEmpty()) {
         return;
     }
@@ -67,14 +82,17 @@ void TF_zorv_config_main::export1Click() {
                              joinScriptLines(configurationScript(*this)),
                          &error)) {
         messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return;
     }
+    messageBox(QByteArray(Msg_Exported).replace("%1", toCp949(path)), "OK", MsgIcon::Information);
 }
 
 void TF_zorv_config_main::import1Click() {
     if (!readFirst(*this)) {
         return;
     }
-    const QString path = chooseFile(FileDialogMode::Open, import1.caption(), QString());
+    const QString path =
+        chooseScriptFile(*this, FileDialogMode::Open, import1.caption(), QString());
     if (path.isEmpty()) {
         return;
     }
@@ -85,27 +103,30 @@ void TF_zorv_config_main::import1Click() {
         return;
     }
     const QList<QByteArray> before = configurationScript(*this);
+    const SettingValues inWindow = currentSettings(*this, true);
     QList<KeptSecret> kept;
     const QList<UnplacedLine> unplaced = readConfigurationScript(file.script, &kept);
+    const SettingValues inFile = currentSettings(*this, true);
+    // The window keeps what it holds until the operator has chosen what to take.
+    readConfigurationScript(joinScriptLines(before));
     auto lineOf = [&](int number) {
         return QByteArray::number(file.numbers.value(number - 1, number));
     };
     if (!unplaced.isEmpty()) {
         // A file the window cannot take whole changes nothing.
-        readConfigurationScript(joinScriptLines(before));
         messageBox(Msg_Import_Refused + refusedLines(unplaced, lineOf), "Warning",
                    MsgIcon::Warning);
         return;
     }
-    QByteArray keptText;
-    for (const KeptSecret& k : kept) {
-        keptText += "\r" + QByteArray(Msg_Import_Mask_Kept)
-                               .replace("%1", lineOf(k.number))
-                               .replace("%2", k.setting);
+    if (!kept.isEmpty()) {
+        // A mask stands for the password the window has; say so before the choice.
+        QByteArray keptText = toCp949(path);
+        for (const KeptSecret& k : kept) {
+            keptText += "\r" + QByteArray(Msg_Import_Mask_Kept)
+                                   .replace("%1", lineOf(k.number))
+                                   .replace("%2", k.setting);
+        }
+        messageBox(keptText, "OK", MsgIcon::Information);
     }
-    const QByteArray changes = unifiedDiff(before, configurationScript(*this), "gateway",
-                                           QFile::encodeName(path), maskSecretLine);
-    messageBox(
-        (changes.isEmpty() ? Msg_Import_Same : Msg_Import_Changes + "\r" + changes) + keptText,
-        "OK", MsgIcon::Information);
+    chooseImportedSettings(*this, changedSettings(inWindow, inFile));
 }

@@ -216,19 +216,21 @@ TEST_F(GatewayTest, ARefusedModelKeepsTheCoverWhileTheReadGoesOn) {
     EXPECT_TRUE(trace.contains("re : 0"));
 }
 
-TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndStaysOpen) {
+TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndIsClosedAgain) {
     startGateway(GatewayConfig::sample());
     PtyPair silent;
     main().BB_Connect.click();
     conn().ComPort.setPort(silent.slavePath());
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QByteArray("no equipment"));
+    EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(conn().visible());
-    EXPECT_TRUE(conn().ComPort.connected());
+    // No gateway: the port is closed and the main window offers Connect, not Disconnect.
+    EXPECT_FALSE(conn().ComPort.connected());
     EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
-    EXPECT_TRUE(main().BB_Disconnect.visible());
+    EXPECT_TRUE(main().BB_Connect.visible());
+    EXPECT_FALSE(main().BB_Disconnect.visible());
     EXPECT_FALSE(F_Login->visible());
 }
 
@@ -244,7 +246,7 @@ TEST_F(GatewayTest, AClosedTcpPortReportsNoHost) {
     conn().ED_TCP.setText(QByteArray::number(port));
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QByteArray("no host"));
+    EXPECT_EQ(boxes.shown[0].text, "no host\nrefused 127.0.0.1:" + QByteArray::number(port));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
     EXPECT_TRUE(conn().visible());

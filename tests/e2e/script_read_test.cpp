@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "platform/file_dialog.h"
+#include "platform/row_choice.h"
 #include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/script_file.h"
@@ -87,6 +88,19 @@ private:
     QString m_path;
 };
 
+// Answers the Import table: records it and takes every row.
+class AllRowsTaken : public RowChoiceService {
+public:
+    AllRowsTaken() { setRowChoiceService(this); }
+    ~AllRowsTaken() override { setRowChoiceService(nullptr); }
+    bool choose(const RowChoice& choice, QList<bool>* ticked) override {
+        asked.append(choice);
+        *ticked = QList<bool>(choice.rows.size(), true);
+        return true;
+    }
+    QList<RowChoice> asked;
+};
+
 }  // namespace
 
 // Export writes what the window holds as a script file only its owner can read; Import reads
@@ -97,6 +111,8 @@ TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
     const QString path = dir.filePath("gateway.cfg");
     ChosenFile chosen(path);
     main().shortcut(TF_zorv_config_main::kExportShortcut);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(path.toLocal8Bit())) << boxes.shown[0].text.data();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
@@ -113,15 +129,18 @@ TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
     main().ED_H323_ID.setText("changed-id");
     main().ED_GK_password.setText("TypedSecret");
     boxes.shown.clear();
+    AllRowsTaken table;
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    const QByteArray changes = boxes.shown[0].text;
-    EXPECT_TRUE(changes.startsWith(main().Msg_Import_Changes));
-    EXPECT_TRUE(changes.contains("-h323-id changed-id"));
-    EXPECT_TRUE(changes.contains("+h323-id " + GatewayConfig::sample().h323Id));
-    EXPECT_FALSE(changes.contains("TypedSecret"));
-    EXPECT_FALSE(changes.contains(GatewayConfig::sample().gkPassword));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_EQ(table.asked.size(), 1);
+    const RowChoice& choice = table.asked[0];
+    EXPECT_EQ(choice.text, main().Msg_Import_Changes);
+    ASSERT_EQ(choice.rows.size(), 2);
+    EXPECT_EQ(choice.rows[0].mid(1),
+              (QList<QByteArray>{"changed-id", GatewayConfig::sample().h323Id}));
+    EXPECT_EQ(choice.rows[1].mid(1), (QList<QByteArray>{"********", "********"}));
     EXPECT_EQ(main().ED_H323_ID.text(), GatewayConfig::sample().h323Id);
+    EXPECT_EQ(main().ED_GK_password.text(), GatewayConfig::sample().gkPassword);
     EXPECT_TRUE(sent.isEmpty());
 
     // A file with a line no setting takes changes nothing.

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "i18n/language_table.h"
+#include "i18n/language_texts.h"
 #include "link/U_login.h"
 #include "platform/text_codec.h"
+#include "platform/ui_texts.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
 
@@ -168,8 +171,9 @@ TEST_F(LanguageTest, EveryKeyReachesEachOfItsTargets) {
     }
     EXPECT_EQ(main().RG_Network_type.itemIndex(), selected);
     EXPECT_EQ(main().RG_Protocol.items(), (QList<QByteArray>{"H323", "SIP", "MGCP"}));
-    EXPECT_EQ(main().caption(), QByteArray("VoIP Gateway Zorv Configuration"));
-    EXPECT_EQ(F_Login->caption(), QByteArray("Login"));
+    // The window titles have keys of their own, not among these.
+    EXPECT_EQ(main().caption(), languageText("Main window title", Language::Korean));
+    EXPECT_EQ(F_Login->caption(), languageText("Login window title", Language::Korean));
 }
 
 TEST_F(LanguageTest, MissingKeysLeaveBuiltInCaptionsAndEmptyMessages) {
@@ -337,5 +341,164 @@ TEST_F(LanguageTest, AFileInUtf8IsReadAsUtf8AndAnyOtherAsCp949) {
         F_zorv_config_main->show();
         EXPECT_EQ(F_Connection->BB_Connect.caption(), c.okCaption);
         EXPECT_EQ(fileBytes(), c.file);
+    }
+}
+
+// The table holds a Korean and an English text for every key the windows know, and nothing
+// else; no key twice.
+TEST_F(LanguageTest, EveryKeyHasItsTextsAndEveryTextItsTargets) {
+    QList<QByteArray> withTargets;
+    for (const LanguageKey& key : languageKeys()) {
+        withTargets.append(key.key);
+    }
+    QList<QByteArray> withTexts;
+    for (const LanguageText& text : languageTexts()) {
+        withTexts.append(text.key);
+        EXPECT_FALSE(QByteArray(text.korean).isEmpty()) << text.key;
+        EXPECT_FALSE(QByteArray(text.english).isEmpty()) << text.key;
+        EXPECT_TRUE(QByteArray(text.group).startsWith("# ")) << text.key;
+    }
+    EXPECT_EQ(QSet<QByteArray>(withTexts.begin(), withTexts.end()).size(), withTexts.size());
+    std::sort(withTargets.begin(), withTargets.end());
+    std::sort(withTexts.begin(), withTexts.end());
+    EXPECT_EQ(withTargets, withTexts);
+}
+
+// zorv-config --write-language: every key once, in the table's order, a comment line heading
+// each group and an empty line after it, CP949 with CR LF.
+TEST_F(LanguageTest, AWrittenLanguageFileHoldsEveryKeyInTheTablesOrder) {
+    for (const Language language : {Language::Korean, Language::English}) {
+        SCOPED_TRACE(language == Language::Korean ? "Korean" : "English");
+        QString error;
+        const QString path = dir.filePath("written.cfg");
+        ASSERT_TRUE(writeLanguageFile(language, path, &error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+        EXPECT_EQ(bytes.count("\r\n"), bytes.count('\r'));
+        QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_EQ(lines.takeLast(), QByteArray());
+        QList<QByteArray> keys;
+        QByteArray group;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].chopped(1);
+            if (line.startsWith("# ")) {
+                group = line;
+                EXPECT_TRUE(i == 0 || lines[i - 1] == "\r") << line.constData();
+            } else if (!line.isEmpty()) {
+                const qsizetype equals = line.indexOf(" = ");
+                ASSERT_GT(equals, 0) << line.constData();
+                const LanguageText& text = languageTexts().value(keys.size());
+                keys.append(line.left(equals));
+                EXPECT_EQ(line.left(equals), QByteArray(text.key));
+                EXPECT_EQ(group, QByteArray(text.group));
+                EXPECT_EQ(line.mid(equals + 3),
+                          cp949(language == Language::Korean ? text.korean : text.english));
+            }
+        }
+        EXPECT_EQ(keys.size(), languageTexts().size());
+        // Read back, it gives every target its text, as the table says.
+        writeFile(bytes);
+        WindowSet fresh;
+        F_zorv_config_main->show();
+        EXPECT_EQ(F_Connection->BB_Connect.caption(), languageText("OK", language));
+        EXPECT_EQ(F_zorv_config_main->Msg_Host_Refused,
+                  languageText("Connection refused", language));
+        EXPECT_EQ(uiTexts().no, languageText("No", language));
+    }
+}
+
+// Keys a file leaves out: those of the first-start file keep their built-in captions, every
+// other text is Korean; a line of the file still wins.
+TEST_F(LanguageTest, KeysAFileLeavesOutAreKoreanAndALineStillWins) {
+    writeFile("OK = Fine\r\nNo = Nope\r\nReading settings = read %1/%2\r\n");
+    main().show();
+    EXPECT_EQ(conn().BB_Connect.caption(), QByteArray("Fine"));
+    EXPECT_EQ(conn().BB_Cancel.caption(), QByteArray("&Cancel"));
+    EXPECT_EQ(uiTexts().ok, QByteArray("Fine"));
+    EXPECT_EQ(uiTexts().cancel, cp949("취소"));
+    EXPECT_EQ(uiTexts().yes, cp949("예"));
+    EXPECT_EQ(uiTexts().no, QByteArray("Nope"));
+    EXPECT_EQ(uiTexts().error, cp949("오류"));
+    EXPECT_EQ(main().Msg_Read_Progress, QByteArray("read %1/%2"));
+    EXPECT_EQ(main().Msg_Link_Lost, languageText("Connection lost", Language::Korean));
+    EXPECT_EQ(conn().RB_Serial.caption(), cp949("시리얼"));
+    EXPECT_EQ(main().export1.caption(), cp949("내보내기..."));
+    EXPECT_EQ(uiTexts().language, QByteArray("ko"));
+
+    // A file that names another language leaves the additions in their built-in English.
+    writeFile("Language = en\r\nNo = Nope\r\n");
+    uiTexts() = UiTexts();  // as in a run of its own
+    WindowSet english;
+    F_zorv_config_main->show();
+    EXPECT_EQ(uiTexts().no, QByteArray("Nope"));
+    EXPECT_EQ(uiTexts().yes, QByteArray("Yes"));
+    EXPECT_EQ(F_zorv_config_main->Msg_Link_Lost,
+              languageText("Connection lost", Language::English));
+    EXPECT_EQ(F_Connection->RB_Serial.caption(), QByteArray("Serial"));
+}
+
+namespace {
+
+// Texts the windows show that no language changes: product and protocol names, numbers,
+// addresses and signs.
+const QList<QByteArray> kUntranslated = {
+    "",      "-",      "ATDT", "H323", "SIP",        "MGCP",          "FTP",
+    "HTTP",  "Telnet", "TFTP", "SNMP", "Zorv setup", "Zorv Networks", "www.example.com",
+    "v2.36", "..",     "debug"};
+
+void collectShownTexts(const Control& control, QList<QByteArray>* texts) {
+    switch (control.kind()) {
+        case Control::Kind::Edit:
+        case Control::Kind::Memo:
+        case Control::Kind::ComboBox:
+        case Control::Kind::Image:
+        case Control::Kind::Gauge:
+        case Control::Kind::PageControl:
+        case Control::Kind::Panel:
+            break;  // what the operator or the gateway wrote, or no text at all
+        case Control::Kind::StringGrid: {
+            const auto& grid = static_cast<const StringGrid&>(control);
+            for (int column = 0; column < grid.colCount(); ++column) {
+                texts->append(grid.cell(column, 0));
+            }
+            break;
+        }
+        case Control::Kind::RadioGroup:
+            texts->append(static_cast<const RadioGroup&>(control).items());
+            texts->append(control.caption());
+            break;
+        default:
+            texts->append(control.caption());
+            break;
+    }
+    for (const Control* child : control.children()) {
+        collectShownTexts(*child, texts);
+    }
+}
+
+}  // namespace
+
+// With a language file that gives every key a marker, every text the windows and the boxes
+// show is a marker: a text shown without a key fails here.
+TEST_F(LanguageTest, EveryTextShownComesFromTheTable) {
+    QByteArray file;
+    for (int i = 0; i < languageTexts().size(); ++i) {
+        file += QByteArray(languageTexts()[i].key) + " = <" + QByteArray::number(i) + ">\r\n";
+    }
+    writeFile(file);
+    main().show();
+    QList<QByteArray> shown;
+    for (const Control* form : windows.forms()) {
+        collectShownTexts(*form, &shown);
+    }
+    const UiTexts& ui = uiTexts();
+    shown << ui.ok << ui.cancel << ui.yes << ui.no << ui.error << ui.warning << ui.confirm
+          << ui.information << ui.scriptFiles;
+    for (const QByteArray& text : shown) {
+        const QByteArray trimmed = text.trimmed();
+        const bool marker = trimmed.startsWith('<') && trimmed.endsWith('>');
+        EXPECT_TRUE(marker || kUntranslated.contains(trimmed)) << text.constData();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <vector>
 
@@ -120,11 +121,33 @@ TEST_F(ConnectionDialogTest, ARefusedConnectIsReported) {
     conn().show();
     connectTo("127.0.0.1", QByteArray::number(closedPort()));
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QByteArray("no host"));
+    EXPECT_EQ(boxes.shown[0].text,
+              "no host\nrefused 127.0.0.1:" + QByteArray::number(conn().ClientSocket.port()));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_FALSE(conn().ClientSocket.active());
     EXPECT_TRUE(conn().visible());
     EXPECT_FALSE(F_Login->visible());
+}
+
+// What the operator reads when the connect fails, with what to do about it.
+TEST_F(ConnectionDialogTest, ANameThatIsNoHostAndAnAttemptThatNeverEndsSaySo) {
+    conn().show();
+    connectTo("no host!", "514");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("no host\nnot found no host!"));
+
+    HeldListener held;
+    ASSERT_NE(held.port(), 0);
+    boxes.shown.clear();
+    connectTo("127.0.0.1", QByteArray::number(held.port()));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("no host\nsilent 127.0.0.1 for 5 s"));
+    // The attempt is given up: nothing connects behind the operator's back.
+    EXPECT_FALSE(conn().ClientSocket.connecting());
+    held.release();
+    QTest::qWait(100);
+    EXPECT_FALSE(conn().ClientSocket.active());
+    EXPECT_TRUE(main().BB_Connect.visible());
 }
 
 TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersAreRefused) {
@@ -134,7 +157,7 @@ TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersA
         boxes.shown.clear();
         connectTo("127.0.0.1", port);
         ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_EQ(boxes.shown[0].text, QByteArray("input host"));
+        EXPECT_EQ(boxes.shown[0].text, QByteArray("TCP port: a port is a number from 1 to 65535."));
         EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
         EXPECT_EQ(conn().Link_Type, TF_Connection::LinkNone);
         EXPECT_FALSE(conn().ClientSocket.connecting());

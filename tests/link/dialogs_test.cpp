@@ -40,19 +40,22 @@ TEST_F(WindowTest, TheConnectionDialogSwitchesBetweenItsTwoLinks) {
 
 TEST_F(WindowTest, TheTcpFieldsAreCheckedBeforeAnythingIsOpened) {
     struct Case {
-        QByteArray host, port;
+        QByteArray host, port, text;
     };
     useShortMessageTexts(main());
     conn().RB_TCP.click();
-    for (const Case& c : {Case{"", "514"}, Case{"127.0.0.1", ""}, Case{"127.0.0.1", "0"},
-                          Case{"127.0.0.1", "65536"}, Case{"127.0.0.1", "-5"}}) {
+    // An empty field asks for the host; a port that is no port says what a port is.
+    const QByteArray badPort = "TCP port: a port is a number from 1 to 65535.";
+    for (const Case& c : {Case{"", "514", "input host"}, Case{"127.0.0.1", "", "input host"},
+                          Case{"127.0.0.1", "0", badPort}, Case{"127.0.0.1", "65536", badPort},
+                          Case{"127.0.0.1", "99999", badPort}, Case{"127.0.0.1", "-5", badPort}}) {
         SCOPED_TRACE(c.host.constData() + std::string("/") + c.port.constData());
         boxes.shown.clear();
         conn().ED_host.setText(c.host);
         conn().ED_TCP.setText(c.port);
         conn().BB_Connect.click();
         ASSERT_EQ(boxes.shown.size(), 1);
-        EXPECT_EQ(boxes.shown[0].text, QByteArray("input host"));
+        EXPECT_EQ(boxes.shown[0].text, c.text);
         EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
         EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
         EXPECT_EQ(conn().Link_Type, 0);
@@ -69,11 +72,13 @@ TEST_F(WindowTest, APortTextOfLettersConnectsToPort514) {
 }
 
 TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
+    useShortMessageTexts(main());
     conn().ComPort.setPort("/dev/no-such-port");
     conn().show();
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown[0].text.startsWith("Unable to open com port"));
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("missing /dev/no-such-port"));
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_EQ(conn().Link_Type, 0);
     EXPECT_TRUE(conn().visible());
     EXPECT_TRUE(debug().Display.lines().isEmpty());
@@ -84,15 +89,17 @@ TEST_F(WindowTest, AfterAFailedProbeTheTcpLinkCanStillBeUsed) {
     TcpFarEnd tcp;
     conn().ComPort.setPort(silent.slavePath());
     conn().BB_Connect.click();
-    ASSERT_TRUE(conn().ComPort.connected());
-    conn().BB_Connect.click();  // again: the probe runs once more, the port is not reopened
-    EXPECT_EQ(debug().Display.lines().count("Connected..."), 1);
+    // No gateway answered: the port is closed again and Connect is offered.
+    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_TRUE(main().BB_Connect.visible());
+    conn().BB_Connect.click();  // again: the port is opened and probed once more
+    EXPECT_EQ(debug().Display.lines().count("Connected..."), 2);
+    EXPECT_FALSE(conn().ComPort.connected());
     conn().RB_TCP.click();
     conn().ED_host.setText("127.0.0.1");
     conn().ED_TCP.setText(QByteArray::number(tcp.server.serverPort()));
     conn().BB_Connect.click();
     EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
-    EXPECT_TRUE(conn().ComPort.connected());
     EXPECT_TRUE(F_Login->visible());
     EXPECT_FALSE(conn().visible());
 }
@@ -106,8 +113,9 @@ TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
     conn().ED_host.setText("10.0.0.9");
     conn().BB_Cancel.click();
     EXPECT_FALSE(conn().visible());
-    EXPECT_TRUE(conn().ComPort.connected());
-    EXPECT_TRUE(main().BB_Disconnect.visible());
+    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_TRUE(main().BB_Connect.visible());
+    EXPECT_FALSE(main().BB_Disconnect.visible());
     main().BB_ConnectClick();
     EXPECT_TRUE(conn().visible());
     EXPECT_TRUE(conn().RB_TCP.checked());

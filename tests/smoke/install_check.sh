@@ -11,7 +11,8 @@ for f in bin/zorv-config bin/zorv-config-launch bin/gateway-sim \
          share/applications/zorv-config.desktop \
          share/icons/hicolor/scalable/apps/zorv-config.svg bin/zorv-cli \
          share/man/man1/zorv-cli.1 share/man/man1/zorv-config.1 share/man/man1/gateway-sim.1 \
-         share/zorv-config/ansible/ansible_collections/zorv/gateway/galaxy.yml; do
+         share/zorv-config/ansible/ansible_collections/zorv/gateway/galaxy.yml \
+         share/zorv-config/language-en.cfg; do
     test -e "$prefix/$f" || { echo "install: $f is missing"; exit 1; }
 done
 test -x "$prefix/bin/zorv-config"

@@ -12,10 +12,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$exe" > "$work/out.log" 2>&1 &
     pid=$!
     for _ in $(seq 200); do
-        xwininfo -root -tree 2>/dev/null | grep -q "\"VoIP Gateway Zorv Configuration\"" && break
+        xwininfo -root -tree 2>/dev/null | grep -q "(\"zorv-config\" \"zorv-config\")" && break
         sleep 0.1
     done
-    line=$(xwininfo -root -tree | grep "\"VoIP Gateway Zorv Configuration\"" | head -1)
+    # The title follows the language file; the main window is found by its class.
+    line=$(xwininfo -root -tree | grep "(\"zorv-config\" \"zorv-config\")" | head -1)
     echo "window: $line"
     echo "$line" | grep -q "510x339" || { echo "smoke: main window missing or of the wrong size"; kill $pid; exit 1; }
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$work/screen.png"

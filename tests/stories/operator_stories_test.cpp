@@ -6,15 +6,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/file_dialog.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
+#include "view/row_choice_dialog.h"
+#include "writer/script_file.h"
+#include "writer/script_writer.h"
 
 using gwsim::GatewayConfig;
 
@@ -293,7 +301,9 @@ TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
     conn().ComPort.setPort(silent.slavePath());
     click(*connectionWindow, "BB_Connect");
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QByteArray("no equipment"));
+    EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
+    // The port is closed again: the main window offers Connect.
+    EXPECT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -303,7 +313,7 @@ TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
     type(*connectionWindow, "ED_TCP", QString::number(port));
     click(*connectionWindow, "BB_Connect");
     ASSERT_EQ(boxes.shown.size(), 2);
-    EXPECT_EQ(boxes.shown[1].text, QByteArray("no host"));
+    EXPECT_EQ(boxes.shown[1].text, "no host\nrefused 127.0.0.1:" + QByteArray::number(port));
     EXPECT_TRUE(connectionWindow->isVisible());
 }
 
@@ -328,4 +338,134 @@ TEST_F(OperatorStory, AGatewayDroppingTheLinkMidReadLeavesTheUtilityUsable) {
     connectAndLogIn(false);
     waitForRead();
     expectPagesShowTheSample();
+}
+
+namespace {
+
+// Answers the window's file questions with a path the test chose.
+class ChosenFile : public FileDialogService {
+public:
+    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
+    ~ChosenFile() override { setFileDialogService(nullptr); }
+    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Runs what the operator does in a modal dialog once it is on the screen.
+void whenShown(const QString& name, QObject* context, const std::function<void(QWidget*)>& act) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, name, act] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name && top->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(top);
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+}  // namespace
+
+// Disconnect and Exit say so when the pages hold edits that were neither read nor saved.
+TEST_F(OperatorStory, DisconnectAndExitSayWhenThePagesHoldUnsavedEdits) {
+    main().Msg_End_Connection = "end?";
+    main().Msg_Close_Program = "close?";
+    connectAndLogIn(false);
+    waitForRead();
+    auto ask = [&](const char* what) {
+        boxes.shown.clear();
+        boxes.answers = {MsgResult::Cancel, MsgResult::No};
+        if (QByteArray(what) == "exit") {
+            mainWindow->close();
+        } else {
+            click(*mainWindow, "BB_Disconnect");
+        }
+        return boxes.shown.isEmpty() ? QByteArray() : boxes.shown[0].text;
+    };
+    EXPECT_EQ(ask("disconnect"), QByteArray("end?"));
+    showPage(3);
+    type(*mainWindow, "ED_H323_ID", "edited-id");
+    EXPECT_EQ(ask("disconnect"), QByteArray("unsaved\nend?"));
+    EXPECT_EQ(ask("exit"), QByteArray("unsaved\nclose?"));
+    EXPECT_TRUE(mainWindow->isVisible());
+    // Typed back as read: nothing is unsaved.
+    type(*mainWindow, "ED_H323_ID", "zorv-gw");
+    EXPECT_EQ(ask("exit"), QByteArray("close?"));
+    // Saved: what the gateway holds is what the pages show.
+    type(*mainWindow, "ED_H323_ID", "saved-id");
+    boxes.shown.clear();
+    click(*mainWindow, "BB_Save");
+    ASSERT_TRUE(waitUntil(
+        [&] { return !boxes.shown.isEmpty() && boxes.shown.last().icon == MsgIcon::Information; },
+        30000));
+    EXPECT_EQ(ask("disconnect"), QByteArray("end?"));
+}
+
+// After a lost link the pages stay readable and say they show the last read, with its time,
+// until the next read begins.
+TEST_F(OperatorStory, AfterALostLinkThePagesSayTheyShowTheLastRead) {
+    connectAndLogIn(false);
+    waitForRead();
+    auto* notice = findWidget<QLabel>(*mainWindow, "L_Last_Read");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    gateway.reset();
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))))
+        << notice->text().toStdString();
+    EXPECT_FALSE(findWidget(*mainWindow, "P_main")->isVisible());
+    EXPECT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
+    EXPECT_FALSE(findWidget(*mainWindow, "BB_Disconnect")->isVisible());
+    saveScreenshot(*mainWindow, "last_read_notice");
+    QTest::keyClick(mainWindow.get(), Qt::Key_Return);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+// Import shows the settings that differ, each with a tick; only the ticked ones are taken.
+TEST_F(OperatorStory, ImportTakesOnlyTheTickedRows) {
+    connectAndLogIn(false);
+    waitForRead();
+    // A file that differs in the H323 ID and the area number.
+    main().ED_H323_ID.setText("file-id");
+    main().ED_NUM.setText("099");
+    const QString path = dir.filePath("changed.cfg");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(joinScriptLines(configurationScript(main())));
+    }
+    main().ED_H323_ID.setText("zorv-gw");
+    main().ED_NUM.setText("031");
+    ChosenFile chosen(path);
+    RowChoiceDialog table;
+    setRowChoiceService(&table);
+    QObject context;
+    QStringList rows;
+    whenShown(QStringLiteral("RowChoice"), &context, [&](QWidget* dialog) {
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("Rows"));
+        for (int row = 0; grid && row < grid->rowCount(); ++row) {
+            rows << grid->item(row, 1)->text() + " > " + grid->item(row, 2)->text();
+            if (grid->item(row, 2)->text() == QStringLiteral("099")) {
+                grid->item(row, 0)->setCheckState(Qt::Unchecked);
+            }
+        }
+        // It fits the screen.
+        const QSize screen = QApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_LE(dialog->width(), screen.width());
+        EXPECT_LE(dialog->height(), screen.height());
+        saveScreenshot(*dialog, "import_table");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    });
+    // Ctrl+I, as the menu's shortcut runs it.
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
+    setRowChoiceService(nullptr);
+    EXPECT_EQ(rows, (QStringList{"zorv-gw > file-id", "031 > 099"}));
+    EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("file-id"));
+    EXPECT_EQ(main().ED_NUM.text(), QByteArray("031"));
+    EXPECT_TRUE(main().hasUnsavedEdits());
 }

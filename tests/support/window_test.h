@@ -26,6 +26,14 @@ inline void useShortMessageTexts(TF_zorv_config_main& m) {
     m.Msg_Link_Lost = "link lost";
     m.Msg_Save_Doubtful = "save doubtful:%1";
     m.Msg_Save_Unknown = "save unknown";
+    m.Msg_No_Gateway_Serial = "no gateway on %1";
+    m.Msg_Host_Not_Found = "not found %1";
+    m.Msg_Host_Refused = "refused %1:%2";
+    m.Msg_Host_Silent = "silent %1 for %2 s";
+    m.Msg_Serial_Missing = "missing %1";
+    m.Msg_Serial_Denied = "denied %1";
+    m.Msg_Serial_Failed = "failed %1: %2";
+    m.Msg_Unsaved_Changes = "unsaved";
 }
 
 // A fresh window set with scripted message boxes.

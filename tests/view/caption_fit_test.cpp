@@ -129,19 +129,27 @@ QStringList clippedCaptions(QWidget& window) {
     return faults;
 }
 
+// The language files the windows are tried with: the default Korean one, one a translator
+// wrote from the key list, and the English one that ships.
+enum class LanguageFile { Korean, KeyList, Shipped };
+
 // Every window with a language file, each page of the main window shown in turn.
-class CaptionFitTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+class CaptionFitTest : public WindowTest, public ::testing::WithParamInterface<LanguageFile> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            QFile file(dir.filePath(QStringLiteral("language.cfg")));
+        const QString path = dir.filePath(QStringLiteral("language.cfg"));
+        if (GetParam() == LanguageFile::KeyList) {
+            QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(englishLanguageFile());
+        } else if (GetParam() == LanguageFile::Shipped) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZORV_SOURCE_DIR "/i18n/language-en.cfg"), path));
         }
     }
 
     QString shot(const QString& name) const {
-        return name + (GetParam() ? QStringLiteral("_english") : QStringLiteral("_korean"));
+        const char* suffix[] = {"_korean", "_english", "_shipped_english"};
+        return name + QLatin1String(suffix[int(GetParam())]);
     }
 
     void expectNoClippedCaption(QWidget& window, const QString& where) {
@@ -163,10 +171,12 @@ TEST_P(CaptionFitTest, EveryWindowShowsItsCaptionsWhole) {
     FormWindow login(F_Login);
     FormWindow console(&debug());
     main().show();
-    if (GetParam()) {
+    if (GetParam() == LanguageFile::KeyList) {
         ASSERT_EQ(fromCp949(main().Tab_LAN.caption()), QStringLiteral("LAN"));
+    } else if (GetParam() == LanguageFile::Shipped) {
+        ASSERT_EQ(fromCp949(main().RB_IP.caption()), QStringLiteral("Fixed IP"));
     } else {
-        ASSERT_EQ(fromCp949(main().Tab_PSTN.caption()).isEmpty(), false);
+        ASSERT_EQ(fromCp949(main().Tab_Service.caption()), QString::fromUtf8("서비스"));
     }
     expectNoClippedCaption(mainWindow, QStringLiteral("main_window"));
     main().P_main.hide();
@@ -186,7 +196,12 @@ TEST_P(CaptionFitTest, EveryWindowShowsItsCaptionsWhole) {
     expectNoClippedCaption(console, QStringLiteral("debug_console"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "English" : "Korean");
+INSTANTIATE_TEST_SUITE_P(Languages, CaptionFitTest,
+                         ::testing::Values(LanguageFile::KeyList, LanguageFile::Korean,
+                                           LanguageFile::Shipped),
+                         [](const ::testing::TestParamInfo<LanguageFile>& info) {
+                             return std::string(info.param == LanguageFile::Korean ? "Korean"
+                                                : info.param == LanguageFile::KeyList
+                                                    ? "English"
+                                                    : "ShippedEnglish");
                          });

@@ -1,13 +1,22 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "link/U_login.h"
+#include "platform/text_codec.h"
+#include "platform/ui_texts.h"
 #include "tests/support/find_widget.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "view/file_dialog_window.h"
 #include "view/form_window.h"
+#include "view/message_box_dialog.h"
 
 namespace {
 
@@ -29,6 +38,7 @@ protected:
 
 struct KeyCase {
     const char* name;
+    bool koreanCaptions;  // the default language file's captions, which underline no letter
     bool loginDialog;
     const char* focused;  // the widget with the focus
     int key;
@@ -44,6 +54,14 @@ class KeyOnDialogTest : public KeyboardTest, public ::testing::WithParamInterfac
 TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
     const KeyCase& c = GetParam();
     FormWindow& window = c.loginDialog ? login : connection;
+    if (c.koreanCaptions) {
+        for (Button* ok : {&conn().BB_Connect, &F_Login->BB_OK}) {
+            ok->setCaption(cp949("확인"));
+        }
+        for (Button* cancel : {&conn().BB_Cancel, &F_Login->BB_Cancel}) {
+            cancel->setCaption(cp949("취소"));
+        }
+    }
     if (!c.loginDialog) {
         // TCP/IP with no host: OK warns and keeps the dialog.
         conn().RB_TCP.click();
@@ -66,30 +84,44 @@ TEST_P(KeyOnDialogTest, TheKeyWorksTheDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyOnDialogTest,
-    ::testing::Values(KeyCase{"EnterOnConnectionOk", false, "BB_Connect", Qt::Key_Return,
+    ::testing::Values(KeyCase{"EnterOnConnectionOk", false, false, "BB_Connect", Qt::Key_Return,
                               Qt::NoModifier, true, "input host"},
-                      KeyCase{"KeypadEnterOnConnectionOk", false, "BB_Connect", Qt::Key_Enter,
-                              Qt::KeypadModifier, true, "input host"},
-                      KeyCase{"EnterOnConnectionCancel", false, "BB_Cancel", Qt::Key_Return,
+                      KeyCase{"KeypadEnterOnConnectionOk", false, false, "BB_Connect",
+                              Qt::Key_Enter, Qt::KeypadModifier, true, "input host"},
+                      KeyCase{"EnterOnConnectionCancel", false, false, "BB_Cancel", Qt::Key_Return,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeInConnectionHostField", false, "ED_host", Qt::Key_Escape,
+                      KeyCase{"EscapeInConnectionHostField", false, false, "ED_host",
+                              Qt::Key_Escape, Qt::NoModifier, false, nullptr},
+                      KeyCase{"EscapeOnConnectionOk", false, false, "BB_Connect", Qt::Key_Escape,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeOnConnectionOk", false, "BB_Connect", Qt::Key_Escape,
-                              Qt::NoModifier, false, nullptr},
-                      KeyCase{"AltOInPortFieldIsOk", false, "ED_TCP", Qt::Key_O, Qt::AltModifier,
-                              true, "input host"},
-                      KeyCase{"AltCInHostFieldIsCancel", false, "ED_host", Qt::Key_C,
+                      KeyCase{"AltOInPortFieldIsOk", false, false, "ED_TCP", Qt::Key_O,
+                              Qt::AltModifier, true, "input host"},
+                      KeyCase{"AltCInHostFieldIsCancel", false, false, "ED_host", Qt::Key_C,
                               Qt::AltModifier, false, nullptr},
-                      KeyCase{"EnterOnLoginOk", true, "BB_OK", Qt::Key_Return, Qt::NoModifier, true,
-                              "fill all"},
-                      KeyCase{"EnterOnLoginCancel", true, "BB_Cancel", Qt::Key_Return,
+                      KeyCase{"EnterOnLoginOk", false, true, "BB_OK", Qt::Key_Return,
+                              Qt::NoModifier, true, "fill all"},
+                      KeyCase{"EnterOnLoginCancel", false, true, "BB_Cancel", Qt::Key_Return,
                               Qt::NoModifier, false, nullptr},
-                      KeyCase{"EscapeInLoginIdField", true, "ED_ID", Qt::Key_Escape, Qt::NoModifier,
-                              false, nullptr},
-                      KeyCase{"AltOInLoginIdFieldIsOk", true, "ED_ID", Qt::Key_O, Qt::AltModifier,
-                              true, "fill all"},
-                      KeyCase{"AltCInPasswordFieldIsCancel", true, "ED_Password", Qt::Key_C,
-                              Qt::AltModifier, false, nullptr}),
+                      KeyCase{"EscapeInLoginIdField", false, true, "ED_ID", Qt::Key_Escape,
+                              Qt::NoModifier, false, nullptr},
+                      KeyCase{"AltOInLoginIdFieldIsOk", false, true, "ED_ID", Qt::Key_O,
+                              Qt::AltModifier, true, "fill all"},
+                      KeyCase{"AltCInPasswordFieldIsCancel", false, true, "ED_Password", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr},
+                      KeyCase{"EnterInConnectionHostField", false, false, "ED_host", Qt::Key_Return,
+                              Qt::NoModifier, true, "input host"},
+                      KeyCase{"EnterInConnectionPortField", false, false, "ED_TCP", Qt::Key_Return,
+                              Qt::NoModifier, true, "input host"},
+                      KeyCase{"KoreanAltOInPortFieldIsOk", true, false, "ED_TCP", Qt::Key_O,
+                              Qt::AltModifier, true, "input host"},
+                      KeyCase{"KoreanAltCInHostFieldIsCancel", true, false, "ED_host", Qt::Key_C,
+                              Qt::AltModifier, false, nullptr},
+                      KeyCase{"KoreanAltOInLoginIdFieldIsOk", true, true, "ED_ID", Qt::Key_O,
+                              Qt::AltModifier, true, "fill all"},
+                      KeyCase{"KoreanAltCInPasswordFieldIsCancel", true, true, "ED_Password",
+                              Qt::Key_C, Qt::AltModifier, false, nullptr},
+                      KeyCase{"KoreanEnterInConnectionHostField", true, false, "ED_host",
+                              Qt::Key_Return, Qt::NoModifier, true, "input host"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnect) {
@@ -169,4 +201,96 @@ TEST_F(KeyboardTest, ADevicePathTypedIntoThePortChooserIsThePort) {
     showWindow(connection);
     EXPECT_EQ(chooser->findText(QStringLiteral("stale")), -1);
     EXPECT_EQ(chooser->currentText(), QStringLiteral("/tmp/zorv-gateway-4711"));
+}
+
+namespace {
+
+// Presses keys in the first message box or dialog that opens, once it is on the screen.
+void inTheNextDialog(QObject* context, const std::function<void(QWidget*)>& act) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible()) {
+            poll->stop();
+            // Active, as the desktop makes a new dialog, so that its shortcuts work.
+            QApplication::setActiveWindow(dialog);
+            if (QTest::qWaitForWindowActive(dialog)) {
+                act(dialog);
+            }
+            // A key that did nothing fails the test instead of leaving the dialog open; an
+            // accelerator clicks its button a moment later.
+            if (!waitUntil([dialog] { return !dialog->isVisible(); }, 2000)) {
+                ADD_FAILURE() << "the dialog is still open";
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        }
+    });
+    poll->start(20);
+}
+
+}  // namespace
+
+// A question's buttons speak the language file's language and answer to Alt with their
+// English letter and to Escape, whatever they are called.
+TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
+    uiTexts().yes = cp949("예");
+    uiTexts().no = cp949("아니요");
+    uiTexts().ok = cp949("확인");
+    uiTexts().cancel = cp949("취소");
+    MessageBoxDialog real;
+    setMessageBoxService(&real);
+    struct Case {
+        MsgButtons buttons;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        MsgResult answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::YesNo, Qt::Key_Y, Qt::AltModifier, MsgResult::Yes},
+        {MsgButtons::YesNo, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+        {MsgButtons::YesNo, Qt::Key_Escape, Qt::NoModifier, MsgResult::No},
+        {MsgButtons::OkCancel, Qt::Key_C, Qt::AltModifier, MsgResult::Cancel},
+        {MsgButtons::OkCancel, Qt::Key_O, Qt::AltModifier, MsgResult::Ok},
+        {MsgButtons::OkCancel, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        QObject context;
+        QStringList captions;
+        inTheNextDialog(&context, [&](QWidget* box) {
+            for (auto* button : box->findChildren<QPushButton*>()) {
+                captions << button->text();
+            }
+            QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
+        });
+        EXPECT_EQ(messageBox("question", "Confirm", MsgIcon::Question, c.buttons), c.answer)
+            << c.key;
+        EXPECT_TRUE(
+            captions.contains(QString::fromUtf8(c.buttons == MsgButtons::YesNo ? "예" : "취소")))
+            << captions.join(',').toStdString();
+    }
+    setMessageBoxService(&boxes);
+}
+
+// The file dialogs list configuration scripts and never the language file.
+TEST_F(KeyboardTest, TheFileDialogListsScriptsButNeverTheLanguageFile) {
+    TestDirectory here;
+    for (const char* name : {"gateway.cfg", "notes.txt"}) {
+        QFile file(here.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileDialogWindow files;
+    QObject context;
+    QStringList listed;
+    inTheNextDialog(&context, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        waitUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; });
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_TRUE(files.choose(FileDialogMode::Open, "Import", QString()).isEmpty());
+    EXPECT_EQ(listed, QStringList{QStringLiteral("gateway.cfg")});
 }

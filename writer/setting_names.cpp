@@ -1,4 +1,4 @@
-#include "cli/setting_names.h"
+#include "writer/setting_names.h"
 
 #include <QHostAddress>
 
