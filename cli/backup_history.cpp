@@ -16,10 +16,10 @@
 #include "cli/commands.h"
 #include "cli/drift.h"
 #include "cli/exit_codes.h"
-#include "cli/setting_names.h"
 #include "platform/regular_file.h"
 #include "writer/script_file.h"
 #include "writer/script_reader.h"
+#include "writer/setting_names.h"
 
 namespace {
 

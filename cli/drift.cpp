@@ -9,9 +9,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
-#include "cli/setting_names.h"
 #include "writer/script_secrets.h"
 #include "writer/script_writer.h"
+#include "writer/setting_names.h"
 #include "writer/unified_diff.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/setting_names.h"
+#include "writer/setting_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "cli/setting_names.h"
 #include "platform/regular_file.h"
+#include "writer/setting_names.h"
 
 namespace {
 
