@@ -159,7 +159,8 @@ play() {
     local rc=0
     ansible-playbook -vvv -i "$here/inventory.yml" "$@" >"$log" 2>&1 || rc=$?
     [ "$rc" -eq "$wanted" ] || fail "$(basename "$log" .log): ansible-playbook ended with $rc, not $wanted:
-$(tail -n 80 "$log")"
+$(grep -A40 -E '^fatal:|FAILED!' "$log" | head -n 120)
+$(tail -n 20 "$log")"
 }
 
 # recap NAME HOST CHANGED FAILED: the host's line of the play recap.

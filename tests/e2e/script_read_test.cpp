@@ -192,9 +192,14 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     masked.replace("h323-id " + config.h323Id, "h323-id masked-id");
     ASSERT_TRUE(writeFile(dir.filePath("masked.cfg"), masked));
     ChosenFile chosen(dir.filePath("masked.cfg"));
+    AllRowsTaken table;
     boxes.shown.clear();
     main().shortcut(TF_zorv_config_main::kImportShortcut);
     ASSERT_EQ(boxes.shown.size(), 1);
+    // The mask changes nothing, so the only row offered is the ID.
+    ASSERT_EQ(table.asked.size(), 1);
+    ASSERT_EQ(table.asked[0].rows.size(), 1);
+    EXPECT_EQ(table.asked[0].rows[0][2], QByteArray("masked-id"));
     const qsizetype line = masked.split('\n').indexOf("security password <secret> hash") + 1;
     EXPECT_TRUE(boxes.shown[0].text.contains(
         "\rLine " + QByteArray::number(line) +
