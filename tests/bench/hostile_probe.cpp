@@ -15,8 +15,8 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "link/U_login.h"
-#include "platform/file_dialog.h"
 #include "protocol/line_rules.h"
+#include "tests/support/chosen_file.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/process_memory.h"
@@ -114,15 +114,6 @@ void unreadSavePty(TF_Connection& c) {
 // Imports in the window after a complete read from an in-process gateway: a file of half a
 // million short lines under the old 1 MiB limit, 1 MiB of random bytes, and the largest
 // configuration the gateway holds (1,024 voice ports, each with its dial peer).
-class ChosenFile : public FileDialogService {
-public:
-    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
-    ~ChosenFile() override { setFileDialogService(nullptr); }
-    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
-
-private:
-    QString m_path;
-};
 
 // The gateway read before an Import, outside the measured time.
 std::unique_ptr<gwsim::GatewayServer> g_gateway;

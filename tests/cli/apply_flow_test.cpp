@@ -8,6 +8,7 @@
 #include "cli/script_merge.h"
 #include "cli/setting_suggestions.h"
 #include "tests/cli/cli_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
@@ -17,11 +18,6 @@ namespace {
 // Short enough that a test never waits long for a restart; the flow polls, it never sleeps
 // a fixed time.
 constexpr int kRestartMs = 300;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ApplyFlowTest : public GatewayTest {
 protected:

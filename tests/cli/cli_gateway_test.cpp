@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include "tests/cli/cli_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 #include "writer/script_secrets.h"
 
@@ -15,25 +16,7 @@ namespace {
 
 // A gateway with a secret in every place a script can hold one.
 GatewayConfig secretsEverywhere() {
-    GatewayConfig c = GatewayConfig::sample();
-    c.wan = GatewayConfig::Wan::Pppoe;
-    c.pppoeId = "subscriber7";
-    c.pppoePassword = "ppp-secret-1";
-    c.address.clear();
-    c.netmask.clear();
-    c.router.clear();
-    c.lan = GatewayConfig::Lan::Pppoe;
-    c.lanPppoeId = "subscriber7";
-    c.lanPppoePassword = "ppp-secret-1";
-    c.nameServer = "10.9.8.7";
-    c.upgradeId = "upid";
-    c.upgradePassword = "upgrade-secret-2";
-    c.upgradeUrl = "http://fw.example/zv";
-    c.upgradeOn = true;
-    c.protocol = GatewayConfig::Protocol::Sip;
-    c.sipUser = "alice";
-    c.sipPassword = "sip-secret-3";
-    c.sipServers = {"10.2.0.1", "10.2.0.2"};
+    GatewayConfig c = withPasswords();
     c.version = "3.1.0";
     c.pstnPassword = "pstn-secret-0";
     return c;
@@ -41,11 +24,6 @@ GatewayConfig secretsEverywhere() {
 
 const QList<QByteArray> kSettingSecrets = {"ppp-secret-1", "upgrade-secret-2", "sip-secret-3",
                                            "gk-secret-4", "pstn-secret-0"};
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<QByteArray> scriptOf(const QByteArray& text) {
     QList<QByteArray> lines;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "tests/support/wait.h"
+#include "tools/gateway-sim/gateway_config.h"
 
 // The login password of the simulated gateways, unlike every other word in the tests, so that
 // finding it anywhere is a leak.
@@ -93,3 +94,28 @@ private:
     int m_fd;
     quint16 m_port = 0;
 };
+
+// A SIP gateway on PPPoE with an upgrade login: three passwords a printed script masks.
+inline gwsim::GatewayConfig withPasswords() {
+    using gwsim::GatewayConfig;
+    GatewayConfig c = GatewayConfig::sample();
+    c.wan = GatewayConfig::Wan::Pppoe;
+    c.pppoeId = "subscriber7";
+    c.pppoePassword = "ppp-secret-1";
+    c.address.clear();
+    c.netmask.clear();
+    c.router.clear();
+    c.lan = GatewayConfig::Lan::Pppoe;
+    c.lanPppoeId = "subscriber7";
+    c.lanPppoePassword = "ppp-secret-1";
+    c.nameServer = "10.9.8.7";
+    c.upgradeId = "upid";
+    c.upgradePassword = "upgrade-secret-2";
+    c.upgradeUrl = "http://fw.example/zv";
+    c.upgradeOn = true;
+    c.protocol = GatewayConfig::Protocol::Sip;
+    c.sipUser = "alice";
+    c.sipPassword = "sip-secret-3";
+    c.sipServers = {"10.2.0.1", "10.2.0.2"};
+    return c;
+}

@@ -9,37 +9,9 @@
 #include <QTemporaryDir>
 
 #include "tests/cli/cli_support.h"
+#include "tests/cli/simulated_fleet.h"
 
 namespace {
-
-// gateway-sim serving many gateways, as a process of its own.
-class Fleet {
-public:
-    explicit Fleet(int gateways) {
-        m_process.start(QStringLiteral(GATEWAY_SIM_PATH),
-                        {"--listen", "127.0.0.1:0", "--gateways", QString::number(gateways),
-                         "--password", QString::fromLatin1(kLoginPassword)});
-        m_process.waitForStarted();
-        QByteArray banner;
-        waitUntil([&] {
-            banner += m_process.readAllStandardOutput();
-            return banner.count('\n') >= gateways || m_process.state() != QProcess::Running;
-        });
-        for (const QByteArray& line : banner.split('\n')) {
-            if (!line.isEmpty()) {
-                ports << line.mid(line.lastIndexOf(':') + 1).toUShort();
-            }
-        }
-    }
-    ~Fleet() {
-        m_process.terminate();
-        m_process.waitForFinished(10000);
-    }
-    QList<quint16> ports;
-
-private:
-    QProcess m_process;
-};
 
 // The command lines of the processes whose parent is the given one.
 QList<QByteArray> childCommandLines(qint64 parent) {
@@ -66,7 +38,7 @@ QList<QByteArray> childCommandLines(qint64 parent) {
 
 TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
     QTemporaryDir dir;
-    Fleet fleet(40);
+    SimulatedFleet fleet(40);
     ASSERT_EQ(fleet.ports.size(), 40);
     const ClosedPort closed;
     const quint16 deadPort = closed.port();
@@ -191,7 +163,7 @@ QByteArray fleetInventory(const QList<quint16>& ports) {
 // cleanly, every target is reported, and the run says which gateways took the change.
 TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
     QTemporaryDir dir;
-    Fleet fleet(12);
+    SimulatedFleet fleet(12);
     ASSERT_EQ(fleet.ports.size(), 12);
     QFile file(dir.filePath("fleet.yml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -251,7 +223,7 @@ TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
 // The settings of `set` reach each worker on its standard input, never on its command line.
 TEST(Fleet, WorkersAreGivenTheSettingsOnTheirStandardInput) {
     QTemporaryDir dir;
-    Fleet fleet(3);
+    SimulatedFleet fleet(3);
     ASSERT_EQ(fleet.ports.size(), 3);
     QFile file(dir.filePath("fleet.yml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -7,45 +7,12 @@
 #include <QJsonObject>
 
 #include "tests/cli/cli_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A SIP gateway on PPPoE with an upgrade login: three passwords a printed script masks.
-GatewayConfig withPasswords() {
-    GatewayConfig c = GatewayConfig::sample();
-    c.wan = GatewayConfig::Wan::Pppoe;
-    c.pppoeId = "subscriber7";
-    c.pppoePassword = "ppp-secret-1";
-    c.address.clear();
-    c.netmask.clear();
-    c.router.clear();
-    c.lan = GatewayConfig::Lan::Pppoe;
-    c.lanPppoeId = "subscriber7";
-    c.lanPppoePassword = "ppp-secret-1";
-    c.nameServer = "10.9.8.7";
-    c.upgradeId = "upid";
-    c.upgradePassword = "upgrade-secret-2";
-    c.upgradeUrl = "http://fw.example/zv";
-    c.upgradeOn = true;
-    c.protocol = GatewayConfig::Protocol::Sip;
-    c.sipUser = "alice";
-    c.sipPassword = "sip-secret-3";
-    c.sipServers = {"10.2.0.1", "10.2.0.2"};
-    return c;
-}
 
 class HardeningTest : public GatewayTest {
 protected:

@@ -18,20 +18,11 @@
 #include "cli/options.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 #include "writer/setting_names.h"
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
 
 // What tells a file that was left alone from one written again with the same bytes.
 struct FileState {
@@ -117,10 +108,10 @@ public:
         QDir().mkpath(m_home.filePath("templates/hooks"));
         for (const QString& hook : {hooks + "/pre-commit", hooks + "/commit-msg",
                                     m_home.filePath("templates/hooks/pre-commit")}) {
-            writeText(hook, "#!/bin/sh\necho hook ran >&2\nexit 1\n");
+            writeFile(hook, "#!/bin/sh\necho hook ran >&2\nexit 1\n");
             QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        writeText(m_home.filePath(".gitconfig"),
+        writeFile(m_home.filePath(".gitconfig"),
                   "[core]\n\thooksPath = " + hooks.toUtf8() +
                       "\n[commit]\n\tgpgSign = true\n[user]\n\tuseConfigOnly = true\n"
                       "[init]\n\ttemplateDir = " +

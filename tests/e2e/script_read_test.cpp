@@ -1,7 +1,8 @@
 #include <QFile>
 
-#include "platform/file_dialog.h"
 #include "platform/row_choice.h"
+#include "tests/support/chosen_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/script_file.h"
@@ -76,17 +77,6 @@ TEST_F(GatewayTest, AScriptReadsAsTheGatewayReadsIt) {
 }
 
 namespace {
-
-// Answers the window's file questions with a path the test chose.
-class ChosenFile : public FileDialogService {
-public:
-    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
-    ~ChosenFile() override { setFileDialogService(nullptr); }
-    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
-
-private:
-    QString m_path;
-};
 
 // Answers the Import table: records it and takes every row.
 class AllRowsTaken : public RowChoiceService {
@@ -169,16 +159,6 @@ TEST_F(WindowTest, ExportAndImportWaitForAReadOfThisConnection) {
         EXPECT_EQ(boxes.shown[0].text, main().Msg_Read_First);
     }
 }
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-}  // namespace
 
 // A printed script masks its passwords: imported, a mask keeps the password the window has
 // and says so, never becoming the password itself.

@@ -13,29 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    using R = RequestCode;
-    static const qint32 codes[] = {R::None,
-                                   R::Wan,
-                                   R::Lan,
-                                   R::Dns,
-                                   R::AutoUpgrade,
-                                   R::Service,
-                                   R::ServicePort,
-                                   R::Login,
-                                   R::Version,
-                                   R::Model,
-                                   R::Voip,
-                                   R::Save,
-                                   R::GatekeeperStatus,
-                                   R::WanStatus,
-                                   R::Pstn};
     TF_Connection& c = *F_Connection;
     // A phone grid filled by earlier inputs would make every script the writer sends long.
     F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
     c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 0;
-    c.Request_Code = codes[data[1] % (sizeof codes / sizeof codes[0])];
-    c.Start_Tag_Count = data[1] & 0x40 ? 1 : 0;
-    c.Script_Sent = data[1] & 0x80;
+    FuzzWorld::pickResponse(data[1]);
     // Each input starts on an empty vector, as after a command, so that one long line does
     // not make every later input copy its entries.
     static Targv argv;

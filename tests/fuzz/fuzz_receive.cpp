@@ -13,29 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    using R = RequestCode;
-    static const qint32 codes[] = {R::None,
-                                   R::Wan,
-                                   R::Lan,
-                                   R::Dns,
-                                   R::AutoUpgrade,
-                                   R::Service,
-                                   R::ServicePort,
-                                   R::Login,
-                                   R::Version,
-                                   R::Model,
-                                   R::Voip,
-                                   R::Save,
-                                   R::GatekeeperStatus,
-                                   R::WanStatus,
-                                   R::Pstn};
     TF_Connection& c = *F_Connection;
     c.Status_Mode = data[0] & 1;
     c.Status_Follow_Up = data[0] & 4;
     const auto link = (data[0] & 2) ? TF_Connection::Link::Serial : TF_Connection::Link::Tcp;
-    c.Request_Code = codes[data[1] % (sizeof codes / sizeof codes[0])];
-    c.Start_Tag_Count = data[1] & 0x40 ? 1 : 0;
-    c.Script_Sent = data[1] & 0x80;
+    FuzzWorld::pickResponse(data[1]);
     const char* bytes = reinterpret_cast<const char*>(data + 3);
     const int count = static_cast<int>(size - 3);
     const int cut = count == 0 ? 0 : data[2] % (count + 1);

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/file_dialog.h"
+#include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
@@ -341,17 +341,6 @@ TEST_F(OperatorStory, AGatewayDroppingTheLinkMidReadLeavesTheUtilityUsable) {
 }
 
 namespace {
-
-// Answers the window's file questions with a path the test chose.
-class ChosenFile : public FileDialogService {
-public:
-    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
-    ~ChosenFile() override { setFileDialogService(nullptr); }
-    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
-
-private:
-    QString m_path;
-};
 
 // Runs what the operator does in a modal dialog once it is on the screen.
 void whenShown(const QString& name, QObject* context, const std::function<void(QWidget*)>& act) {

@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "link/U_login.h"
-#include "platform/file_dialog.h"
 #include "platform/text_codec.h"
+#include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/screenshot.h"
@@ -64,16 +64,6 @@ private:
 
     QString m_suffix;
     QTimer m_poll;
-};
-
-class ChosenFile : public FileDialogService {
-public:
-    explicit ChosenFile(QString path) : m_path(std::move(path)) { setFileDialogService(this); }
-    ~ChosenFile() override { setFileDialogService(nullptr); }
-    QString choose(FileDialogMode, const QByteArray&, const QString&) override { return m_path; }
-
-private:
-    QString m_path;
 };
 
 // The windows, the connection errors, the cover, the menu and the Import table with the

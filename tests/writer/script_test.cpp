@@ -7,6 +7,7 @@
 #include "platform/text_codec.h"
 #include "protocol/line_rules.h"
 #include "protocol/request_code.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
 #include "tests/support/window_test.h"
@@ -674,15 +675,6 @@ TEST_F(ScriptTest, AMaskInsideAValueIsTheValue) {
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_EQ(main().ED_SIP_password.text(), QByteArray("x<secret>"));
 }
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-}  // namespace
 
 // The largest configuration the gateway holds (1,024 voice ports, each with its dial peer and a
 // long number) is read whole; a file past the limits, or holding what no typing gives, is
