@@ -248,7 +248,8 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     }
     EXPECT_TRUE(resultOf(drift, "gw4")["diff"].toString().contains(
         "\n-h323-id branch-4\n-security password <secret> hash\n+h323-id zorv-gw\n+security "
-        "password <secret> hash\n"));
+        "password <secret, changed> hash\n"))
+        << resultOf(drift, "gw4")["diff"].toString().toStdString();
     EXPECT_TRUE(drift.err.contains("5 targets: 5 ok, 2 drifted, 0 failed"))
         << drift.err.constData();
 
