@@ -369,8 +369,8 @@ def main():
         options = source + ['--dry-run']
     elif params['backup']:
         backup_dir = params['backup_dir'] or default_backup_dir()
-        if not os.path.isdir(backup_dir):
-            os.makedirs(backup_dir, 0o700)
+        # Several hosts' tasks may make the same folder at once.
+        os.makedirs(backup_dir, 0o700, exist_ok=True)
         options += ['--backup-dir', backup_dir]
 
     rc, report, stderr = run(module, command, options, arguments, data)

@@ -208,8 +208,9 @@ def backup_into(module, dest):
     folder = os.path.dirname(os.path.abspath(dest))
     if module.check_mode:
         folder = module.tmpdir
-    elif not os.path.isdir(folder):
-        os.makedirs(folder, 0o700)
+    else:
+        # Several hosts' tasks may make the same folder at once.
+        os.makedirs(folder, 0o700, exist_ok=True)
     # A private folder (mode 0700) on dest's file system: the file zorv-cli writes there is
     # never readable by others and is renamed into place in one step.
     private = tempfile.mkdtemp(prefix='.zorv-', dir=folder)
