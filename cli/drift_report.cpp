@@ -1,5 +1,7 @@
 #include "cli/drift_report.h"
 
+#include <QSet>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -143,18 +145,33 @@ QByteArray ring(const QString& title, const int counts[3]) {
 
 QByteArray patchHtml(const QByteArray& diff) {
     QByteArray out = "<pre>";
+    // Within a hunk, a secret that changed looks the same masked on both sides: the new one
+    // says so, as the printed patch does.
+    QSet<QByteArray> removedShown;
     for (const QByteArray& line : diff.split('\n')) {
         if (line.isEmpty()) {
             continue;
         }
-        const char* kind = line.startsWith("@@")                              ? "hunk"
-                           : line.startsWith("+") && !line.startsWith("+++ ") ? "add"
-                           : line.startsWith("-") && !line.startsWith("--- ") ? "del"
-                                                                              : nullptr;
+        const bool hunk = line.startsWith("@@");
+        const bool header = line.startsWith("--- ") || line.startsWith("+++ ");
+        const char* kind = hunk                              ? "hunk"
+                           : !header && line.startsWith("+") ? "add"
+                           : !header && line.startsWith("-") ? "del"
+                                                             : nullptr;
+        if (hunk) {
+            removedShown.clear();
+        }
         // The page never shows a secret, whatever the run printed.
-        const bool scriptLine =
-            !line.startsWith("@@") && !line.startsWith("--- ") && !line.startsWith("+++ ");
-        const QByteArray shown = scriptLine ? line.left(1) + maskSecretLine(line.mid(1)) : line;
+        QByteArray shown = line;
+        if (!hunk && !header && !line.contains(kChangedSecretMask)) {
+            shown = line.left(1) + maskSecretLine(line.mid(1));
+            if (line.startsWith("-")) {
+                removedShown.insert(shown.mid(1));
+            } else if (line.startsWith("+") && shown != line &&
+                       removedShown.contains(shown.mid(1))) {
+                shown.replace(kSecretMask, kChangedSecretMask);
+            }
+        }
         const QByteArray text = escaped(QString::fromUtf8(shown));
         out += kind ? "<span class=\"" + QByteArray(kind) + "\">" + text + "</span>" : text + "\n";
     }

@@ -391,10 +391,17 @@ TEST(DriftReport, EscapesEveryTextAndMasksSecretsWhateverTheRunShowed) {
     drifted.fields.insert(
         "sections", QJsonObject{{"voip", QJsonObject{{"compliant", false},
                                                      {"settings", QJsonArray{"sip.password"}}}}});
+    // The same change as a run without --show-secrets prints it.
+    Result masked = drifted;
+    masked.target = "masked";
+    masked.diff =
+        "--- a (gateway)\n+++ b\n@@ -1,2 +1,2 @@\n-sip-password <secret>\n+sip-password "
+        "<secret, changed>\n";
     Result unread;
     unread.target = "gw&co";
     unread.fail(6, "connection refused <by peer>");
-    const QByteArray page = driftReportHtml({drifted, unread}, QDateTime::currentDateTimeUtc());
+    const QByteArray page =
+        driftReportHtml({drifted, masked, unread}, QDateTime::currentDateTimeUtc());
     QXmlStreamReader xml(page);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
@@ -405,6 +412,9 @@ TEST(DriftReport, EscapesEveryTextAndMasksSecretsWhateverTheRunShowed) {
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_FALSE(page.contains("Clear-Text")) << page.constData();
     EXPECT_TRUE(page.contains("-sip-password &lt;secret&gt;"));
+    // A changed secret never shows as two identical lines, however the run printed it.
+    EXPECT_EQ(page.count("+sip-password &lt;secret, changed&gt;"), 2) << page.constData();
+    EXPECT_FALSE(page.contains("+sip-password &lt;secret&gt;")) << page.constData();
     EXPECT_TRUE(page.contains("not read: connection refused &lt;by peer&gt;"));
     EXPECT_TRUE(page.contains("gw&amp;co"));
 }
