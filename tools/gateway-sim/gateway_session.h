@@ -22,6 +22,9 @@ struct SessionOptions {
     // unregistered; a saved script that has it is kept with the first service switched over.
     QByteArray unhealthyWhen;
     QByteArray corruptSaveWhen;
+    // A faulty gateway whose WAN status never ends: it repeats its lines page after page
+    // (with pageLines 0 it ends after one round).
+    bool endlessStatus = false;
 };
 
 // The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;
@@ -49,8 +52,9 @@ private:
     void commandLine(const QByteArray& line);
     void scriptLine(const QByteArray& line);
     void endOfScript();
-    // Status output is paged; configuration responses never are.
-    void print(const QList<QByteArray>& lines, bool paged);
+    // Status output is paged; configuration responses never are. Endless output starts over
+    // whenever it runs out (a paged session only).
+    void print(const QList<QByteArray>& lines, bool paged, bool endless = false);
     void printResponse(const QList<QByteArray>& lines);
     void send(const QByteArray& line);
     void flushPaged();
@@ -71,6 +75,8 @@ private:
     // The pager: lines still to print of the current command, and input typed ahead while
     // it waits for a blank.
     QList<QByteArray> m_pending;
+    // The current output starts over whenever it runs out; one round is held at a time.
+    QList<QByteArray> m_repeated;
     int m_pageCount = 0;
     bool m_paused = false;
     QByteArray m_typeAhead;
