@@ -34,12 +34,10 @@ void GatewaySession::receive(const QByteArray& bytes) {
     for (char b : bytes) {
         if (m_paused) {
             if (b == ' ') {
-                m_paused = false;
-                m_pageCount = 0;
                 if (output) {
                     output(" ");
                 }
-                flushPaged();
+                nextPage();
             } else {
                 m_typeAhead.append(b);
             }
@@ -47,6 +45,15 @@ void GatewaySession::receive(const QByteArray& bytes) {
         }
         byte(b);
     }
+}
+
+void GatewaySession::nextPage() {
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    m_pageCount = 0;
+    flushPaged();
 }
 
 void GatewaySession::byte(char b) {

@@ -38,6 +38,10 @@ public:
 
     bool loggedIn() const { return m_loggedIn; }
     bool paused() const { return m_paused; }
+    // An endless output does not wait for the operator: the link turns its page once the
+    // last one has gone out, as a blank at the pager would.
+    bool endlessWaiting() const { return m_paused && !m_repeated.isEmpty(); }
+    void nextPage();
 
     std::function<void(const QByteArray&)> output;
     // A save was accepted; the configuration has changed.
