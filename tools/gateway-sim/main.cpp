@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
         "SETTING=VALUE");
     const QCommandLineOption endlessStatus(
         "endless-status",
-        "A faulty gateway: the WAN status never ends, its lines repeat page after page (with "
+        "A faulty gateway: the WAN status never ends, its lines repeat page after page, each sent "
+        "once the last has gone out (with "
         "--page-lines 0 it ends after one round).");
     parser.addOptions({listen,        noTcp,           pty,          eol,         config,
                        state,         login,           password,     model,       softwareVersion,
