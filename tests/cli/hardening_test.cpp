@@ -284,3 +284,18 @@ TEST_F(HardeningTest, ApplyOfAHostileFileSaysLittleAndNothingRaw) {
     EXPECT_FALSE(binary.err.contains('\x1b'));
     EXPECT_FALSE(transcript().contains("write-system"));
 }
+
+// A gateway whose status never ends: the status is cut, said to be, and nothing of the
+// endless output reaches the terminal.
+TEST_F(HardeningTest, AStatusThatNeverEndsIsCutAndSaidToBe) {
+    gwsim::ServerOptions options;
+    options.session.password = kLoginPassword;
+    options.session.endlessStatus = true;
+    startGateway(GatewayConfig::sample(), options);
+    const CliRun run = cli({"status", tcp()});
+    EXPECT_EQ(run.code, 1) << run.err.left(600).constData();
+    EXPECT_TRUE(run.err.contains("the gateway's status did not end; cut after "))
+        << run.err.left(600).constData();
+    EXPECT_LT(run.out.size(), 4096);
+    EXPECT_LT(run.err.size(), 4096);
+}

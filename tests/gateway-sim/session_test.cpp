@@ -221,3 +221,48 @@ TEST_F(SessionTest, WithoutAPagerNothingWaits) {
     EXPECT_FALSE(s.paused());
     EXPECT_FALSE(got.contains("-- more --"));
 }
+
+// A gateway whose WAN status never ends keeps answering pages, round after round; without a
+// pager it stops after one round instead of never giving the session back.
+TEST_F(SessionTest, AnEndlessStatusKeepsAnsweringPages) {
+    struct Case {
+        const char* name;
+        int pageLines;
+        bool endless;
+    };
+    const Case cases[] = {
+        {"a full page", 24, true},
+        {"short pages", 5, true},
+        {"no pager", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.endlessStatus = true;
+        options.pageLines = c.pageLines;
+        GatewaySession s(config, options);
+        QByteArray got;
+        s.output = [&](const QByteArray& bytes) { got += bytes; };
+        s.receive("start-login admin admin\rget-wan-status\r");
+        ASSERT_EQ(s.paused(), c.endless);
+        if (!c.endless) {
+            EXPECT_EQ(got.count("WAN interface ether0.0"), 1);
+            continue;
+        }
+        // The utility types its next request ahead; the endless output never reaches it.
+        s.receive("get-gatekeeper-status\r");
+        for (int answer = 0; answer < 40; ++answer) {
+            got.clear();
+            s.receive(" ");
+            ASSERT_TRUE(s.paused()) << answer;
+            EXPECT_TRUE(got.endsWith("-- more --")) << answer;
+            EXPECT_EQ(got.count("\r\n"), c.pageLines) << answer;
+            EXPECT_FALSE(got.contains("Gatekeeper status")) << answer;
+        }
+        // Ten more pages hold a whole round at least: the status starts over.
+        got.clear();
+        for (int answer = 0; answer < 10; ++answer) {
+            s.receive(" ");
+        }
+        EXPECT_GE(got.count("WAN interface ether0.0"), 1);
+    }
+}

@@ -18,6 +18,13 @@
 
 namespace gwsim {
 
+namespace {
+
+// Bytes of an endless output left unsent before the next page waits.
+constexpr qint64 kEndlessBacklog = 64 * 1024;
+
+}  // namespace
+
 // One link to the utility: a TCP connection or the pseudo-terminal. It feeds the session
 // and paces its output (pieces, delays, the drop fault).
 class SimLink : public QObject {
@@ -133,6 +140,16 @@ private:
         if (m_rebooting) {
             m_rebooting = false;
             m_server->rebootTcp(this);
+            return;
+        }
+        if (m_session->endlessWaiting()) {
+            // The next page only once the socket has sent most of the last: a slow reader
+            // never makes the simulator hold more than a little.
+            if (m_socket && m_socket->bytesToWrite() > kEndlessBacklog) {
+                m_timer.start(1);
+            } else {
+                m_session->nextPage();
+            }
         }
     }
 

@@ -34,12 +34,10 @@ void GatewaySession::receive(const QByteArray& bytes) {
     for (char b : bytes) {
         if (m_paused) {
             if (b == ' ') {
-                m_paused = false;
-                m_pageCount = 0;
                 if (output) {
                     output(" ");
                 }
-                flushPaged();
+                nextPage();
             } else {
                 m_typeAhead.append(b);
             }
@@ -47,6 +45,15 @@ void GatewaySession::receive(const QByteArray& bytes) {
         }
         byte(b);
     }
+}
+
+void GatewaySession::nextPage() {
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    m_pageCount = 0;
+    flushPaged();
 }
 
 void GatewaySession::byte(char b) {
@@ -127,7 +134,7 @@ void GatewaySession::commandLine(const QByteArray& raw) {
     } else if (word == "get-pstn") {
         printResponse(printPstn(c));
     } else if (word == "get-wan-status") {
-        print(wanStatus(), true);
+        print(wanStatus(), true, m_options.endlessStatus);
     } else if (word == "get-gatekeeper-status") {
         print(gatekeeperStatus(), true);
     } else if (word == "write-system") {
@@ -198,7 +205,7 @@ void GatewaySession::send(const QByteArray& line) {
     }
 }
 
-void GatewaySession::print(const QList<QByteArray>& lines, bool paged) {
+void GatewaySession::print(const QList<QByteArray>& lines, bool paged, bool endless) {
     if (!paged) {
         for (const QByteArray& line : lines) {
             send(line);
@@ -206,12 +213,17 @@ void GatewaySession::print(const QList<QByteArray>& lines, bool paged) {
         return;
     }
     m_pending = lines;
+    // Without a pager an endless output would never give the session back.
+    m_repeated = endless && m_options.pageLines > 0 ? lines : QList<QByteArray>();
     m_pageCount = 0;
     flushPaged();
 }
 
 void GatewaySession::flushPaged() {
-    while (!m_pending.isEmpty()) {
+    while (!m_pending.isEmpty() || !m_repeated.isEmpty()) {
+        if (m_pending.isEmpty()) {
+            m_pending = m_repeated;
+        }
         if (m_options.pageLines > 0 && m_pageCount == m_options.pageLines) {
             m_paused = true;
             if (output) {

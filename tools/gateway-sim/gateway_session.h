@@ -22,6 +22,9 @@ struct SessionOptions {
     // unregistered; a saved script that has it is kept with the first service switched over.
     QByteArray unhealthyWhen;
     QByteArray corruptSaveWhen;
+    // A faulty gateway whose WAN status never ends: it repeats its lines page after page
+    // (with pageLines 0 it ends after one round).
+    bool endlessStatus = false;
 };
 
 // The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;
@@ -35,6 +38,10 @@ public:
 
     bool loggedIn() const { return m_loggedIn; }
     bool paused() const { return m_paused; }
+    // An endless output does not wait for the operator: the link turns its page once the
+    // last one has gone out, as a blank at the pager would.
+    bool endlessWaiting() const { return m_paused && !m_repeated.isEmpty(); }
+    void nextPage();
 
     std::function<void(const QByteArray&)> output;
     // A save was accepted; the configuration has changed.
@@ -49,8 +56,9 @@ private:
     void commandLine(const QByteArray& line);
     void scriptLine(const QByteArray& line);
     void endOfScript();
-    // Status output is paged; configuration responses never are.
-    void print(const QList<QByteArray>& lines, bool paged);
+    // Status output is paged; configuration responses never are. Endless output starts over
+    // whenever it runs out (a paged session only).
+    void print(const QList<QByteArray>& lines, bool paged, bool endless = false);
     void printResponse(const QList<QByteArray>& lines);
     void send(const QByteArray& line);
     void flushPaged();
@@ -71,6 +79,8 @@ private:
     // The pager: lines still to print of the current command, and input typed ahead while
     // it waits for a blank.
     QList<QByteArray> m_pending;
+    // The current output starts over whenever it runs out; one round is held at a time.
+    QList<QByteArray> m_repeated;
     int m_pageCount = 0;
     bool m_paused = false;
     QByteArray m_typeAhead;

@@ -128,11 +128,16 @@ int main(int argc, char** argv) {
         "A change that cuts the network: after a restart, TCP takes no connection while the "
         "configuration's line SETTING has VALUE (the serial line still answers).",
         "SETTING=VALUE");
-    parser.addOptions({listen,        noTcp,          pty,      eol,         config,
-                       state,         login,          password, model,       softwareVersion,
-                       pageLines,     chunk,          seed,     delay,       drop,
-                       transcript,    reboot,         gateways, corruptSave, corruptSaveWhen,
-                       unhealthyWhen, unreachableWhen});
+    const QCommandLineOption endlessStatus(
+        "endless-status",
+        "A faulty gateway: the WAN status never ends, its lines repeat page after page, each sent "
+        "once the last has gone out (with "
+        "--page-lines 0 it ends after one round).");
+    parser.addOptions({listen,        noTcp,           pty,          eol,         config,
+                       state,         login,           password,     model,       softwareVersion,
+                       pageLines,     chunk,           seed,         delay,       drop,
+                       transcript,    reboot,          gateways,     corruptSave, corruptSaveWhen,
+                       unhealthyWhen, unreachableWhen, endlessStatus});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -192,6 +197,7 @@ int main(int argc, char** argv) {
     }
     options.rebootMs = static_cast<int>(n);
     options.session.corruptSave = parser.isSet(corruptSave);
+    options.session.endlessStatus = parser.isSet(endlessStatus);
     const std::pair<const QCommandLineOption*, QByteArray*> lineFaults[] = {
         {&corruptSaveWhen, &options.session.corruptSaveWhen},
         {&unhealthyWhen, &options.session.unhealthyWhen},
