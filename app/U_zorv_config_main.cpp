@@ -3,7 +3,6 @@
 #include "link/U_connection.h"
 #include "link/U_debug.h"
 #include "platform/message_box.h"
-#include "writer/script_writer.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
 
@@ -200,16 +199,8 @@ void TF_zorv_config_main::watchConnection() {
     });
 }
 
-void TF_zorv_config_main::rememberPages() {
-    m_lastReadScript = configurationScript(*this);
-}
-
 void TF_zorv_config_main::forgetPages() {
     m_lastReadScript.clear();
-}
-
-bool TF_zorv_config_main::hasUnsavedEdits() const {
-    return !m_lastReadScript.isEmpty() && configurationScript(*this) != m_lastReadScript;
 }
 
 QByteArray TF_zorv_config_main::withUnsavedNote(const QByteArray& question) const {

@@ -59,11 +59,12 @@ QList<QByteArray> differingSettings(const QList<std::pair<QByteArray, QByteArray
                                     const QList<std::pair<QByteArray, QByteArray>>& to) {
     QList<QByteArray> names;
     QSet<QByteArray> seen;
-    for (const auto& [name, value] : from) {
+    for (const auto& setting : from) {
+        const QByteArray& name = setting.first;
         seen.insert(name);
         auto other =
             std::find_if(to.begin(), to.end(), [&](const auto& s) { return s.first == name; });
-        if (other == to.end() || other->second != value) {
+        if (other == to.end() || other->second != setting.second) {
             names << name;
         }
     }
