@@ -197,6 +197,13 @@ GatewayServer::GatewayServer(const GatewayConfig& config, const ServerOptions& o
 
 GatewayServer::~GatewayServer() {
     record({});
+    // The server owns the sockets and closes them after the links are gone: what they signal
+    // while closing must not reach a link.
+    if (m_server) {
+        for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>()) {
+            socket->disconnect(this);
+        }
+    }
     m_links.clear();
     if (m_ptyKeep >= 0) {
         ::close(m_ptyKeep);
