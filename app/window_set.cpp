@@ -7,6 +7,9 @@
 #include "platform/ui_texts.h"
 
 WindowSet::WindowSet() {
+    // The texts are made before the set, so that they are still there when it goes, even
+    // when both live until the program exits.
+    uiTexts();
     m_main = std::make_unique<TF_zorv_config_main>();
     F_zorv_config_main = m_main.get();
     m_connection = std::make_unique<TF_Connection>();
