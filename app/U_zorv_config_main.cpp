@@ -1,7 +1,9 @@
 #include "app/U_zorv_config_main.h"
 
-#include "link/U_connection.h"
-#include "link/U_debug.h"
+#include "app/U_connection.h"
+#include "app/U_debug.h"
+#include "app/U_login.h"
+#include "gateway/protocol_table.h"
 #include "platform/message_box.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
@@ -15,16 +17,13 @@ bool confirmed(const QByteArray& text, MsgButtons buttons) {
 
 }  // namespace
 
-TF_zorv_config_main::TF_zorv_config_main() : Form("F_zorv_config_main") {
+TF_zorv_config_main::TF_zorv_config_main() : SettingsPages("F_zorv_config_main") {
     buildFrame();
-    buildPages();
-    bindRules();
 
     BB_Connect.OnClick = [this] { BB_ConnectClick(); };
     BB_Disconnect.OnClick = [this] { BB_DisconnectClick(); };
     BB_Restart.OnClick = [this] { BB_RestartClick(); };
     BB_Save.OnClick = [this] { BB_SaveClick(); };
-    ED_Static_IP_address.OnExit = [this] { ED_Static_IP_addressExit(); };
     BB_Exit.OnClick = [this] { BB_ExitClick(); };
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer_gauge.OnTimer = [this] { Timer_gaugeTimer(); };
@@ -42,9 +41,6 @@ TF_zorv_config_main::TF_zorv_config_main() : Form("F_zorv_config_main") {
 
 void TF_zorv_config_main::FormCreate() {
     P_main.setTop(81);
-    SG_VoIP_Phone_number.setCell(0, 0, "Port");
-    SG_VoIP_Phone_number.setCell(1, 0, "Type");
-    SG_VoIP_Phone_number.setCell(2, 0, "Phone number");
 }
 
 void TF_zorv_config_main::FormShow() {
@@ -58,31 +54,23 @@ void TF_zorv_config_main::FormShow() {
 }
 
 void TF_zorv_config_main::FormClose() {
-    F_Connection->ComPort.close();
+    m_session.ComPort.close();
 }
 
 void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
     CanClose = confirmed(withUnsavedNote(Msg_Close_Program), MsgButtons::YesNo);
-    if (CanClose && F_Connection->ComPort.connected()) {
-        F_Connection->SendGetData("end-zorv-setup\r");
+    if (CanClose && m_session.ComPort.connected()) {
+        m_session.sendCommand(kEndSetupCommand.toByteArray());
     }
 }
 
 void TF_zorv_config_main::BB_ConnectClick() {
-    TF_Connection& c = *F_Connection;
-    c.Start_Tag_Count = 0;
-    c.End_Tag_Count = 0;
+    m_session.resetForConnect();
     // Whatever the window holds now came from another connection.
     BB_Save.setEnabled(false);
-    SG_VoIP_Phone_number.setRowCount(2);
-    c.Voice_Port_Count = 0;
-    c.Pots_Peer_Count = 0;
-    c.Pattern_Count = 0;
-    c.show();
+    F_Connection->show();
     P_main.show();
     L_Last_Read.hide();
-    c.Status_Mode = false;
-    c.Status_Follow_Up = false;
 }
 
 void TF_zorv_config_main::BB_DisconnectClick() {
@@ -90,11 +78,7 @@ void TF_zorv_config_main::BB_DisconnectClick() {
         return;
     }
     forgetPages();
-    TF_Connection& c = *F_Connection;
-    if (c.Link_Type == TF_Connection::LinkSerial) {
-        c.SendGetData("end-zorv-setup\r");
-    }
-    c.closeLink();
+    m_session.endConnection();
     T_State_Info.stop();
     P_main.show();
 }
@@ -104,10 +88,7 @@ void TF_zorv_config_main::BB_RestartClick() {
         return;
     }
     forgetPages();
-    TF_Connection& c = *F_Connection;
-    c.Status_Mode = false;
-    c.SendGetData("reboot-system\r");
-    c.closeLink();
+    m_session.restartGateway();
     P_main.show();
     T_State_Info.stop();
     P_State.show();
@@ -165,28 +146,56 @@ void TF_zorv_config_main::PageControl1Change() {
     }
     T_State_Info.start();
     M_State_Info.clear();
-    F_Connection->Status_Mode = true;
-    F_Connection->Status_Follow_Up = true;
-    F_Connection->SendGetData("get-wan-status\r");
+    m_session.requestStatus();
 }
 
 void TF_zorv_config_main::T_State_InfoTimer() {
     M_State_Info.clear();
     M_State_Info.append("");
-    F_Connection->Status_Mode = true;
-    F_Connection->Status_Follow_Up = true;
-    F_Connection->SendGetData("get-wan-status\r");
+    m_session.requestStatus();
 }
 
-void TF_zorv_config_main::watchConnection() {
-    TF_Connection& c = *F_Connection;
-    connect(&c, &TF_Connection::readFinished, this, [this] {
+void TF_zorv_config_main::watchSession() {
+    GatewaySession& s = m_session;
+    const auto trace = [](const QByteArray& line) { F_Debug->Display.append(line); };
+    connect(&s, &GatewaySession::traceLine, this, trace);
+    connect(this, &SettingsPages::traceLine, this, trace);
+    connect(&s, &GatewaySession::linkOpened, this, [this](LinkKind kind) {
+        // Save waits for a complete read of this connection; Restart waits for an accepted
+        // model on a serial link.
+        if (kind == LinkKind::Tcp) {
+            BB_Restart.setEnabled(true);
+        }
+        BB_Connect.hide();
+        BB_Disconnect.show();
+    });
+    connect(&s, &GatewaySession::linkClosed, this, [this] {
+        BB_Restart.setEnabled(false);
+        BB_Save.setEnabled(false);
+        BB_Connect.show();
+        BB_Disconnect.hide();
+    });
+    connect(&s, &GatewaySession::loginAccepted, this, [] { F_Login->close(); });
+    connect(&s, &GatewaySession::modelAccepted, this, [this] { BB_Restart.setEnabled(true); });
+    connect(&s, &GatewaySession::readProgress, this, [this](int step, int steps) {
+        BB_Save.setEnabled(false);
+        P_main.show();
+        QByteArray progress = Msg_Read_Progress;
+        progress.replace("%1", QByteArray::number(step)).replace("%2", QByteArray::number(steps));
+        L_Read_Progress.setCaption(progress);
+        L_Read_Progress.show();
+    });
+    connect(&s, &GatewaySession::readStopped, this, [this] { L_Read_Progress.hide(); });
+    connect(&s, &GatewaySession::readFinished, this, [this] {
+        P_main.hide();
+        BB_Save.setEnabled(true);
         rememberPages();
         m_lastReadTime = QDateTime::currentDateTime();
     });
-    connect(&c, &TF_Connection::saveFinished, this, [this] { rememberPages(); });
-    connect(&c, &TF_Connection::linkLost, this, [this] { linkWentAway(); });
-    connect(&c, &TF_Connection::gatewaySilent, this, [this] { linkWentAway(); });
+    connect(&s, &GatewaySession::saveFinished, this,
+            [this](const QList<QByteArray>& remarks) { showSaveOutcome(remarks); });
+    connect(&s, &GatewaySession::failed, this,
+            [this](const SessionFailure& failure) { showFailure(failure); });
     // The cover says what it waits for: while a read runs, only that.
     connect(&L_Read_Progress, &Control::changed, this, [this](Control::Aspect aspect) {
         if (aspect == Control::Aspect::Visible) {
@@ -197,6 +206,105 @@ void TF_zorv_config_main::watchConnection() {
             }
         }
     });
+}
+
+namespace {
+
+// A message text with its place holders filled.
+QByteArray filled(QByteArray text, const QByteArray& first, const QByteArray& second = {}) {
+    return text.replace("%1", first).replace("%2", second);
+}
+
+}  // namespace
+
+void TF_zorv_config_main::showFailure(const SessionFailure& failure) {
+    using Reason = SessionFailure::Reason;
+    const QByteArray number = QByteArray::number(failure.number);
+    const auto error = [](const QByteArray& text) { messageBox(text, "Error", MsgIcon::Error); };
+    const auto warning = [](const QByteArray& text) {
+        messageBox(text, "Warning", MsgIcon::Warning);
+    };
+    switch (failure.reason) {
+        case Reason::SerialMissing:
+            return error(filled(Msg_Serial_Missing, failure.where));
+        case Reason::SerialDenied:
+            return error(filled(Msg_Serial_Denied, failure.where));
+        case Reason::SerialFailed:
+            return error(filled(Msg_Serial_Failed, failure.where, failure.systemError));
+        case Reason::NoGatewayOnSerial:
+            return error(Msg_No_Equipment + "\n" + filled(Msg_No_Gateway_Serial, failure.where));
+        case Reason::HostNotFound:
+            return error(Msg_No_Host + "\n" + filled(Msg_Host_Not_Found, failure.where));
+        case Reason::ConnectionRefused:
+            return error(Msg_No_Host + "\n" + filled(Msg_Host_Refused, failure.where, number));
+        case Reason::HostSilent:
+            return error(Msg_No_Host + "\n" + filled(Msg_Host_Silent, failure.where, number));
+        case Reason::NoLink:
+            return error(Msg_No_Host);
+        case Reason::BadLogin:
+            error(Msg_Bad_Login);
+            F_Login->show();
+            return;
+        case Reason::RefusedModel:
+            BB_Save.setEnabled(false);
+            return error("Access denied. Use Zorv Setup S/W for QX820.");
+        case Reason::LinkLost:
+            linkWentAway();
+            return warning(Msg_Link_Lost);
+        case Reason::SaveOutcomeUnknown:
+            linkWentAway();
+            return warning(Msg_Save_Unknown);
+        case Reason::GatewaySilent:
+            linkWentAway();
+            return warning(Msg_Gateway_Silent);
+        case Reason::SaveRefused:
+            break;
+    }
+    const SaveRefusal& refusal = *failure.refusal;
+    PageControl1.setActivePage(refusal.page);
+    if (refusal.field) {
+        refusal.field->setFocus();
+    }
+    const QByteArray* message = nullptr;
+    switch (refusal.kind) {
+        case SaveRefusal::Kind::PppoeIncomplete:
+            message = &Msg_Setup_PPPoE;
+            break;
+        case SaveRefusal::Kind::StaticIpIncomplete:
+            message = &Msg_Setup_Static_IP;
+            break;
+        case SaveRefusal::Kind::VoipIncomplete:
+            message = &Msg_Setup_VoIP;
+            break;
+        case SaveRefusal::Kind::MissingValue:
+            message = &Msg_Missing_Value;
+            break;
+        case SaveRefusal::Kind::BadValue:
+            message = &Msg_Bad_Value;
+            break;
+        case SaveRefusal::Kind::BadPort:
+            message = &Msg_Bad_Port;
+            break;
+        case SaveRefusal::Kind::BadAddress:
+            message = &Msg_Bad_Address;
+            break;
+    }
+    warning(refusalText(refusal, *message));
+}
+
+void TF_zorv_config_main::showSaveOutcome(const QList<QByteArray>& remarks) {
+    BB_Save.setEnabled(m_session.readComplete());
+    rememberPages();
+    if (!remarks.isEmpty()) {
+        QByteArray said;
+        for (const QByteArray& remark : remarks) {
+            said += "\r" + remark;
+        }
+        messageBox(QByteArray(Msg_Save_Doubtful).replace("%1", said + "\r"), "Warning",
+                   MsgIcon::Warning);
+        return;
+    }
+    messageBox(Msg_Save_Complete + "\r" + Msg_Restart_To_Apply, "OK", MsgIcon::Information);
 }
 
 void TF_zorv_config_main::forgetPages() {
@@ -210,9 +318,7 @@ QByteArray TF_zorv_config_main::withUnsavedNote(const QByteArray& question) cons
 // A link that went away (or a gateway gone silent on a closed link) leaves the pages as they
 // were read: they say so, with the time of that read, until the next read.
 void TF_zorv_config_main::linkWentAway() {
-    const TF_Connection& c = *F_Connection;
-    const bool open = c.ComPort.connected() || c.ClientSocket.active();
-    if (open || P_main.visible() || !m_lastReadTime.isValid()) {
+    if (m_session.linkOpen() || P_main.visible() || !m_lastReadTime.isValid()) {
         return;
     }
     L_Last_Read.setCaption(

@@ -1,9 +1,9 @@
 #include "app/window_set.h"
 
+#include "app/U_connection.h"
+#include "app/U_debug.h"
+#include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
-#include "link/U_connection.h"
-#include "link/U_debug.h"
-#include "link/U_login.h"
 #include "platform/ui_texts.h"
 
 WindowSet::WindowSet() {
@@ -12,13 +12,13 @@ WindowSet::WindowSet() {
     uiTexts();
     m_main = std::make_unique<TF_zorv_config_main>();
     F_zorv_config_main = m_main.get();
-    m_connection = std::make_unique<TF_Connection>();
+    m_connection = std::make_unique<TF_Connection>(m_main->session());
     F_Connection = m_connection.get();
     m_debug = std::make_unique<TF_Debug>();
     F_Debug = m_debug.get();
     m_login = std::make_unique<TF_Login>();
     F_Login = m_login.get();
-    m_main->watchConnection();
+    m_main->watchSession();
 }
 
 WindowSet::~WindowSet() {

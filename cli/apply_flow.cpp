@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/U_zorv_config_main.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
+#include "settings/settings_pages.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
 #include "writer/unified_diff.h"
 
 namespace {
@@ -258,8 +258,7 @@ private:
             return false;
         }
         r.fields.insert(QStringLiteral("restarted"), true);
-        // The window waits a fixed 40 s before Connect; here the gateway is tried instead.
-        d.main().Timer1Timer();
+        // The window waits a fixed 40 s before Connect; here the gateway is tried at once.
         QElapsedTimer clock;
         clock.start();
         const qint64 limitMs = o.confirmSeconds * 1000LL;
@@ -330,7 +329,7 @@ private:
         if (way.text() != t.endpoint.text()) {
             r.fields.insert(QStringLiteral("rollback_via"), way.text());
         }
-        if (!readConfigurationScript(joinScriptLines(m_before)).isEmpty()) {
+        if (!readConfigurationScript(d.main(), joinScriptLines(m_before)).isEmpty()) {
             rollbackFailed(reason, QStringLiteral("the backup does not read back into settings"));
             return;
         }

@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/U_zorv_config_main.h"
 #include "cli/commands.h"
 #include "cli/drift.h"
 #include "cli/exit_codes.h"
+#include "gateway/script_reader.h"
 #include "platform/regular_file.h"
+#include "settings/settings_pages.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
 #include "writer/setting_names.h"
 
 namespace {
@@ -51,7 +51,7 @@ QByteArray scriptOf(const QByteArray& contents) {
 }
 
 // The settings of the gateway (in m) against those of the old file, and its header.
-QStringList changedSince(const QByteArray& old, const QByteArray& header, TF_zorv_config_main& m) {
+QStringList changedSince(const QByteArray& old, const QByteArray& header, SettingsPages& m) {
     QStringList names;
     for (const char* field : {"model", "version"}) {
         const QByteArray prefix = "# " + QByteArray(field) + " ";
@@ -60,7 +60,7 @@ QStringList changedSince(const QByteArray& old, const QByteArray& header, TF_zor
         }
     }
     const auto now = currentSettings(m, true);
-    readConfigurationScript(scriptOf(old));
+    readConfigurationScript(m, scriptOf(old));
     for (const QByteArray& name : differingSettings(currentSettings(m, true), now)) {
         names << QString::fromUtf8(name);
     }
@@ -156,7 +156,7 @@ QStringList nulSeparated(const QByteArray& out) {
 }  // namespace
 
 void keepBackup(const QString& path, const QByteArray& header, const QList<QByteArray>& script,
-                TF_zorv_config_main& m, Result& r) {
+                SettingsPages& m, Result& r) {
     const QByteArray contents = header + joinScriptLines(script);
     QByteArray old;
     QByteArray unreadable;

@@ -6,7 +6,7 @@
 
 #include "cli/result.h"
 
-class TF_zorv_config_main;
+class SettingsPages;
 
 // Keeps a gateway's configuration in its backup file, as get -o / --out do. A file whose
 // lines already say the same (all but the "# read" time line) is left untouched, so that
@@ -14,7 +14,7 @@ class TF_zorv_config_main;
 // and the result names the settings that changed since it was last written ("model" and
 // "version" for the header); finding them reads the old file into the settings of m.
 void keepBackup(const QString& path, const QByteArray& header, const QList<QByteArray>& script,
-                TF_zorv_config_main& m, Result& result);
+                SettingsPages& m, Result& result);
 
 // get --out DIR --git, before any gateway is read: git must be on the PATH, and DIR becomes
 // a git repository (mode 0700) when it is not one yet. False with the reason otherwise.

@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/U_zorv_config_main.h"
-#include "app/window_set.h"
 #include "cli/apply_flow.h"
 #include "cli/backup_history.h"
 #include "cli/drift.h"
@@ -26,12 +24,13 @@
 #include "cli/output_paths.h"
 #include "cli/script_merge.h"
 #include "cli/session_log.h"
+#include "gateway/save_checks.h"
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
 #include "platform/output_file.h"
-#include "writer/save_checks.h"
+#include "settings/settings_pages.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
 #include "writer/setting_names.h"
 #include "writer/unified_diff.h"
 
@@ -60,13 +59,14 @@ QString quotedLine(const QByteArray& text) {
 // Reads a FILE into the settings; the lines nothing takes are the error. A password given
 // as <secret> keeps the one the settings have, said in notes; with none to keep it is an
 // error too.
-bool readIntoSettings(const QString& path, QString* error, QStringList* notes) {
+bool readIntoSettings(SettingsPages& pages, const QString& path, QString* error,
+                      QStringList* notes) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
     }
     QList<KeptSecret> kept;
-    const QList<UnplacedLine> unplaced = readConfigurationScript(file.script, &kept);
+    const QList<UnplacedLine> unplaced = readConfigurationScript(pages, file.script, &kept);
     auto lineOf = [&](int number) { return file.numbers.value(number - 1, number); };
     for (const KeptSecret& k : kept) {
         *notes << QStringLiteral(
@@ -103,11 +103,11 @@ bool readIntoSettings(const QString& path, QString* error, QStringList* notes) {
 
 namespace {
 
-QByteArray header(const TF_zorv_config_main& m) {
+QByteArray header(const SettingsPages& m) {
     return scriptFileHeader(m, QDateTime::currentDateTimeUtc());
 }
 
-QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
+QJsonObject settingsObject(const SettingsPages& m, bool showSecrets) {
     QJsonObject o;
     for (const auto& [name, value] : currentSettings(m, showSecrets)) {
         o.insert(QString::fromUtf8(name), QString::fromLocal8Bit(value));
@@ -116,7 +116,7 @@ QJsonObject settingsObject(const TF_zorv_config_main& m, bool showSecrets) {
 }
 
 // The value `set` reports for a setting now, secrets included.
-QByteArray settingValue(const TF_zorv_config_main& m, const QByteArray& name) {
+QByteArray settingValue(const SettingsPages& m, const QByteArray& name) {
     for (const auto& [known, current] : currentSettings(m, true)) {
         if (known == name) {
             return current;
@@ -128,8 +128,8 @@ QByteArray settingValue(const TF_zorv_config_main& m, const QByteArray& name) {
 // The settings of `set`, in their order, each taken as it is given or refused: a value the
 // settings do not keep, or one the configuration does not carry as the settings before it
 // stand, would otherwise end as "no change" without a word.
-bool applyAssignments(TF_zorv_config_main& m,
-                      const QList<std::pair<QByteArray, QByteArray>>& assignments, QString* error) {
+bool applyAssignments(SettingsPages& m, const QList<std::pair<QByteArray, QByteArray>>& assignments,
+                      QString* error) {
     QList<QByteArray> script = configurationScript(m);
     for (const auto& [name, value] : assignments) {
         const QByteArray before = settingValue(m, name);
@@ -161,7 +161,7 @@ public:
     TargetRun(const Options& o, const Target& t, Result& r) : o(o), t(t), r(r) {}
 
     void get(GatewayDriver& driver) {
-        const TF_zorv_config_main& m = driver.main();
+        const SettingsPages& m = driver.main();
         const QList<QByteArray> script = configurationScript(m);
         const QByteArray head = header(m);
         r.fields.insert(QStringLiteral("model"), QString::fromLocal8Bit(m.L_model.caption()));
@@ -195,7 +195,7 @@ public:
     void diff(GatewayDriver& driver) {
         const QList<QByteArray> before = configurationScript(driver.main());
         QString error;
-        if (!readIntoSettings(o.file, &error, &r.notes)) {
+        if (!readIntoSettings(driver.main(), o.file, &error, &r.notes)) {
             r.fail(exitcode::Error, error);
             return;
         }
@@ -204,15 +204,15 @@ public:
     }
 
     void change(GatewayDriver& driver) {
-        TF_zorv_config_main& m = driver.main();
+        SettingsPages& m = driver.main();
         const QList<QByteArray> before = configurationScript(m);
         const auto settingsBefore = currentSettings(m, true);
         const QByteArray head = header(m);
         startChangeReport(o, r);
         QString error;
         if (o.command == Command::Apply) {
-            const bool read = o.merge ? mergeFileIntoSettings(o.file, &error)
-                                      : readIntoSettings(o.file, &error, &r.notes);
+            const bool read = o.merge ? mergeFileIntoSettings(driver.main(), o.file, &error)
+                                      : readIntoSettings(driver.main(), o.file, &error, &r.notes);
             if (!read) {
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
@@ -224,7 +224,7 @@ public:
         if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
             r.fail(exitcode::Error, QStringLiteral("the save checks refuse the settings: %1; "
                                                    "nothing was sent")
-                                        .arg(QString::fromLocal8Bit(refusal->message)));
+                                        .arg(saveRefusalMessage(*refusal)));
             return;
         }
         const QList<QByteArray> after = configurationScript(m);
@@ -353,8 +353,7 @@ Result runLint(const Options& o) {
     clock.start();
     Result r;
     r.target = o.file;
-    WindowSet windows;
-    useEnglishTexts(*F_zorv_config_main);
+    SettingsPages m;
     QString error;
     QStringList problems;
     ScriptFile file;
@@ -363,17 +362,16 @@ Result runLint(const Options& o) {
         return r;
     }
     // Offline there is no gateway password to keep; a mask stands for the one it will have.
-    TF_zorv_config_main& m = *F_zorv_config_main;
     for (Edit* secret : {&m.ED_PPPoE_Password, &m.ED_GK_password, &m.ED_SIP_password,
                          &m.ED_auto_upgrade_password}) {
         secret->setText(kSecretMask);
     }
-    if (!readIntoSettings(o.file, &error, &r.notes)) {
+    if (!readIntoSettings(m, o.file, &error, &r.notes)) {
         problems << error;
     }
-    if (const std::optional<SaveRefusal> refusal = findSaveRefusal(*F_zorv_config_main)) {
+    if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
         problems << QStringLiteral("%1: the save checks refuse it: %2")
-                        .arg(o.file, QString::fromLocal8Bit(refusal->message));
+                        .arg(o.file, saveRefusalMessage(*refusal));
     }
     if (!problems.isEmpty()) {
         r.fail(exitcode::Error, problems.join(QLatin1Char('\n')));

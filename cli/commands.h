@@ -7,6 +7,8 @@
 #include "cli/result.h"
 #include "cli/targets.h"
 
+class SettingsPages;
+
 // Runs the command of the options on one target in this process.
 Result runTarget(const Options& options, const Target& target, const QByteArray& login,
                  const QByteArray& password, const QString& sessionLog);
@@ -14,7 +16,8 @@ Result runTarget(const Options& options, const Target& target, const QByteArray&
 // Reads a FILE into the main window's settings; the lines nothing takes are the error. A
 // password given as <secret> keeps the one the settings have, said in notes; with none to
 // keep it is an error too.
-bool readIntoSettings(const QString& path, QString* error, QStringList* notes);
+bool readIntoSettings(SettingsPages& pages, const QString& path, QString* error,
+                      QStringList* notes);
 
 // lint FILE, offline.
 Result runLint(const Options& options);

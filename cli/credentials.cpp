@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "link/login_words.h"
+#include "gateway/login_words.h"
 #include "platform/regular_file.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
 #include "writer/setting_names.h"
 #include "writer/unified_diff.h"
 
@@ -82,13 +82,13 @@ QString intendedFileOf(const Options& o, const Target& t) {
 }
 
 void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
-    TF_zorv_config_main& m = driver.main();
+    SettingsPages& m = driver.main();
     const QList<QByteArray> gatewayScript = configurationScript(m);
     const auto gatewaySettings = currentSettings(m, true);
     const QString path = intendedFileOf(o, t);
     r.fields.insert(QStringLiteral("intended"), path);
     QString error;
-    if (!readIntoSettings(path, &error, &r.notes)) {
+    if (!readIntoSettings(m, path, &error, &r.notes)) {
         r.fail(exitcode::Error, error);
         return;
     }

@@ -9,7 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/drift.h"
-#include "writer/script_secrets.h"
+#include "gateway/secret_mask.h"
 
 namespace {
 

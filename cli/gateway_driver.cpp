@@ -5,110 +5,141 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/U_zorv_config_main.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
-#include "link/U_connection.h"
-#include "link/U_login.h"
+#include "i18n/language_texts.h"
 
 namespace {
 
-const QByteArray kRefusedModel = "Access denied";
+// How long the window keeps Connect disabled after Restart: the gateway is not tried before.
+constexpr int kRestartWaitMs = 40000;
+
+// A failure the session reported, in the command line's words and exit code.
+Failure failureOf(const SessionFailure& f) {
+    using Reason = SessionFailure::Reason;
+    const QString where = QString::fromLocal8Bit(f.where);
+    switch (f.reason) {
+        case Reason::SerialMissing:
+            return {exitcode::NoConnection, QStringLiteral("%1: no such serial device").arg(where)};
+        case Reason::SerialDenied:
+            return {exitcode::NoConnection,
+                    QStringLiteral("%1: no permission to open the serial device").arg(where)};
+        case Reason::SerialFailed:
+            return {exitcode::NoConnection, QStringLiteral("%1: the serial device failed: %2")
+                                                .arg(where, QString::fromLocal8Bit(f.systemError))};
+        case Reason::NoGatewayOnSerial:
+            return {exitcode::NoConnection,
+                    QStringLiteral("no gateway answers on the serial line %1").arg(where)};
+        case Reason::HostNotFound:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway does not accept a connection\nhost %1 not found")
+                        .arg(where)};
+        case Reason::ConnectionRefused:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway does not accept a connection\n%1 refused the "
+                                   "connection on TCP port %2")
+                        .arg(where)
+                        .arg(f.number)};
+        case Reason::HostSilent:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway does not accept a connection\n%1 did not answer "
+                                   "within %2 s")
+                        .arg(where)
+                        .arg(f.number)};
+        case Reason::NoLink:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway does not accept a connection")};
+        case Reason::BadLogin:
+            return {exitcode::Refused, QStringLiteral("login refused: wrong login ID or password")};
+        case Reason::RefusedModel:
+            return {exitcode::Refused,
+                    QStringLiteral("Access denied: model %1 is not configured with this tool")
+                        .arg(where)};
+        case Reason::LinkLost:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the connection to the gateway was lost")};
+        case Reason::SaveOutcomeUnknown:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the connection was lost after the whole script was sent: "
+                                   "whether the gateway saved it is unknown")};
+        case Reason::GatewaySilent:
+            return {exitcode::NoConnection, QStringLiteral("the gateway stopped answering")};
+        case Reason::SaveRefused:
+            break;
+    }
+    return {exitcode::Error, saveRefusalMessage(*f.refusal)};
+}
 
 }  // namespace
 
-void useEnglishTexts(TF_zorv_config_main& m) {
-    m.Msg_End_Connection = "End the connection?";
-    m.Msg_Restart = "Restart the gateway?";
-    m.Msg_Close_Program = "Close the program?";
-    m.Msg_No_Equipment = "no gateway answers on the serial line";
-    m.Msg_Input_Host = "enter the host and the TCP port";
-    m.Msg_No_Host = "the gateway does not accept a connection";
-    m.Msg_Fill_All = "enter the login ID and the password";
-    m.Msg_Bad_Login = "login refused: wrong login ID or password";
-    m.Msg_Setup_PPPoE = "the PPPoE ID and password are needed";
-    m.Msg_Setup_VoIP = "the VoIP settings are incomplete (server address or user name)";
-    m.Msg_Setup_Static_IP = "a fixed WAN address needs a valid address and netmask";
-    m.Msg_Save_Complete = "The configuration was saved.";
-    m.Msg_Restart_To_Apply = "Restart the gateway to apply it.";
-    m.Msg_Setup_DNS = "the name server address is needed";
-    m.Msg_Setup_PSTN = "the PSTN settings are incomplete";
+QString saveRefusalMessage(const SaveRefusal& refusal) {
+    using Kind = SaveRefusal::Kind;
+    const char* text = "";
+    switch (refusal.kind) {
+        case Kind::PppoeIncomplete:
+            text = "the PPPoE ID and password are needed";
+            break;
+        case Kind::StaticIpIncomplete:
+            text = "a fixed WAN address needs a valid address and netmask";
+            break;
+        case Kind::VoipIncomplete:
+            text = "the VoIP settings are incomplete (server address or user name)";
+            break;
+        case Kind::MissingValue:
+            text = "Value needed";
+            break;
+        case Kind::BadValue:
+            text = "Value with blanks";
+            break;
+        case Kind::BadPort:
+            text = "Port out of range";
+            break;
+        case Kind::BadAddress:
+            text = "Address out of range";
+            break;
+    }
+    // The window's own English texts where it has them.
+    const QByteArray english = languageText(text, Language::English);
+    return QString::fromLocal8Bit(
+        refusalText(refusal, english.isEmpty() ? QByteArray(text) : english));
 }
 
 GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
-    setMessageBoxService(this);
-    TF_zorv_config_main& m = main();
-    useEnglishTexts(m);
-    TF_Connection& c = *F_Connection;
-    // The target names its port; nobody picks one from the system's list.
-    c.setPortListing(false);
-    connect(&c, &TF_Connection::readFinished, this, [this] { m_readDone = true; });
-    connect(&c, &TF_Connection::saveFinished, this, [this] { m_saveDone = true; });
+    connect(&m_session, &GatewaySession::readFinished, this, [this] { m_readDone = true; });
+    connect(&m_session, &GatewaySession::saveFinished, this, [this] { m_saveDone = true; });
+    connect(&m_session, &GatewaySession::failed, this, [this](const SessionFailure& f) {
+        // The window warns of a silent gateway and keeps waiting; here the idle time-out of
+        // the command line decides.
+        if (f.reason == SessionFailure::Reason::GatewaySilent) {
+            return;
+        }
+        if (m_settings.log) {
+            m_settings.log->note("[failure] " + failureOf(f).message.toLocal8Bit());
+        }
+        if (!m_failure) {
+            m_failure = f;
+        }
+    });
     if (m_settings.log) {
         SessionLog* log = m_settings.log;
-        c.byteTap = [log](bool outgoing, const QByteArray& bytes) { log->bytes(outgoing, bytes); };
+        m_session.byteTap = [log](bool outgoing, const QByteArray& bytes) {
+            log->bytes(outgoing, bytes);
+        };
     }
 }
 
 GatewayDriver::~GatewayDriver() {
-    F_Connection->byteTap = nullptr;
-    setMessageBoxService(nullptr);
+    m_session.byteTap = nullptr;
 }
 
-TF_zorv_config_main& GatewayDriver::main() {
-    return *F_zorv_config_main;
-}
-
-MsgResult GatewayDriver::show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
-                              MsgButtons buttons) {
-    if (icon == MsgIcon::Question) {
-        // Confirmations answer what the command asked for.
-        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+bool GatewayDriver::takeFailure(Failure* failure) {
+    if (!m_failure) {
+        return false;
     }
-    if (m_settings.log) {
-        m_settings.log->note("[" + caption + "] " + text);
-    }
-    // The window warns of a silent gateway and keeps waiting; here the idle time-out of the
-    // command line decides.
-    // A save the gateway answered with more than its tags is judged by the read-back.
-    const bool saveRemarks = m_saving && m_saveDone && icon == MsgIcon::Warning;
-    if (text != F_zorv_config_main->Msg_Gateway_Silent && !saveRemarks) {
-        m_boxes.append({text, icon});
-    }
-    return MsgResult::Ok;
-}
-
-bool GatewayDriver::takeBox(Failure* failure) {
-    for (const auto& [text, icon] : m_boxes) {
-        if (icon == MsgIcon::Information) {
-            continue;
-        }
-        const TF_zorv_config_main& m = *F_zorv_config_main;
-        int code = exitcode::Error;
-        if (text == m.Msg_Bad_Login || text.startsWith(kRefusedModel)) {
-            code = exitcode::Refused;
-        } else if (text == m.Msg_No_Host || text == m.Msg_No_Equipment || text == m.Msg_Link_Lost ||
-                   text == m.Msg_Save_Unknown || m_connecting) {
-            code = exitcode::NoConnection;
-        }
-        failure->code = code;
-        failure->message = QString::fromLocal8Bit(text);
-        m_boxes.clear();
-        return true;
-    }
-    m_boxes.clear();
-    return false;
-}
-
-quint64 GatewayDriver::bytesReceived() const {
-    return F_Connection->ComPort.bytesReceived() + F_Connection->ClientSocket.bytesReceived();
-}
-
-bool GatewayDriver::linkOpen() const {
-    const TF_Connection& c = *F_Connection;
-    return c.Link_Type == TF_Connection::LinkSerial ? c.ComPort.connected()
-                                                    : c.ClientSocket.active();
+    *failure = failureOf(*m_failure);
+    m_failure.reset();
+    return true;
 }
 
 void GatewayDriver::pump(int ms) {
@@ -125,22 +156,22 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             Failure* failure) {
     QElapsedTimer idle;
     idle.start();
-    quint64 seen = bytesReceived();
+    quint64 seen = m_session.bytesReceived();
     while (!done()) {
-        if (takeBox(failure)) {
+        if (takeFailure(failure)) {
             return false;
         }
         if (m_interruptible && interruption() != 0) {
             *failure = {exitcode::Error, QStringLiteral("interrupted while %1").arg(what)};
             return false;
         }
-        if (!linkOpen()) {
+        if (!m_session.linkOpen()) {
             *failure = {exitcode::NoConnection,
                         QStringLiteral("the link closed while %1").arg(what)};
             return false;
         }
-        if (bytesReceived() != seen) {
-            seen = bytesReceived();
+        if (m_session.bytesReceived() != seen) {
+            seen = m_session.bytesReceived();
             idle.restart();
         } else if (idle.elapsed() > m_settings.idleMs) {
             *failure = {exitcode::NoConnection,
@@ -153,99 +184,75 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
         wake.start(20);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    return !takeBox(failure);
+    return !takeFailure(failure);
 }
 
 bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
-    m_connecting = true;
-    const bool opened = openOnce(endpoint, failure);
-    m_connecting = false;
+    m_failure.reset();
+    m_session.resetForConnect();
+    bool opened = false;
+    if (endpoint.serial) {
+        m_session.ComPort.setPort(endpoint.device);
+        opened = m_session.connectSerial();
+    } else {
+        opened = m_session.connectTcp(endpoint.host, endpoint.port, [] { return false; });
+    }
     if (!opened) {
+        if (!takeFailure(failure)) {
+            *failure = {exitcode::NoConnection, QStringLiteral("the gateway does not answer")};
+        }
         return false;
     }
-    F_Login->ED_ID.setText(m_settings.login);
-    F_Login->ED_Password.setText(m_settings.password);
     m_readDone = false;
-    F_Login->BB_OK.click();
+    m_session.startLogin(m_settings.login, m_settings.password);
     return waitFor([this] { return m_readDone; }, QStringLiteral("reading the gateway"), failure);
 }
 
-bool GatewayDriver::openOnce(const Endpoint& endpoint, Failure* failure) {
-    TF_zorv_config_main& m = main();
-    TF_Connection& c = *F_Connection;
-    m_boxes.clear();
-    m.BB_Connect.click();
-    if (!c.visible()) {
-        *failure = {exitcode::Error, QStringLiteral("the connection dialog did not open")};
-        return false;
-    }
-    if (endpoint.serial) {
-        c.RB_Serial.click();
-        c.ComPort.setPort(endpoint.device);
-    } else {
-        c.RB_TCP.click();
-        c.ED_host.setText(endpoint.host);
-        c.ED_TCP.setText(QByteArray::number(endpoint.port));
-    }
-    c.BB_Connect.click();
-    if (takeBox(failure)) {
-        return false;
-    }
-    if (!F_Login->visible()) {
-        *failure = {exitcode::NoConnection, QStringLiteral("the gateway does not answer")};
-        return false;
-    }
-    return true;
-}
-
 bool GatewayDriver::readComplete() const {
-    return m_readDone && F_Connection->readComplete();
+    return m_readDone && m_session.readComplete();
 }
 
 bool GatewayDriver::save(Failure* failure) {
     m_saveDone = false;
-    m_boxes.clear();
+    m_failure.reset();
     m_saving = true;
-    main().BB_Save.click();
-    const bool saved = waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure);
+    const bool saved = m_session.save() &&
+                       waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure);
+    if (!saved && m_failure) {
+        takeFailure(failure);
+    }
     m_saving = false;
     return saved;
 }
 
 bool GatewayDriver::scriptSent() const {
-    return F_Connection->Script_Sent;
+    return m_session.scriptSent();
 }
 
 QList<QByteArray> GatewayDriver::saveRemarks() const {
-    return F_Connection->saveRemarks();
+    return m_session.saveRemarks();
 }
 
 void GatewayDriver::close() {
-    TF_zorv_config_main& m = main();
-    if (m.BB_Disconnect.visible() && linkOpen()) {
-        m.BB_Disconnect.click();
+    if (m_session.linkOpen()) {
+        m_session.endConnection();
     }
-    m_boxes.clear();
+    m_failure.reset();
 }
 
 bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failure) {
-    TF_zorv_config_main& m = main();
-    m_boxes.clear();
-    m.BB_Restart.click();
-    if (takeBox(failure)) {
+    m_failure.reset();
+    m_session.restartGateway();
+    if (takeFailure(failure)) {
         return false;
     }
     if (!wait) {
         return true;
     }
-    // The window keeps Connect disabled for the restart wait; then the gateway is tried
-    // until it answers.
     QElapsedTimer clock;
     clock.start();
     constexpr int kLimitMs = 180000;
-    while (!m.BB_Connect.enabled() && clock.elapsed() < kLimitMs) {
-        pump(200);
-    }
+    pump(kRestartWaitMs);
     Failure last{exitcode::NoConnection, QStringLiteral("the gateway did not come back")};
     while (clock.elapsed() < kLimitMs) {
         if (open(endpoint, &last)) {
@@ -262,45 +269,38 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
 }
 
 bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {
-    TF_zorv_config_main& m = main();
-    TF_Connection& c = *F_Connection;
-    m.PageControl1.selectPage(
-        static_cast<int>(m.PageControl1.pages().indexOf(&m.Tab_Status_information)));
-    if (!c.Status_Mode) {
-        *failure = {exitcode::Error, QStringLiteral("the status page did not open")};
-        return false;
-    }
+    Memo& memo = m_pages.M_State_Info;
+    memo.clear();
+    m_session.requestStatus();
     // The status has no end mark: it is complete when the follow-up request has gone out
     // and the gateway has been quiet for a second.
     QElapsedTimer quiet;
     quiet.start();
-    const quint64 start = bytesReceived();
+    const quint64 start = m_session.bytesReceived();
     quint64 seen = start;
     // A status that never ends (a gateway repeating itself) is cut, and said to be.
     constexpr quint64 kLongestStatus = 1024 * 1024;
     bool cut = false;
     const bool ok = waitFor(
         [&] {
-            if (bytesReceived() != seen) {
-                seen = bytesReceived();
+            if (m_session.bytesReceived() != seen) {
+                seen = m_session.bytesReceived();
                 quiet.restart();
             }
-            cut = seen - start > kLongestStatus ||
-                  m.M_State_Info.lines().size() >= m.M_State_Info.maxLines();
-            return cut || (!c.Status_Follow_Up && quiet.elapsed() > 1000);
+            cut = seen - start > kLongestStatus || memo.lines().size() >= memo.maxLines();
+            return cut || (!m_session.Status_Follow_Up && quiet.elapsed() > 1000);
         },
         QStringLiteral("reading the status"), failure);
-    // Leaving the page stops the refresh.
-    m.PageControl1.selectPage(static_cast<int>(m.PageControl1.pages().indexOf(&m.Tab_LAN)));
+    m_session.Status_Mode = false;
     if (!ok) {
         return false;
     }
     if (cut) {
         *failure = {exitcode::Error,
                     QStringLiteral("the gateway's status did not end; cut after %1 lines")
-                        .arg(m.M_State_Info.lines().size())};
+                        .arg(memo.lines().size())};
         return false;
     }
-    *lines = m.M_State_Info.lines();
+    *lines = memo.lines();
     return true;
 }

@@ -6,16 +6,14 @@
 #include <QString>
 #include <functional>
 
-#include "app/window_set.h"
 #include "cli/targets.h"
-#include "platform/message_box.h"
+#include "gateway/gateway_session.h"
+#include "settings/settings_pages.h"
 
 class SessionLog;
-class TF_zorv_config_main;
 
-// The message texts a language file would give, in English, so that errors read well. The
-// language file itself is never read or written.
-void useEnglishTexts(TF_zorv_config_main& m);
+// The command line's words for settings the save checks refuse.
+QString saveRefusalMessage(const SaveRefusal& refusal);
 
 // Why a step failed: an exit code and a message for the operator.
 struct Failure {
@@ -23,10 +21,9 @@ struct Failure {
     QString message;
 };
 
-// The window set without a display, driven as an operator drives it: the connection
-// dialog, the login dialog, Save, Restart and the status page. Message boxes are answered
-// here: confirmations with yes, errors and warnings end the step that raised them.
-class GatewayDriver : public QObject, public MessageBoxService {
+// One gateway session over its own settings, driven step by step: connect and read, save,
+// restart, status. A failure the session reports ends the step with its exit code.
+class GatewayDriver : public QObject {
     Q_OBJECT
 public:
     struct Settings {
@@ -58,10 +55,7 @@ public:
     // Whether TERM or INT ends a wait (the default); a save and its read-back run to their end.
     void setInterruptible(bool on) { m_interruptible = on; }
 
-    TF_zorv_config_main& main();
-
-    MsgResult show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
-                   MsgButtons buttons) override;
+    SettingsPages& main() { return m_pages; }
 
 private:
     bool openOnce(const Endpoint& endpoint, Failure* failure);
@@ -70,16 +64,14 @@ private:
     bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure);
     // Handles events for a while, whatever happens.
     void pump(int ms);
-    quint64 bytesReceived() const;
-    bool linkOpen() const;
-    bool takeBox(Failure* failure);
+    bool takeFailure(Failure* failure);
 
     Settings m_settings;
-    WindowSet m_windows;
-    bool m_connecting = false;
+    SettingsPages m_pages;
+    GatewaySession m_session{m_pages};
     bool m_readDone = false;
     bool m_saveDone = false;
     bool m_saving = false;
     bool m_interruptible = true;
-    QList<std::pair<QByteArray, MsgIcon>> m_boxes;
+    std::optional<SessionFailure> m_failure;
 };

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "cli/setting_suggestions.h"
-#include "link/login_words.h"
+#include "gateway/login_words.h"
 #include "writer/setting_names.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QSet>
 #include <QStringList>
 
-#include "app/U_zorv_config_main.h"
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
+#include "settings/settings_pages.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ MergedScript mergeScripts(const QList<QByteArray>& base,
     return out;
 }
 
-bool mergeFileIntoSettings(const QString& path, QString* error) {
+bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* error) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
@@ -215,9 +215,9 @@ bool mergeFileIntoSettings(const QString& path, QString* error) {
     for (qsizetype i = 0; i < texts.size(); ++i) {
         lines.append({file.numbers.value(i, static_cast<int>(i) + 1), texts[i]});
     }
-    const MergedScript merged = mergeScripts(configurationScript(*F_zorv_config_main), lines);
+    const MergedScript merged = mergeScripts(configurationScript(pages), lines);
     QStringList refused;
-    for (const UnplacedLine& u : readConfigurationScript(merged.text)) {
+    for (const UnplacedLine& u : readConfigurationScript(pages, merged.text)) {
         const int number = merged.origins.value(u.number - 1);
         if (number > 0) {
             refused << QStringLiteral("%1:%2: no setting takes: %3")

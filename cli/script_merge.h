@@ -5,6 +5,8 @@
 #include <QString>
 #include <utility>
 
+class SettingsPages;
+
 // A script laid over another, with where each of its lines came from.
 struct MergedScript {
     QByteArray text;
@@ -23,4 +25,4 @@ MergedScript mergeScripts(const QList<QByteArray>& base,
 
 // `apply --merge FILE`: the file laid over the settings just read, read back into them.
 // False with the file's lines that no setting takes, by their line numbers.
-bool mergeFileIntoSettings(const QString& path, QString* error);
+bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* error);

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 
+#include "gateway/secret_mask.h"
 #include "platform/output_file.h"
-#include "writer/script_secrets.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "i18n/language_table.h"
 
+#include "app/U_connection.h"
+#include "app/U_debug.h"
+#include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_texts.h"
-#include "link/U_connection.h"
-#include "link/U_debug.h"
-#include "link/U_login.h"
 #include "platform/text_codec.h"
 #include "platform/ui_texts.h"
 

@@ -1,8 +1,7 @@
-#include "app/U_zorv_config_main.h"
-#include "link/U_connection.h"
+#include "settings/settings_pages.h"
 
-void TF_Connection::ClearData() {
-    TF_zorv_config_main& m = *F_zorv_config_main;
+void SettingsPages::ClearData() {
+    SettingsPages& m = *this;
     for (Edit* e :
          {&m.ED_Static_IP_address, &m.ED_Static_Netmask, &m.ED_Static_router, &m.ED_Static_DNS,
           &m.ED_PPPoE_ID, &m.ED_PPPoE_Password, &m.ED_PPPoE_DNS, &m.ED_H323_ID, &m.ED_Gatekeeper_IP,
@@ -24,15 +23,9 @@ void TF_Connection::ClearData() {
     m.SG_VoIP_Phone_number.setCell(2, 2, "");
 }
 
-void TF_Connection::resetForRead() {
-    TF_zorv_config_main& m = *F_zorv_config_main;
+void SettingsPages::clearForRead() {
+    SettingsPages& m = *this;
     m.SG_VoIP_Phone_number.setRowCount(2);
-    Voice_Port_Count = 0;
-    Pots_Peer_Count = 0;
-    Pattern_Count = 0;
-    GK_IP_Found = false;
-    SIP_Server_Found = false;
-    Call_Agent_Found = false;
     for (Edit* e : {&m.ED_PPPoE_ID,
                     &m.ED_PPPoE_Password,
                     &m.ED_H323_ID,

@@ -1,6 +1,6 @@
-#include "app/U_zorv_config_main.h"
+#include "settings/settings_pages.h"
 
-void TF_zorv_config_main::RG_Network_typeClick() {
+void SettingsPages::RG_Network_typeClick() {
     struct TypeRow {
         bool staticShown, dhcpShown, pppoeShown, dhcpOn, pppoeOn, ipOn;
     };
@@ -23,25 +23,25 @@ void TF_zorv_config_main::RG_Network_typeClick() {
     selectPcMode(true, false, false);
 }
 
-void TF_zorv_config_main::selectPcMode(bool dhcp, bool pppoe, bool ip) {
+void SettingsPages::selectPcMode(bool dhcp, bool pppoe, bool ip) {
     RB_DHCP.setChecked(dhcp);
     RB_PPPoE.setChecked(pppoe);
     RB_IP.setChecked(ip);
 }
 
-void TF_zorv_config_main::RB_DHCPClick() {
+void SettingsPages::RB_DHCPClick() {
     selectPcMode(true, false, false);
 }
 
-void TF_zorv_config_main::RB_PPPoEClick() {
+void SettingsPages::RB_PPPoEClick() {
     selectPcMode(false, true, false);
 }
 
-void TF_zorv_config_main::RB_IPClick() {
+void SettingsPages::RB_IPClick() {
     selectPcMode(false, false, true);
 }
 
-void TF_zorv_config_main::CK_auto_upgradeClick() {
+void SettingsPages::CK_auto_upgradeClick() {
     const bool on = CK_auto_upgrade.checked();
     for (Control* c : std::initializer_list<Control*>{&ED_server_URL, &ED_auto_upgrade_ID,
                                                       &ED_auto_upgrade_password, &L_server_url,
@@ -50,7 +50,7 @@ void TF_zorv_config_main::CK_auto_upgradeClick() {
     }
 }
 
-void TF_zorv_config_main::RG_ProtocolClick() {
+void SettingsPages::RG_ProtocolClick() {
     const int item = RG_Protocol.itemIndex();
     if (item < 0 || item > 2) {
         return;
@@ -63,7 +63,7 @@ void TF_zorv_config_main::RG_ProtocolClick() {
     GB_Area_Number.setVisible(item == 0);
 }
 
-void TF_zorv_config_main::CB_Local_PCClick() {
+void SettingsPages::CB_Local_PCClick() {
     const bool local = CB_Local_PC.checked();
     for (Control* c : std::initializer_list<Control*>{&RG_Network_type, &GB_Common,
                                                       &GB_Static_IP_address, &GB_PPPoE, &GB_DHCP}) {
@@ -84,22 +84,22 @@ void TF_zorv_config_main::CB_Local_PCClick() {
     }
 }
 
-void TF_zorv_config_main::RB_Dial_upClick() {
+void SettingsPages::RB_Dial_upClick() {
     RB_PSTN_PPPoE.setChecked(true);
     RB_PSTN_DHCP.setEnabled(false);
 }
 
-void TF_zorv_config_main::RB_All_upClick() {
+void SettingsPages::RB_All_upClick() {
     if (CB_Local_PC.checked()) {
         RB_PSTN_DHCP.setEnabled(true);
     }
 }
 
-void TF_zorv_config_main::RB_PSTN_DHCPClick() {
+void SettingsPages::RB_PSTN_DHCPClick() {
     RG_Network_type.setItemIndex(1);
 }
 
-void TF_zorv_config_main::RB_PSTN_PPPoEClick() {
+void SettingsPages::RB_PSTN_PPPoEClick() {
     ED_PPPoE_ID.setText(ED_PSTN_login.text());
     ED_PPPoE_Password.setText(ED_PSTN_password.text());
     RG_Network_type.setItemIndex(0);

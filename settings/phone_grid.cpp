@@ -1,7 +1,7 @@
-#include "app/U_zorv_config_main.h"
+#include "settings/settings_pages.h"
 
-void TF_zorv_config_main::SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow,
-                                                       const CellRect& Rect, bool selected) {
+void SettingsPages::SG_VoIP_Phone_numberDrawCell(Canvas& canvas, int ACol, int ARow,
+                                                 const CellRect& Rect, bool selected) {
     const ColorHint black = ColorHint::custom(rgb(0, 0, 0));
     QByteArray text = SG_VoIP_Phone_number.cell(ACol, ARow);
     int x = Rect.left + (Rect.right - Rect.left - canvas.textWidth(text)) / 2;

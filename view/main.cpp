@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/U_zorv_config_main.h"
+#include "app/connection_memory.h"
 #include "app/program.h"
 #include "app/window_set.h"
 #include "i18n/language_texts.h"
-#include "link/connection_memory.h"
 #include "platform/message_box.h"
 #include "platform/row_choice.h"
 #include "platform/termination.h"

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
-#include "app/U_zorv_config_main.h"
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"
+#include "settings/settings_pages.h"
 
-QByteArray scriptFileHeader(const TF_zorv_config_main& m, const QDateTime& read) {
+QByteArray scriptFileHeader(const SettingsPages& m, const QDateTime& read) {
     return "# model " + m.L_model.caption() + "\n# version " + m.L_version.caption() + "\n# read " +
            read.toUTC().toString(Qt::ISODate).toLatin1() + "\n";
 }

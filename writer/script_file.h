@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class TF_zorv_config_main;
+class SettingsPages;
 
 // A configuration script file, as the window's Export and zorv-cli write it: comment lines
 // naming the gateway's model, its software version and when it was read, then the script
@@ -19,7 +19,7 @@ class TF_zorv_config_main;
 constexpr qint64 kScriptFileLimit = 512 * 1024;
 constexpr int kScriptLineLimit = 32 * 1024;
 
-QByteArray scriptFileHeader(const TF_zorv_config_main& m, const QDateTime& read);
+QByteArray scriptFileHeader(const SettingsPages& m, const QDateTime& read);
 
 QByteArray joinScriptLines(const QList<QByteArray>& lines);
 

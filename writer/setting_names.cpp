@@ -2,13 +2,13 @@
 
 #include <QHostAddress>
 
-#include "app/U_zorv_config_main.h"
-#include "link/U_connection.h"
-#include "writer/script_secrets.h"
+#include "gateway/secret_mask.h"
+#include "platform/text_words.h"
+#include "settings/settings_pages.h"
 
 namespace {
 
-using M = TF_zorv_config_main;
+using M = SettingsPages;
 
 enum class Kind { Text, Secret, Address, Port, Flag, Choice, PcMode };
 
@@ -107,7 +107,7 @@ RadioButton* pcButton(M& m, int index) {
 }
 
 QByteArray addressValue(const Edit& e) {
-    return e.text() == Edit::kEmptyAddress ? QByteArray() : F_Connection->Trim_Blank(e.text());
+    return e.text() == Edit::kEmptyAddress ? QByteArray() : removeBlanks(e.text());
 }
 
 int phoneRow(const StringGrid& grid, const QByteArray& port) {
@@ -149,8 +149,7 @@ bool isSecretSetting(const QByteArray& name) {
     return row && row->kind == Kind::Secret;
 }
 
-QList<std::pair<QByteArray, QByteArray>> currentSettings(const TF_zorv_config_main& m,
-                                                         bool showSecrets) {
+QList<std::pair<QByteArray, QByteArray>> currentSettings(const SettingsPages& m, bool showSecrets) {
     QList<std::pair<QByteArray, QByteArray>> out;
     for (const Row& row : kRows) {
         QByteArray value;
@@ -191,7 +190,7 @@ QList<std::pair<QByteArray, QByteArray>> currentSettings(const TF_zorv_config_ma
     return out;
 }
 
-bool applySetting(TF_zorv_config_main& m, const QByteArray& name, const QByteArray& value,
+bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& value,
                   QString* error) {
     auto refuse = [&](const QString& why) {
         *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(name), why);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <utility>
 
-class TF_zorv_config_main;
+class SettingsPages;
 
 // The names `set` takes and `get` reports, each tied to the main window's control that
 // holds it.
@@ -18,8 +18,7 @@ const QList<SettingInfo>& settingNames();
 
 // Every setting's current value as text, phone numbers by their ports; secrets as
 // <secret> unless shown.
-QList<std::pair<QByteArray, QByteArray>> currentSettings(const TF_zorv_config_main& m,
-                                                         bool showSecrets);
+QList<std::pair<QByteArray, QByteArray>> currentSettings(const SettingsPages& m, bool showSecrets);
 
 // Whether a name is one that `set` knows (a phone port need not exist yet).
 bool isSettingName(const QByteArray& name);
@@ -27,5 +26,5 @@ bool isSecretSetting(const QByteArray& name);
 
 // Changes one setting as the operator would: choices and flags run their option rules.
 // False with the reason when the name or value is not taken.
-bool applySetting(TF_zorv_config_main& m, const QByteArray& name, const QByteArray& value,
+bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& value,
                   QString* error);

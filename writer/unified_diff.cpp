@@ -3,7 +3,7 @@
 #include <QSet>
 #include <vector>
 
-#include "writer/script_secrets.h"
+#include "gateway/secret_mask.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <map>
 #include <memory>
 
+#include "app/U_connection.h"
+#include "app/U_debug.h"
+#include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
-#include "link/U_connection.h"
-#include "link/U_debug.h"
-#include "link/U_login.h"
-#include "protocol/line_rules.h"
+#include "gateway/line_rules.h"
+#include "gateway/script_writer.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/link_fixture.h"
@@ -24,7 +25,6 @@
 #include "tools/gateway-sim/gateway_server.h"
 #include "view/form_window.h"
 #include "writer/script_file.h"
-#include "writer/script_writer.h"
 
 // One flood from a hostile gateway against the real windows, in a process of its own:
 // the peak resident size above the idle windows and the longest time the event loop did

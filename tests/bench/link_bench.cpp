@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_directory.h"

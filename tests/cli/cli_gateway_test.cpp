@@ -5,10 +5,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "gateway/secret_mask.h"
 #include "tests/cli/cli_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
-#include "writer/script_secrets.h"
 
 using gwsim::GatewayConfig;
 

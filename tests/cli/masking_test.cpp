@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/session_log.h"
+#include "gateway/secret_mask.h"
 #include "tests/support/test_directory.h"
-#include "writer/script_secrets.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <QFile>
 
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
 #include "platform/row_choice.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 #include "tools/gateway-sim/script_parser.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
 
 using gwsim::GatewayConfig;
 

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/receive_framer.h"
+#include "gateway/receive_framer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 // Bytes from a gateway through the framer and the reader alone, without the links, the

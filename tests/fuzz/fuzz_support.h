@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "app/U_connection.h"
+#include "app/U_debug.h"
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
-#include "link/U_connection.h"
-#include "link/U_debug.h"
+#include "gateway/line_rules.h"
 #include "platform/message_box.h"
-#include "protocol/line_rules.h"
 
 // One window set for the whole run, message boxes answered quietly with their first button.
 class FuzzWorld : public MessageBoxService {

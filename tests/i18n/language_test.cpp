@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "app/U_login.h"
 #include "i18n/language_table.h"
 #include "i18n/language_texts.h"
-#include "link/U_login.h"
 #include "platform/text_codec.h"
 #include "platform/ui_texts.h"
 #include "tests/support/test_directory.h"

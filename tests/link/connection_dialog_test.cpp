@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "link/U_login.h"
-#include "link/connection_memory.h"
+#include "app/U_login.h"
+#include "app/connection_memory.h"
 #include "tests/support/link_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "tests/support/link_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "gateway/line_rules.h"
+#include "gateway/request_code.h"
 #include "platform/memo.h"
-#include "protocol/line_rules.h"
-#include "protocol/request_code.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/process_memory.h"
 #include "view/form_window.h"

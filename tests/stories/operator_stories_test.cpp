@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "gateway/script_writer.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
@@ -22,7 +23,6 @@
 #include "view/grid_widget.h"
 #include "view/row_choice_dialog.h"
 #include "writer/script_file.h"
-#include "writer/script_writer.h"
 
 using gwsim::GatewayConfig;
 

@@ -8,7 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
+#include "gateway/script_writer.h"
 #include "platform/text_codec.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
@@ -21,7 +22,6 @@
 #include "view/message_box_dialog.h"
 #include "view/row_choice_dialog.h"
 #include "writer/script_file.h"
-#include "writer/script_writer.h"
 
 using gwsim::GatewayConfig;
 

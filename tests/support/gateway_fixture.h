@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "link/U_login.h"
-#include "protocol/request_code.h"
+#include "app/U_login.h"
+#include "gateway/request_code.h"
 #include "tests/support/link_fixture.h"
 #include "tools/gateway-sim/gateway_server.h"
 

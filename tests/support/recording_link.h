@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "link/U_connection.h"
+#include "app/U_connection.h"
 
 // The gateway's end of the byte seam, with no socket: what the utility sends is recorded,
 // what the test writes goes straight into the receive path as one receive event. Speaks the

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/U_connection.h"
+#include "app/U_debug.h"
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
-#include "link/U_connection.h"
-#include "link/U_debug.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/wait.h"
 

@@ -13,8 +13,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include "app/U_login.h"
 #include "i18n/language_table.h"
-#include "link/U_login.h"
 #include "platform/text_codec.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <functional>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "platform/text_codec.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/process_memory.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "platform/text_codec.h"
 #include "platform/ui_texts.h"
 #include "tests/support/find_widget.h"

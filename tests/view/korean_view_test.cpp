@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "link/U_login.h"
+#include "app/U_login.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"

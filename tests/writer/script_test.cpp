@@ -4,20 +4,20 @@
 #include <functional>
 #include <optional>
 
+#include "gateway/line_rules.h"
+#include "gateway/request_code.h"
+#include "gateway/save_checks.h"
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
 #include "platform/text_codec.h"
-#include "protocol/line_rules.h"
-#include "protocol/request_code.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
 #include "tests/support/window_test.h"
 #include "tools/gateway-sim/gateway_config.h"
 #include "tools/gateway-sim/script_parser.h"
-#include "writer/save_checks.h"
 #include "writer/script_file.h"
-#include "writer/script_reader.h"
-#include "writer/script_secrets.h"
-#include "writer/script_writer.h"
 
 namespace {
 

@@ -1,0 +1,131 @@
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+#include "app/U_zorv_config_main.h"
+#include "app/import_choice.h"
+#include "gateway/script_reader.h"
+#include "gateway/script_writer.h"
+#include "gateway/secret_mask.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/output_file.h"
+#include "platform/text_codec.h"
+#include "writer/script_file.h"
+#include "writer/setting_names.h"
+
+namespace {
+
+// Only what a complete read of this connection brought is worth writing out or changing.
+bool readFirst(TF_zorv_config_main& m) {
+    if (m.session().readComplete()) {
+        return true;
+    }
+    messageBox(m.Msg_Read_First, "Warning", MsgIcon::Warning);
+    return false;
+}
+
+// The refused lines, each cut short and at most a screenful of them: a file of any size
+// gives a box that fits.
+constexpr int kMostListedLines = 10;
+constexpr qsizetype kLongestListedLine = 100;
+
+QByteArray refusedLines(const QList<UnplacedLine>& unplaced,
+                        const std::function<QByteArray(int)>& lineOf) {
+    const TF_zorv_config_main& m = *F_zorv_config_main;
+    QByteArray text;
+    for (int i = 0; i < unplaced.size() && i < kMostListedLines; ++i) {
+        const UnplacedLine& line = unplaced[i];
+        const QByteArray shown = maskSecretLine(line.text);
+        text +=
+            "\r" + lineOf(line.number) + ": " +
+            (shown.size() > kLongestListedLine ? shown.left(kLongestListedLine) + "..." : shown);
+        if (line.maskWithoutValue) {
+            text += " " + m.Msg_Import_Mask_Refused;
+        }
+    }
+    if (unplaced.size() > kMostListedLines) {
+        text += "\r" + QByteArray(m.Msg_Import_More_Lines)
+                           .replace("%1", QByteArray::number(unplaced.size() - kMostListedLines));
+    }
+    return text;
+}
+
+// A configuration script file to write or read; never the language file, which a script
+// would overwrite or which no setting would take.
+QString chooseScriptFile(const TF_zorv_config_main& m, FileDialogMode mode,
+                         const QByteArray& caption, const QString& suggested) {
+    const QString path = chooseFile(mode, caption, suggested);
+    if (!path.isEmpty() && QFileInfo(path).fileName() == QLatin1String("language.cfg")) {
+        messageBox(m.Msg_Language_File_Chosen, "Warning", MsgIcon::Warning);
+        return QString();
+    }
+    return path;
+}
+
+}  // namespace
+
+void TF_zorv_config_main::export1Click() {
+    if (!readFirst(*this)) {
+        return;
+    }
+    const QString path = chooseScriptFile(*this, FileDialogMode::Save, export1.caption(),
+                                          QStringLiteral("gateway.cfg"));
+    if (path.isEmpty()) {
+        return;
+    }
+    // The file holds the secrets, so that it restores the gateway: only its owner may read it.
+    QString error;
+    if (!writeOutputFile(path,
+                         scriptFileHeader(*this, QDateTime::currentDateTimeUtc()) +
+                             joinScriptLines(configurationScript(*this)),
+                         &error)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return;
+    }
+    messageBox(QByteArray(Msg_Exported).replace("%1", toCp949(path)), "OK", MsgIcon::Information);
+}
+
+void TF_zorv_config_main::import1Click() {
+    if (!readFirst(*this)) {
+        return;
+    }
+    const QString path =
+        chooseScriptFile(*this, FileDialogMode::Open, import1.caption(), QString());
+    if (path.isEmpty()) {
+        return;
+    }
+    ScriptFile file;
+    QString error;
+    if (!readScriptFile(path, &file, &error)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return;
+    }
+    const QList<QByteArray> before = configurationScript(*this);
+    const SettingValues inWindow = currentSettings(*this, true);
+    QList<KeptSecret> kept;
+    const QList<UnplacedLine> unplaced = readConfigurationScript(*this, file.script, &kept);
+    const SettingValues inFile = currentSettings(*this, true);
+    // The window keeps what it holds until the operator has chosen what to take.
+    readConfigurationScript(*this, joinScriptLines(before));
+    auto lineOf = [&](int number) {
+        return QByteArray::number(file.numbers.value(number - 1, number));
+    };
+    if (!unplaced.isEmpty()) {
+        // A file the window cannot take whole changes nothing.
+        messageBox(Msg_Import_Refused + refusedLines(unplaced, lineOf), "Warning",
+                   MsgIcon::Warning);
+        return;
+    }
+    if (!kept.isEmpty()) {
+        // A mask stands for the password the window has; say so before the choice.
+        QByteArray keptText = toCp949(path);
+        for (const KeptSecret& k : kept) {
+            keptText += "\r" + QByteArray(Msg_Import_Mask_Kept)
+                                   .replace("%1", lineOf(k.number))
+                                   .replace("%2", k.setting);
+        }
+        messageBox(keptText, "OK", MsgIcon::Information);
+    }
+    chooseImportedSettings(*this, changedSettings(inWindow, inFile));
+}

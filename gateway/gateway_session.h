@@ -1,0 +1,231 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include "gateway/line_rules.h"
+#include "gateway/line_tokens.h"
+#include "gateway/link_port.h"
+#include "gateway/receive_framer.h"
+#include "gateway/request_code.h"
+#include "gateway/save_checks.h"
+#include "gateway/targv.h"
+#include "platform/client_socket.h"
+#include "platform/receive_gate.h"
+#include "platform/serial_port.h"
+
+class SettingsPages;
+
+enum class LinkKind { None, Serial, Tcp };
+
+// Why the conversation with a gateway went wrong, with what the operator needs to act on it.
+struct SessionFailure {
+    enum class Reason {
+        // The serial device does not exist, may not be opened, or failed to open.
+        SerialMissing,
+        SerialDenied,
+        SerialFailed,
+        // The serial port opened but no gateway answered on it.
+        NoGatewayOnSerial,
+        // The TCP connect: the name has no address, the gateway refused, or nothing
+        // answered within the wait; NoLink when the connect failed for another reason.
+        HostNotFound,
+        ConnectionRefused,
+        HostSilent,
+        NoLink,
+        BadLogin,
+        RefusedModel,
+        // The link closed without anybody asking; SaveOutcomeUnknown when it did so after
+        // the whole script of a save went out.
+        LinkLost,
+        SaveOutcomeUnknown,
+        // No byte came for the silence limit during a read or a save.
+        GatewaySilent,
+        // The save checks refused the settings before anything was sent.
+        SaveRefused,
+    };
+    Reason reason;
+    // The serial port or the host.
+    QByteArray where;
+    // The TCP port; the seconds waited for HostSilent.
+    int number = 0;
+    // The system's words for a failed serial open.
+    QByteArray systemError;
+    // For SaveRefused: which setting and why.
+    std::optional<SaveRefusal> refusal;
+};
+
+// The conversation with one gateway: its link (serial or TCP), the framer, the reader, the
+// login and model gate, the read chain, the save checks, the script writer, the save
+// handshake, restart, status and the silence timer. It reads into and saves from the settings
+// it is given and reports what happens by signals; it knows no window.
+class GatewaySession : public QObject {
+    Q_OBJECT
+public:
+    explicit GatewaySession(SettingsPages& pages);
+
+    // The most one token or status line collects.
+    static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
+    // Bytes taken from a link in one piece.
+    static constexpr int kReceiveBufferSize = 20000;
+    // Line ends taken from a link in one piece. The work of a line (the reader's replies, a
+    // script written, a status line shown) is what costs; a piece of 20000 line ends would
+    // hold the event loop for seconds. The rest waits in the link for the next turn.
+    static constexpr int kLineEndsPerPiece = 128;
+    // The TCP port used when the port field is not a number.
+    static constexpr int kDefaultTcpPort = 514;
+    // The most a TCP connect may take, its host-name lookup included.
+    static constexpr quint32 kConnectWaitMs = 5000;
+    // The read of every setting after a login: ten requests, from the login to the name
+    // servers. Complete once the last answer has ended after an accepted model.
+    static constexpr int kReadSteps = 10;
+    // How long a read or a save waits for a byte before the gateway counts as silent.
+    static constexpr int kSilenceLimit = 15000;
+    // What the gateway said after the script other than its echo and bare tags, at most this
+    // many lines: the save may not have been taken.
+    static constexpr int kMostSaveRemarks = 20;
+
+    SettingsPages& pages() { return m_pages; }
+
+    // Opening the link. The serial port is probed for a gateway; the TCP connect waits until
+    // it is up, failed, took kConnectWaitMs, or `cancelled` holds. False after `failed`
+    // (except when cancelled).
+    bool connectSerial();
+    bool connectTcp(const QByteArray& host, int port, const std::function<bool()>& cancelled);
+    // The probe of a freshly opened serial port: true when a gateway answered.
+    bool Comport_Connected();
+    // Closes whichever link is in use, on purpose.
+    void closeLink();
+    // Says goodbye on a serial link (TCP has no goodbye), then closes it.
+    void endConnection();
+    bool linkOpen() const;
+    LinkKind linkKind() const { return m_linkKind; }
+    quint64 bytesReceived() const;
+
+    // Before a new connection: nothing of the last one's reading is left.
+    void resetForConnect();
+    // Logs in and reads every setting into the pages.
+    void startLogin(const QByteArray& id, const QByteArray& password);
+    // The counters of the reading and the fields the login empties.
+    void resetForRead();
+    bool readComplete() const { return m_readComplete; }
+
+    // Checks the settings and, when they may go out, starts the save handshake; otherwise
+    // reports SaveRefused and returns false.
+    bool save();
+    // The save handshake without the checks: write mode, then the first start tag.
+    void beginSave();
+    bool saving() const { return m_saving; }
+    // Whether the writer has sent its script in the current save.
+    bool scriptSent() const { return Script_Sent; }
+    const QList<QByteArray>& saveRemarks() const { return m_saveRemarks; }
+
+    // Tells the gateway to restart and closes the link.
+    void restartGateway();
+    // Asks for the status page (WAN, then the gatekeeper); its lines go to the status memo.
+    void requestStatus();
+
+    // Sending.
+    void sendCommand(const QByteArray& command);
+    void sendScriptLine(const QByteArray& line);
+    // Handles events for the time given (a blocking wait of the original's flows).
+    void Delay(quint32 milliseconds);
+
+    // The reader: one line's tokens, as the framer hands them over at a line end.
+    void readLine(const LineTokens& tokens);
+    // The whole vector as it stands (the debug console's view).
+    void readLine(const Targv& tokens);
+    // The bytes of one receive event from the link of that kind.
+    void receiveBytes(const char* bytes, int count, LinkKind kind);
+
+    // The tokens of the line being received (the debug console shows them).
+    const Targv& tokenVector() const { return argv; }
+    qint32 tokenCount() const { return argc; }
+    // Forgets the line being received, as if the link had just opened.
+    void resetFraming();
+
+    // How long a read or a save waits for a byte before it reports the gateway silent.
+    void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }
+    // Where bytes for the gateway go; nullptr restores the real links.
+    void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
+
+    // Observes every reader call with the tokens it was given (the debug tools use it).
+    std::function<void(const LineTokens&)> readerTap;
+    // Observes every byte to and from the gateway (session logs).
+    std::function<void(bool outgoing, const QByteArray& bytes)> byteTap;
+
+    // The links, as the original named them.
+    SerialPort ComPort;
+    ::ClientSocket ClientSocket;
+
+    // Protocol state the reader keeps between lines.
+    qint32 Request_Code = RequestCode::None;
+    bool Probe_Reply = false;
+    bool Status_Mode = false;
+    bool Status_Follow_Up = false;
+    qint32 Start_Tag_Count = 0;
+    qint32 End_Tag_Count = 0;
+    bool Script_Sent = false;
+    ReadCounters counters;
+
+signals:
+    // A line for the debug console.
+    void traceLine(const QByteArray& line);
+    void linkOpened(LinkKind kind);
+    // The link closed, on purpose or not (a failure follows when not).
+    void linkClosed();
+    void loginAccepted();
+    void modelAccepted();
+    // Request `step` of the read has been sent.
+    void readProgress(int step, int steps);
+    // The read is over, finished or not; readFinished follows when it finished.
+    void readStopped();
+    void readFinished();
+    // The gateway confirmed the saved script; `remarks` is what else it said (nothing when
+    // the save was clean).
+    void saveFinished(const QList<QByteArray>& remarks);
+    void failed(const SessionFailure& failure);
+
+private:
+    void readLoginAnswer(const LineTokens& tokens);
+    void readModel(const LineTokens& tokens);
+    void saveHandshake(const LineTokens& tokens);
+    void keepSaveRemark(const LineTokens& tokens);
+    void completeSave();
+    // Sends the whole configuration script of the pages, line by line.
+    void sendScript();
+    void sendBytes(const QByteArray& bytes);
+    void receiveWaiting(LinkKind kind, int count);
+    void afterLinkClosed(CloseReason reason);
+    void readStepSent(int step);
+    void endRead(bool arrived);
+    void endSave();
+    void silenceElapsed();
+    void statusLine(const QByteArray& line);
+    void statusFollowUp();
+    void fail(SessionFailure::Reason reason, const QByteArray& where = {}, int number = 0);
+
+    SettingsPages& m_pages;
+    LinkKind m_linkKind = LinkKind::None;
+    Targv argv;
+    qint32 argc = 0;
+    QByteArray Token_Buffer;
+    ReceiveGate m_gate;
+    ReceiveFramer m_framer{argv, argc, Token_Buffer};
+    RoutedLinkPort m_routedPort{*this};
+    LinkPort* m_port = &m_routedPort;
+
+    int m_readStep = 0;  // the request of the read last sent; 0 outside a read
+    bool m_modelAccepted = false;
+    bool m_readComplete = false;
+    bool m_saving = false;
+    // The script lines of the running save as the gateway may echo them, words joined.
+    QSet<QByteArray> m_scriptEchoes;
+    QList<QByteArray> m_saveRemarks;
+    QTimer m_silence;
+};

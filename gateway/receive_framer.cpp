@@ -1,0 +1,72 @@
+#include "gateway/receive_framer.h"
+
+namespace {
+
+const QByteArray kMorePrompt = "-- more --";
+
+}  // namespace
+
+void ReceiveFramer::readerByte(char b) {
+    if (b != ' ' && b != '\0' && b != '\r' && b != '\n') {
+        append(b);
+    } else if (b == '\r' || b == '\n') {
+        storeToken();
+        if (onLine) {
+            onLine();
+        }
+        m_argc = 0;
+        m_token.clear();
+    } else {
+        const bool stored = !m_token.isEmpty();
+        storeToken();
+        m_token.clear();
+        if (stored && m_argc < kArgvSize) {
+            ++m_argc;
+        }
+    }
+}
+
+// Tokens past the last entry of the vector are dropped.
+void ReceiveFramer::storeToken() {
+    if (m_argc >= kArgvSize) {
+        return;
+    }
+    m_argv[m_argc] = m_token;
+    if (!m_token.isEmpty() && m_argc >= m_used) {
+        m_used = m_argc + 1;
+    }
+}
+
+void ReceiveFramer::append(char b) {
+    if (m_token.size() < kTokenLimit) {
+        m_token.append(b);
+    }
+}
+
+void ReceiveFramer::statusByte(char b, bool serial) {
+    const char end = serial ? '\n' : '\r';
+    if (b == end) {
+        // Over the serial link the line's CR is still in the buffer, in front of the LF.
+        const QByteArray line =
+            serial ? m_token.chopped(qMin<qsizetype>(1, m_token.size())) : m_token;
+        m_token.clear();
+        if (onStatusLine) {
+            onStatusLine(line);
+        }
+    } else if (m_token == kMorePrompt) {
+        m_token.clear();
+    } else if (!serial && b == '\n') {
+        return;
+    } else {
+        append(b);
+    }
+}
+
+void ReceiveFramer::clearForCommand() {
+    m_argc = 0;
+    const int half = kArgvSize / 2;
+    m_argv.clearFirst(half);
+    if (m_used <= half) {
+        m_used = 0;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+
+#include "gateway/targv.h"
+
+// Cuts the bytes from the gateway into tokens and lines. In reader mode it fills the argument
+// vector (tokens split on blanks and NUL bytes, the line ended by CR or LF) and reports every
+// line end; in status mode it collects whole lines for the status page, dropping the pager's
+// prompt. It works on the connection object's own fields, which the rest of the system reads.
+class ReceiveFramer {
+public:
+    // The most one token or status line collects; a flood without separators or line ends is
+    // cut here and its excess dropped.
+    static constexpr int kTokenLimit = 64 * 1024;
+
+    ReceiveFramer(Targv& argv, qint32& argc, QByteArray& tokenBuffer)
+        : m_argv(argv), m_argc(argc), m_token(tokenBuffer) {}
+
+    // Called at every line end in reader mode, with the vector filled.
+    std::function<void()> onLine;
+    // Called with every status line, without its line end.
+    std::function<void(const QByteArray& line)> onStatusLine;
+
+    void readerByte(char b);
+    // Over the serial link a status line ends with LF (its CR still in the line); over TCP
+    // with CR, and LF is dropped.
+    void statusByte(char b, bool serial);
+
+    // Entries of the vector that may hold text: [0, used()). Entries past it are empty unless
+    // written from outside the framer.
+    int used() const { return m_used; }
+    // What a command sent to the gateway does to the vector: the next token is the first,
+    // and the first half of the entries is emptied.
+    void clearForCommand();
+
+private:
+    void storeToken();
+    void append(char b);
+
+    Targv& m_argv;
+    qint32& m_argc;
+    QByteArray& m_token;
+    int m_used = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class SettingsPages;
+
+// A line of a configuration script that no section of the settings takes, or that gives
+// <secret> for a password the settings do not have.
+struct UnplacedLine {
+    int number;  // 1-based
+    QByteArray text;
+    bool maskWithoutValue = false;
+};
+
+// A line that gave <secret> for a password: a printed script's mask is never a value, so the
+// password the settings had before the reading was kept.
+struct KeptSecret {
+    int number;
+    QByteArray setting;  // what it is, e.g. "SIP password"
+};
+
+// Reads a configuration script (as the writer produces it; LF or CR LF line ends) into the
+// settings. The settings are first reset as before a read from the gateway;
+// each line then goes to the reader's rules of the section it belongs to, the sections in
+// the order a read takes them, so the option rules fire as they do during a read. Sends
+// nothing. Returns the lines it could not place.
+//
+// A password given as <secret> (as printed scripts show them) keeps the value the settings
+// held before the reading, listed in `kept`; with none to keep, its line is returned
+// (maskWithoutValue).
+QList<UnplacedLine> readConfigurationScript(SettingsPages& pages, const QByteArray& script,
+                                            QList<KeptSecret>* kept = nullptr);
