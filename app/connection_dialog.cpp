@@ -9,6 +9,8 @@
 #include "platform/message_box.h"
 #include "platform/text_codec.h"
 
+TF_Connection* F_Connection = nullptr;
+
 namespace {
 
 QSettings* connectionMemory = nullptr;

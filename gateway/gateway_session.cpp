@@ -175,6 +175,7 @@ quint64 GatewaySession::bytesReceived() const {
 }
 
 void GatewaySession::resetFraming() {
+    argv.clearFirst(kArgvSize);
     argc = 0;
     Token_Buffer.clear();
 }

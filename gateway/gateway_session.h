@@ -105,6 +105,8 @@ public:
     void endConnection();
     bool linkOpen() const;
     LinkKind linkKind() const { return m_linkKind; }
+    // Which link is in use: the connects set it; a caller that opened a link itself says so.
+    void setLinkKind(LinkKind kind) { m_linkKind = kind; }
     quint64 bytesReceived() const;
 
     // Before a new connection: nothing of the last one's reading is left.
@@ -146,6 +148,8 @@ public:
     // The tokens of the line being received (the debug console shows them).
     const Targv& tokenVector() const { return argv; }
     qint32 tokenCount() const { return argc; }
+    // The token being collected, not yet ended by a separator.
+    const QByteArray& pendingToken() const { return Token_Buffer; }
     // Forgets the line being received, as if the link had just opened.
     void resetFraming();
 

@@ -65,22 +65,22 @@ TEST_F(MainWindowTest, CtrlDelOpensTheDebugConsole) {
 
 TEST_F(MainWindowTest, ConnectResetsTheReadCountersAndShowsTheDialog) {
     TF_zorv_config_main& m = main();
-    TF_Connection& c = conn();
+    GatewaySession& c = session();
     c.Start_Tag_Count = c.End_Tag_Count = 1;
-    c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 3;
+    c.counters.Voice_Port_Count = c.counters.Pots_Peer_Count = c.counters.Pattern_Count = 3;
     c.Status_Mode = c.Status_Follow_Up = true;
-    c.GK_IP_Found = true;
+    c.counters.GK_IP_Found = true;
     m.SG_VoIP_Phone_number.setRowCount(5);
     m.P_main.hide();
     m.BB_Connect.click();
-    EXPECT_EQ(c.Start_Tag_Count + c.End_Tag_Count + c.Voice_Port_Count + c.Pots_Peer_Count +
-                  c.Pattern_Count,
+    EXPECT_EQ(c.Start_Tag_Count + c.End_Tag_Count + c.counters.Voice_Port_Count + c.counters.Pots_Peer_Count +
+                  c.counters.Pattern_Count,
               0);
     EXPECT_FALSE(c.Status_Mode);
     EXPECT_FALSE(c.Status_Follow_Up);
-    EXPECT_TRUE(c.GK_IP_Found);
+    EXPECT_TRUE(c.counters.GK_IP_Found);
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
-    EXPECT_TRUE(c.visible());
+    EXPECT_TRUE(conn().visible());
     EXPECT_TRUE(m.P_main.visible());
 }
 
@@ -89,14 +89,14 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         far = makeFarEnd(GetParam());
-        ASSERT_TRUE(far->attach(conn()));
+        ASSERT_TRUE(far->attach(session()));
         main().P_main.hide();
         main().BB_Save.setEnabled(true);
         main().BB_Restart.setEnabled(true);
         debug().Display.clear();
     }
     bool serial() const { return GetParam(); }
-    bool linkOpen() { return serial() ? conn().ComPort.connected() : conn().ClientSocket.active(); }
+    bool linkOpen() { return serial() ? session().ComPort.connected() : session().ClientSocket.active(); }
     std::unique_ptr<FarEnd> far;
 };
 
@@ -113,13 +113,13 @@ TEST_P(LinkCommandTest, DisconnectAskedAndDeclinedChangesNothing) {
 
 TEST_P(LinkCommandTest, DisconnectConfirmedEndsTheSetupOnSerialOnlyAndCovers) {
     main().T_State_Info.start();
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     main().BB_Disconnect.click();
     EXPECT_FALSE(linkOpen());
     EXPECT_EQ(far->readRest(), serial() ? QByteArray("end-zorv-setup\r") : QByteArray());
     expectBar(main(), {true, true, false, false, false, true, true});
     EXPECT_FALSE(main().T_State_Info.enabled());
-    EXPECT_TRUE(conn().Status_Mode);
+    EXPECT_TRUE(session().Status_Mode);
     EXPECT_TRUE(debug().Display.lines().contains("Disconnected..."));
 }
 
@@ -132,12 +132,12 @@ TEST_P(LinkCommandTest, RestartSendsTheRebootClosesAndWaitsWithTheGauge) {
 
     m.Timer1.setInterval(300);
     m.Timer_gauge.setInterval(1);
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     m.Gauge1.setProgress(40);
     m.BB_Restart.click();
     EXPECT_EQ(far->read(14), QByteArray("reboot-system\r"));
     EXPECT_FALSE(linkOpen());
-    EXPECT_FALSE(conn().Status_Mode);
+    EXPECT_FALSE(session().Status_Mode);
     expectBar(m, {true, false, false, false, false, false, true});
     EXPECT_TRUE(m.P_State.visible());
     EXPECT_EQ(m.Gauge1.progress(), 0);
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, ASecondRestartStartsTheGaugeFromZero) {
 
 TEST_F(MainWindowTest, ExitAsksAndEndsTheSetupOnlyOverAnOpenSerialPort) {
     SerialFarEnd serialEnd;
-    ASSERT_TRUE(serialEnd.attach(conn()));
+    ASSERT_TRUE(serialEnd.attach(session()));
     bool closed = false;
     const auto formClose = main().OnClose;
     main().OnClose = [&] {
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsTheSetupOnlyOverAnOpenSerialPort) {
     boxes.answers = {MsgResult::No};
     main().BB_Exit.click();
     EXPECT_TRUE(main().visible());
-    EXPECT_TRUE(conn().ComPort.connected());
+    EXPECT_TRUE(session().ComPort.connected());
     EXPECT_TRUE(serialEnd.readRest().isEmpty());
     EXPECT_EQ(boxes.shown.last().caption, QByteArray("Confirm"));
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
@@ -191,13 +191,13 @@ TEST_F(MainWindowTest, ExitAsksAndEndsTheSetupOnlyOverAnOpenSerialPort) {
     EXPECT_TRUE(closed);
     EXPECT_FALSE(main().visible());
     EXPECT_EQ(serialEnd.readRest(), QByteArray("end-zorv-setup\r"));
-    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_FALSE(session().ComPort.connected());
     EXPECT_EQ(debug().Display.lines().last(), QByteArray("Disconnected..."));
 }
 
 TEST_F(MainWindowTest, ExitOverTcpSendsNothing) {
     TcpFarEnd tcpEnd;
-    ASSERT_TRUE(tcpEnd.attach(conn()));
+    ASSERT_TRUE(tcpEnd.attach(session()));
     main().close();
     EXPECT_FALSE(main().visible());
     EXPECT_TRUE(tcpEnd.readRest().isEmpty());
@@ -207,7 +207,7 @@ class StatusMonitorTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(far.attach(conn()));
+        ASSERT_TRUE(far.attach(session()));
         main().P_main.hide();
     }
     void enterStatusPage() { main().PageControl1.selectPage(6); }
@@ -227,7 +227,7 @@ TEST_F(StatusMonitorTest, EnteringThePageAsksForTheWanStatusThenTheGatekeeperSta
     ASSERT_TRUE(waitUntil([&] { return main().M_State_Info.lines().size() == 4; }));
     EXPECT_EQ(main().M_State_Info.lines(),
               (QList<QByteArray>{"", "  System Information", "  WAN up", "  GK 1"}));
-    EXPECT_EQ(conn().Request_Code, RequestCode::None);
+    EXPECT_EQ(session().Request_Code, RequestCode::None);
 }
 
 TEST_F(StatusMonitorTest, EachRefreshStartsWithAnEmptyLine) {
@@ -236,7 +236,7 @@ TEST_F(StatusMonitorTest, EachRefreshStartsWithAnEmptyLine) {
     main().M_State_Info.append("stale");
     main().T_State_InfoTimer();
     EXPECT_EQ(main().M_State_Info.lines(), QList<QByteArray>{""});
-    EXPECT_TRUE(conn().Status_Follow_Up);
+    EXPECT_TRUE(session().Status_Follow_Up);
     EXPECT_EQ(far.read(15), QByteArray("get-wan-status\r"));
 }
 
@@ -254,11 +254,11 @@ TEST_F(StatusMonitorTest, LeavingThePageStopsTheRefreshButNotTheStatusMode) {
     main().PageControl1.selectPage(1);
     EXPECT_FALSE(main().T_State_Info.enabled());
     EXPECT_EQ(main().M_State_Info.lines(), QList<QByteArray>{"WAN"});
-    EXPECT_TRUE(conn().Status_Mode);
+    EXPECT_TRUE(session().Status_Mode);
     far.write("answer to a typed command\r\n");
     ASSERT_TRUE(waitUntil([&] { return main().M_State_Info.lines().size() == 2; }));
     main().BB_ConnectClick();
-    EXPECT_FALSE(conn().Status_Mode);
+    EXPECT_FALSE(session().Status_Mode);
 }
 
 TEST_F(StatusMonitorTest, AChangeOfPageByTheProgramSendsNothing) {

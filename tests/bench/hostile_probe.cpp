@@ -37,7 +37,7 @@ void waitFor(const std::function<bool()>& done) {
     waitUntil(done, 300000);
 }
 
-void versionLineEnds(TF_Connection& c) {
+void versionLineEnds(GatewaySession& c) {
     TcpFarEnd far;
     far.attach(c);
     const QByteArray flood = "get-version\n" + QByteArray(100 * 1000, '\n');
@@ -48,7 +48,7 @@ void versionLineEnds(TF_Connection& c) {
     });
 }
 
-void statusLines(TF_Connection& c) {
+void statusLines(GatewaySession& c) {
     TcpFarEnd far;
     far.attach(c);
     F_zorv_config_main->PageControl1.selectPage(F_zorv_config_main->PageControl1.pages().indexOf(
@@ -62,7 +62,7 @@ void statusLines(TF_Connection& c) {
     waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
 }
 
-void voicePorts(TF_Connection& c) {
+void voicePorts(GatewaySession& c) {
     TcpFarEnd far;
     far.attach(c);
     F_zorv_config_main->PageControl1.selectPage(
@@ -83,7 +83,7 @@ QByteArray startTags() {
     return tags;
 }
 
-void unreadSaveTcp(TF_Connection& c) {
+void unreadSaveTcp(GatewaySession& c) {
     TcpFarEnd far;
     far.attach(c);
     far.stopReading();
@@ -95,7 +95,7 @@ void unreadSaveTcp(TF_Connection& c) {
     });
 }
 
-void unreadSavePty(TF_Connection& c) {
+void unreadSavePty(GatewaySession& c) {
     SerialFarEnd far;
     far.attach(c);
     c.beginSave();
@@ -118,7 +118,7 @@ void unreadSavePty(TF_Connection& c) {
 // The gateway read before an Import, outside the measured time.
 std::unique_ptr<gwsim::GatewayServer> g_gateway;
 
-void readGateway(TF_Connection& c) {
+void readGateway(GatewaySession& c) {
     gwsim::GatewayConfig config = gwsim::GatewayConfig::sample();
     gwsim::ServerOptions options;
     options.port = 0;
@@ -126,12 +126,12 @@ void readGateway(TF_Connection& c) {
     QString error;
     g_gateway->start(&error);
     bool read = false;
-    QObject::connect(&c, &TF_Connection::readFinished, [&] { read = true; });
+    QObject::connect(&c, &GatewaySession::readFinished, [&] { read = true; });
     F_zorv_config_main->BB_Connect.click();
-    c.RB_TCP.click();
-    c.ED_host.setText("127.0.0.1");
-    c.ED_TCP.setText(QByteArray::number(g_gateway->tcpPort()));
-    c.BB_Connect.click();
+    F_Connection->RB_TCP.click();
+    F_Connection->ED_host.setText("127.0.0.1");
+    F_Connection->ED_TCP.setText(QByteArray::number(g_gateway->tcpPort()));
+    F_Connection->BB_Connect.click();
     F_Login->ED_ID.setText("admin");
     F_Login->ED_Password.setText("admin");
     F_Login->BB_OK.click();
@@ -140,7 +140,7 @@ void readGateway(TF_Connection& c) {
 
 QByteArray g_importFile;
 
-void importFile(TF_Connection&) {
+void importFile(GatewaySession&) {
     ChosenFile chosen(g_importFile);
     F_zorv_config_main->shortcut(TF_zorv_config_main::kImportShortcut);
     // The import runs in one handler: the event loop's next turn measures how long it held.
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TestDirectory directory;
     FakeMessageBoxes boxes;
-    const std::map<QByteArray, std::function<void(TF_Connection&)>> floods{
+    const std::map<QByteArray, std::function<void(GatewaySession&)>> floods{
         {"version-lf", versionLineEnds},    {"status-cr", statusLines},
         {"voice-ports", voicePorts},        {"unread-save-tcp", unreadSaveTcp},
         {"unread-save-pty", unreadSavePty}, {"import-lines", importFile},
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     F_Debug->show();
     pumpFor(200);
     if (flood->first.startsWith("import-")) {
-        readGateway(*F_Connection);
+        readGateway(F_zorv_config_main->session());
         const QByteArray contents = flood->first == "import-lines"    ? manyLines()
                                     : flood->first == "import-random" ? randomBytes()
                                                                       : largestConfiguration();
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     }
     // Each copy of the script ends with the end tag the utility sends.
     int scriptCopies = 0;
-    F_Connection->byteTap = [&](bool outgoing, const QByteArray& bytes) {
+    F_zorv_config_main->session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
         scriptCopies += outgoing ? static_cast<int>(bytes.count("!END-TAG!\r")) : 0;
     };
 
@@ -250,10 +250,10 @@ int main(int argc, char** argv) {
         last = now;
     });
     turn.start(0);
-    flood->second(*F_Connection);
+    flood->second(F_zorv_config_main->session());
     const qint64 total = clock.nsecsElapsed();
     turn.stop();
-    F_Connection->byteTap = nullptr;
+    F_zorv_config_main->session().byteTap = nullptr;
     std::printf(
         "flood=%s idle_kb=%lld peak_above_idle_kb=%lld longest_gap_ms=%.1f total_ms=%.1f "
         "script_copies=%d boxes=%d\n",

@@ -30,18 +30,18 @@ QByteArray responseText(int bytes) {
 }
 
 // The text in receive events of the size a link delivers.
-void feedAll(TF_Connection& c, const QByteArray& text) {
-    for (qsizetype at = 0; at < text.size(); at += TF_Connection::kReceiveBufferSize) {
+void feedAll(GatewaySession& c, const QByteArray& text) {
+    for (qsizetype at = 0; at < text.size(); at += GatewaySession::kReceiveBufferSize) {
         c.receiveBytes(
             text.constData() + at,
-            static_cast<int>(qMin<qsizetype>(TF_Connection::kReceiveBufferSize, text.size() - at)),
-            TF_Connection::Link::Tcp);
+            static_cast<int>(qMin<qsizetype>(GatewaySession::kReceiveBufferSize, text.size() - at)),
+            LinkKind::Tcp);
     }
 }
 
-void resetReader(TF_Connection& c) {
-    c.Link_Type = 0;
-    c.Voice_Port_Count = 0;
+void resetReader(GatewaySession& c) {
+    c.setLinkKind(LinkKind::None);
+    c.counters.Voice_Port_Count = 0;
     F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
     F_Debug->Display.clear();
     F_zorv_config_main->M_State_Info.clear();
@@ -50,7 +50,7 @@ void resetReader(TF_Connection& c) {
 void ReceiveReaderMode(benchmark::State& state) {
     FakeMessageBoxes boxes;
     WindowSet windows;
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     const QByteArray text = responseText(1 << 20);
     const qint32 code = static_cast<qint32>(state.range(0));
     for (auto _ : state) {
@@ -71,7 +71,7 @@ BENCHMARK(ReceiveReaderMode)
 void ReceiveStatusMode(benchmark::State& state) {
     FakeMessageBoxes boxes;
     WindowSet windows;
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     const QByteArray text = responseText(1 << 20);
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,7 +87,7 @@ BENCHMARK(ReceiveStatusMode)->Unit(benchmark::kMillisecond);
 void ReaderPerLine(benchmark::State& state) {
     FakeMessageBoxes boxes;
     WindowSet windows;
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     c.Request_Code = RequestCode::Wan;
     Targv line;
     line[0] = "ip";
@@ -95,7 +95,7 @@ void ReaderPerLine(benchmark::State& state) {
     line[2] = "10.0.0.1";
     line[3] = "255.0.0.0";
     for (auto _ : state) {
-        c.ComPort_Encode_Parsing(line);
+        c.readLine(line);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -122,16 +122,16 @@ struct GatewayRun {
     // Connect and log in; returns when the name server's end tag has been read. The time from
     // the login on (after the connect) goes to loginToEndNs.
     void read() {
-        TF_Connection& c = *F_Connection;
+        GatewaySession& c = F_zorv_config_main->session();
         bool complete = false;
         c.readerTap = [&](const LineTokens& v) {
             complete = complete || (v[0] == "!END-TAG!" && c.Request_Code == RequestCode::Dns);
         };
-        c.RB_TCP.setChecked(true);
-        c.RB_Serial.setChecked(false);
-        c.ED_host.setText("127.0.0.1");
-        c.ED_TCP.setText(QByteArray::number(server->tcpPort()));
-        c.BB_ConnectClick();
+        F_Connection->RB_TCP.setChecked(true);
+        F_Connection->RB_Serial.setChecked(false);
+        F_Connection->ED_host.setText("127.0.0.1");
+        F_Connection->ED_TCP.setText(QByteArray::number(server->tcpPort()));
+        F_Connection->BB_ConnectClick();
         QElapsedTimer clock;
         clock.start();
         F_Login->ED_ID.setText("admin");
@@ -148,12 +148,12 @@ struct GatewayRun {
         waitUntil([&] { return boxes.shown.size() > before; }, 60000);
     }
 
-    void disconnect() { F_Connection->ClientSocket.close(); }
+    void disconnect() { F_zorv_config_main->session().ClientSocket.close(); }
 
     // Records what the utility writes and reads while the action runs.
     Exchange record(const std::function<void()>& action) {
         Exchange steps(1);
-        F_Connection->byteTap = [&](bool outgoing, const QByteArray& bytes) {
+        F_zorv_config_main->session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
             if (outgoing) {
                 steps.push_back({bytes, 0});
             } else {
@@ -161,7 +161,7 @@ struct GatewayRun {
             }
         };
         action();
-        F_Connection->byteTap = nullptr;
+        F_zorv_config_main->session().byteTap = nullptr;
         return steps;
     }
 
@@ -302,10 +302,10 @@ void ProbeWaits(benchmark::State& state) {
     FakeMessageBoxes boxes;
     WindowSet windows;
     PtyPair silent;
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     c.ComPort.setPort(silent.slavePath());
     c.ComPort.open();
-    c.Link_Type = TF_Connection::LinkSerial;
+    c.setLinkKind(LinkKind::Serial);
     double cpu = 0;
     for (auto _ : state) {
         const double before = cpuSeconds();

@@ -86,7 +86,7 @@ protected:
         logIn("admin", kLoginPassword);
         EXPECT_TRUE(waitUntil([&] { return readComplete; }, 60000));
         QByteArray sent;
-        conn().byteTap = [&](bool outgoing, const QByteArray& bytes) {
+        session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
             if (outgoing) {
                 sent += bytes;
             }
@@ -94,7 +94,7 @@ protected:
         main().BB_Save.click();
         EXPECT_TRUE(waitUntil(
             [&] { return !boxes.shown.isEmpty() && boxes.shown.last().caption == "OK"; }));
-        conn().byteTap = nullptr;
+        session().byteTap = nullptr;
         const QList<QByteArray> lines = sent.split('\r');
         const qsizetype start = lines.lastIndexOf("!START-TAG!");
         const qsizetype end = lines.lastIndexOf("!END-TAG!");

@@ -1,11 +1,12 @@
 #include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
+#include "platform/text_words.h"
 
 namespace {
 
 QByteArray plain(const Edit& e) {
-    return F_Connection->Trim_Blank(e.text());
+    return removeBlanks(e.text());
 }
 
 QByteArray plainOrEmpty(const Edit& e) {
@@ -187,7 +188,7 @@ TEST_F(GatewayTest, AWrongPasswordShowsTheBadLoginBoxAndTheDialogAgain) {
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
     EXPECT_TRUE(F_Login->visible());
-    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
+    EXPECT_EQ(session().Request_Code, RequestCode::Login);
     EXPECT_TRUE(debug().Display.lines().contains("Login Incorrect!!"));
     // The next try is read the same way.
     readComplete = false;
@@ -220,15 +221,15 @@ TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndIsClosedAgain) {
     startGateway(GatewayConfig::sample());
     PtyPair silent;
     main().BB_Connect.click();
-    conn().ComPort.setPort(silent.slavePath());
+    session().ComPort.setPort(silent.slavePath());
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(conn().visible());
     // No gateway: the port is closed and the main window offers Connect, not Disconnect.
-    EXPECT_FALSE(conn().ComPort.connected());
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
+    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_EQ(session().linkKind(), LinkKind::Serial);
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());
     EXPECT_FALSE(F_Login->visible());
@@ -248,6 +249,6 @@ TEST_F(GatewayTest, AClosedTcpPortReportsNoHost) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "no host\nrefused 127.0.0.1:" + QByteArray::number(port));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+    EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
     EXPECT_TRUE(conn().visible());
 }

@@ -26,7 +26,7 @@ TEST_P(SafeSaveTest, ANewConnectionWithoutAReadCannotSave) {
     F_Login->BB_Cancel.click();
     const QList<QByteArray> before = gwsim::printScript(gateway->config());
     QByteArray sent;
-    conn().byteTap = [&](bool outgoing, const QByteArray& bytes) {
+    session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
         if (outgoing) {
             sent += bytes;
         }
@@ -46,8 +46,8 @@ TEST_P(SafeSaveTest, TheCoverShowsTheReadAndSaveWaitsForItsEnd) {
     options.delayMs = 5;
     options.chunk = 8;
     startGateway(GatewayConfig::sample(), options);
-    QSignalSpy progress(&conn(), &TF_Connection::readProgress);
-    QSignalSpy finished(&conn(), &TF_Connection::readFinished);
+    QSignalSpy progress(&session(), &GatewaySession::readProgress);
+    QSignalSpy finished(&session(), &GatewaySession::readFinished);
     QList<QByteArray> captions;
     bool saveDuringRead = false;
     QObject::connect(&main().L_Read_Progress, &Control::changed, &main(), [&] {
@@ -61,7 +61,7 @@ TEST_P(SafeSaveTest, TheCoverShowsTheReadAndSaveWaitsForItsEnd) {
     QList<int> steps;
     for (const QList<QVariant>& args : progress) {
         steps << args[0].toInt();
-        EXPECT_EQ(args[1].toInt(), TF_Connection::kReadSteps);
+        EXPECT_EQ(args[1].toInt(), GatewaySession::kReadSteps);
     }
     EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(captions.first(), QByteArray("Reading the gateway's settings: 1 of 10"));
@@ -84,7 +84,7 @@ TEST_P(SafeSaveTest, ARefusedModelIsNeverSaved) {
     EXPECT_EQ(boxes.shown[0].text, QByteArray("Access denied. Use Zorv Setup S/W for QX820."));
     EXPECT_TRUE(main().P_main.visible());
     EXPECT_FALSE(main().BB_Save.enabled());
-    EXPECT_FALSE(conn().readComplete());
+    EXPECT_FALSE(session().readComplete());
 }
 
 // A gateway that goes away in the middle of a read: the window says the link is lost, keeps
@@ -93,7 +93,7 @@ TEST_P(SafeSaveTest, ALinkLostMidReadIsReported) {
     gwsim::ServerOptions options;
     options.delayMs = 20;
     startGateway(GatewayConfig::sample(), options);
-    QSignalSpy lost(&conn(), &TF_Connection::linkLost);
+    QSignalSpy lost(&session(), &GatewaySession::failed);
     openLink(serial());
     ASSERT_TRUE(F_Login->visible());
     logIn();
@@ -106,7 +106,7 @@ TEST_P(SafeSaveTest, ALinkLostMidReadIsReported) {
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_TRUE(main().P_main.visible());
     EXPECT_FALSE(main().BB_Save.enabled());
-    EXPECT_FALSE(conn().readComplete());
+    EXPECT_FALSE(session().readComplete());
 }
 
 // A gateway that stops answering in the middle of a read: the window says so and leaves the
@@ -116,8 +116,8 @@ TEST_F(GatewayTest, AGatewaySilentMidReadIsReported) {
     gwsim::ServerOptions options;
     options.delayMs = 60000;
     startGateway(GatewayConfig::sample(), options);
-    conn().setSilenceLimit(300);
-    QSignalSpy silent(&conn(), &TF_Connection::gatewaySilent);
+    session().setSilenceLimit(300);
+    QSignalSpy silent(&session(), &GatewaySession::failed);
     openLink(false);
     ASSERT_TRUE(F_Login->visible());
     logIn();
@@ -140,7 +140,7 @@ TEST_P(SafeSaveTest, AGatewayGoneInASaveIsReported) {
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }, 20000));
     EXPECT_EQ(boxes.shown[0].text, main().Msg_Link_Lost);
     EXPECT_FALSE(main().BB_Save.enabled());
-    EXPECT_FALSE(conn().saving());
+    EXPECT_FALSE(session().saving());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, SafeSaveTest, ::testing::Values(false, true),

@@ -70,7 +70,7 @@ TEST_F(GatewayTest, AScriptReadsAsTheGatewayReadsIt) {
         connectAndRead(false);
         const Lines fromGateway = configurationScript(main());
 
-        EXPECT_TRUE(readConfigurationScript(script.join('\n')).isEmpty());
+        EXPECT_TRUE(readConfigurationScript(main(), script.join('\n')).isEmpty());
         EXPECT_EQ(configurationScript(main()).join('\n').toStdString(),
                   fromGateway.join('\n').toStdString());
     }
@@ -111,7 +111,7 @@ TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
     EXPECT_TRUE(text.endsWith(joinScriptLines(configurationScript(main()))));
 
     QByteArray sent;
-    conn().byteTap = [&](bool outgoing, const QByteArray& bytes) {
+    session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
         if (outgoing) {
             sent += bytes;
         }

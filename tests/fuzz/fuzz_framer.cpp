@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TF_Connection& c = *F_Connection;
     // A phone grid filled by earlier inputs would make every script the writer sends long.
     F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
-    c.Voice_Port_Count = c.Pots_Peer_Count = c.Pattern_Count = 0;
+    c.counters.Voice_Port_Count = c.counters.Pots_Peer_Count = c.counters.Pattern_Count = 0;
     FuzzWorld::pickResponse(data[1]);
     // Each input starts on an empty vector, as after a command, so that one long line does
     // not make every later input copy its entries.
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qint32 argc = 0;
     QByteArray token;
     ReceiveFramer framer(argv, argc, token);
-    framer.onLine = [&] { c.ComPort_Encode_Parsing(LineTokens(argv, framer.used(), argc + 1)); };
+    framer.onLine = [&] { c.readLine(LineTokens(argv, framer.used(), argc + 1)); };
     framer.onStatusLine = [](const QByteArray&) {};
     const bool status = data[0] & 1;
     const bool serial = data[0] & 2;

@@ -26,9 +26,9 @@ public:
     // and the phone grid are left as they are, so that their bounds hold over the whole run.
     void reset() {
         TF_Connection& c = *F_Connection;
-        c.argc = 0;
-        c.Token_Buffer.clear();
-        c.Link_Type = 0;
+        c.tokenCount() = 0;
+        c.pendingToken().clear();
+        c.linkKind() = 0;
     }
 
     // The response being read, picked by one byte: its low bits the request, 0x40 a start tag

@@ -91,7 +91,7 @@ TEST_F(ConnectionDialogTest, ATcpConnectThatIsHeldBackIsWaitedFor) {
     QTimer::singleShot(300, &context, [&] { held.release(); });
     connectTo("127.0.0.1", QByteArray::number(held.port()));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(session().ClientSocket.active());
     EXPECT_TRUE(F_Login->visible());
     EXPECT_FALSE(conn().visible());
 }
@@ -106,14 +106,14 @@ TEST_F(ConnectionDialogTest, CancelDuringTheWaitEndsIt) {
     EXPECT_FALSE(conn().visible());
     EXPECT_FALSE(F_Login->visible());
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+    EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
 }
 
 TEST_F(ConnectionDialogTest, AHostNameIsLookedUpWithinTheWait) {
     TcpFarEnd far;
     connectTo("localhost", QByteArray::number(far.server.serverPort()));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(session().ClientSocket.active());
     EXPECT_TRUE(F_Login->visible());
 }
 
@@ -122,9 +122,9 @@ TEST_F(ConnectionDialogTest, ARefusedConnectIsReported) {
     connectTo("127.0.0.1", QByteArray::number(closedPort()));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text,
-              "no host\nrefused 127.0.0.1:" + QByteArray::number(conn().ClientSocket.port()));
+              "no host\nrefused 127.0.0.1:" + QByteArray::number(session().ClientSocket.port()));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
-    EXPECT_FALSE(conn().ClientSocket.active());
+    EXPECT_FALSE(session().ClientSocket.active());
     EXPECT_TRUE(conn().visible());
     EXPECT_FALSE(F_Login->visible());
 }
@@ -143,10 +143,10 @@ TEST_F(ConnectionDialogTest, ANameThatIsNoHostAndAnAttemptThatNeverEndsSaySo) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray("no host\nsilent 127.0.0.1 for 5 s"));
     // The attempt is given up: nothing connects behind the operator's back.
-    EXPECT_FALSE(conn().ClientSocket.connecting());
+    EXPECT_FALSE(session().ClientSocket.connecting());
     held.release();
     QTest::qWait(100);
-    EXPECT_FALSE(conn().ClientSocket.active());
+    EXPECT_FALSE(session().ClientSocket.active());
     EXPECT_TRUE(main().BB_Connect.visible());
 }
 
@@ -159,8 +159,8 @@ TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersA
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown[0].text, QByteArray("TCP port: a port is a number from 1 to 65535."));
         EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
-        EXPECT_EQ(conn().Link_Type, TF_Connection::LinkNone);
-        EXPECT_FALSE(conn().ClientSocket.connecting());
+        EXPECT_EQ(session().linkKind(), LinkKind::None);
+        EXPECT_FALSE(session().ClientSocket.connecting());
     }
 }
 
@@ -172,9 +172,9 @@ TEST_F(ConnectionDialogTest, PortTextsThatAreTakenAsAPort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         connectTo("127.0.0.1", c.text);
-        EXPECT_EQ(conn().ClientSocket.port(), c.port);
-        EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
-        conn().ClientSocket.close();
+        EXPECT_EQ(session().ClientSocket.port(), c.port);
+        EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
+        session().ClientSocket.close();
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(RememberedConnectionTest, TheLastTcpConnectionIsTheNextRunsChoice) {
         F_Connection->ED_host.setText("127.0.0.1");
         F_Connection->ED_TCP.setText(port);
         F_Connection->BB_Connect.click();
-        ASSERT_TRUE(F_Connection->ClientSocket.active());
+        ASSERT_TRUE(F_zorv_config_main->session().ClientSocket.active());
     }
     WindowSet next;
     TF_Connection& c = *F_Connection;
@@ -239,14 +239,14 @@ TEST_F(RememberedConnectionTest, ASerialChoiceIsRestoredAndAnOddFileChangesNothi
         WindowSet run;
         EXPECT_TRUE(F_Connection->RB_Serial.checked());
         EXPECT_FALSE(F_Connection->ED_host.enabled());
-        EXPECT_EQ(F_Connection->ComPort.port(), QByteArray("/dev/ttyUSB3"));
+        EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), QByteArray("/dev/ttyUSB3"));
         EXPECT_EQ(F_Connection->ED_host.text(), QByteArray("gateway.lan"));
         EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("5140"));
     }
     settings.setValue("connection/link", "carrier pigeon");
     WindowSet odd;
     EXPECT_TRUE(F_Connection->RB_Serial.checked());
-    EXPECT_EQ(F_Connection->ComPort.port(), SerialPort::defaultPortName());
+    EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), SerialPort::defaultPortName());
     EXPECT_TRUE(F_Connection->ED_host.text().isEmpty());
     EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("514"));
 }

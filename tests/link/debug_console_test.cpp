@@ -5,7 +5,7 @@ namespace {
 class DebugConsoleTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(far.attach(conn()));
+        ASSERT_TRUE(far.attach(session()));
         debug().Display.clear();
     }
     TcpFarEnd far;
@@ -14,19 +14,19 @@ protected:
 }  // namespace
 
 TEST_F(DebugConsoleTest, ClearEmptiesTheLogAndLaterLinesStartANewOne) {
-    conn().SendGetData("get-wan\r");
+    session().sendCommand("get-wan\r");
     debug().Button1.click();
     EXPECT_TRUE(debug().Display.lines().isEmpty());
-    conn().SendGetData("get-lan\r");
+    session().sendCommand("get-lan\r");
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Send_Message : get-lan\r"});
 }
 
 TEST_F(DebugConsoleTest, SendWithAnEmptyLineSendsOneCr) {
-    conn().Request_Code = RequestCode::Model;
+    session().Request_Code = RequestCode::Model;
     debug().Button2.click();
     EXPECT_EQ(far.read(1), QByteArray("\r"));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Send_Message : \r"});
-    EXPECT_EQ(conn().Request_Code, RequestCode::Wan);
+    EXPECT_EQ(session().Request_Code, RequestCode::Wan);
 }
 
 TEST_F(DebugConsoleTest, ATypedCommandIsSentAsTypedAndKept) {
@@ -45,7 +45,7 @@ TEST_F(DebugConsoleTest, ATypedLoginIsSentWithItsPasswordButLoggedMasked) {
 }
 
 TEST_F(DebugConsoleTest, TheVectorListingRightAfterASendHoldsOneEmptyEntry) {
-    conn().SendGetData("get-wan\r");
+    session().sendCommand("get-wan\r");
     debug().Display.clear();
     debug().Button3.click();
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"argv[0] : "});
@@ -68,21 +68,21 @@ TEST_F(DebugConsoleTest, TheVectorListingShowsAPartLineAndMasksALoginPassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        conn().SendGetData("x");
+        session().sendCommand("x");
         debug().Display.clear();
-        const quint64 target = conn().ClientSocket.bytesReceived() + c.partLine.size();
+        const quint64 target = session().ClientSocket.bytesReceived() + c.partLine.size();
         far.write(c.partLine);
-        ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.bytesReceived() == target; }));
+        ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.bytesReceived() == target; }));
         debug().Button3.click();
         EXPECT_EQ(debug().Display.lines(), c.listing);
         far.write("\r");
-        ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.bytesReceived() == target + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.bytesReceived() == target + 1; }));
     }
 }
 
 TEST_F(DebugConsoleTest, LinesLoggedWhileHiddenAreThereWhenShown) {
     EXPECT_FALSE(debug().visible());
-    conn().SendGetData("get-lan\r");
+    session().sendCommand("get-lan\r");
     debug().show();
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Send_Message : get-lan\r"});
 }

@@ -39,7 +39,7 @@ TEST_F(WindowTest, DelayWaitsTheTimeWhateverTheCounterShows) {
     for (const DelayCase& c : kDelayCases) {
         SCOPED_TRACE(c.name);
         SteppedTicks ticks(c.start);
-        conn().Delay(100);
+        session().Delay(100);
         const quint32 passed = ticks.value - c.start;
         EXPECT_GE(passed, 100u);
         EXPECT_LT(passed, 0x80000000u);
@@ -50,7 +50,7 @@ TEST_F(WindowTest, DelayHandlesEventsWhileItWaits) {
     bool fired = false;
     QObject context;
     QTimer::singleShot(0, &context, [&] { fired = true; });
-    conn().Delay(20);
+    session().Delay(20);
     EXPECT_TRUE(fired);
 }
 
@@ -59,6 +59,6 @@ TEST_F(WindowTest, DelayOfZeroReturnsWithoutHandlingEvents) {
     // The timer ends with the test, so it never fires into a later one.
     QObject context;
     QTimer::singleShot(0, &context, [&] { fired = true; });
-    conn().Delay(0);
+    session().Delay(0);
     EXPECT_FALSE(fired);
 }

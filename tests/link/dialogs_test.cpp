@@ -58,7 +58,7 @@ TEST_F(WindowTest, TheTcpFieldsAreCheckedBeforeAnythingIsOpened) {
         EXPECT_EQ(boxes.shown[0].text, c.text);
         EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
         EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
-        EXPECT_EQ(conn().Link_Type, 0);
+        EXPECT_EQ(session().linkKind(), LinkKind::None);
     }
 }
 
@@ -67,19 +67,19 @@ TEST_F(WindowTest, APortTextOfLettersConnectsToPort514) {
     conn().ED_host.setText("127.0.0.1");
     conn().ED_TCP.setText("abc");
     conn().BB_Connect.click();
-    EXPECT_EQ(conn().ClientSocket.port(), 514);
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+    EXPECT_EQ(session().ClientSocket.port(), 514);
+    EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
 }
 
 TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
     useShortMessageTexts(main());
-    conn().ComPort.setPort("/dev/no-such-port");
+    session().ComPort.setPort("/dev/no-such-port");
     conn().show();
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray("missing /dev/no-such-port"));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
-    EXPECT_EQ(conn().Link_Type, 0);
+    EXPECT_EQ(session().linkKind(), LinkKind::None);
     EXPECT_TRUE(conn().visible());
     EXPECT_TRUE(debug().Display.lines().isEmpty());
 }
@@ -87,33 +87,33 @@ TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
 TEST_F(WindowTest, AfterAFailedProbeTheTcpLinkCanStillBeUsed) {
     PtyPair silent;
     TcpFarEnd tcp;
-    conn().ComPort.setPort(silent.slavePath());
+    session().ComPort.setPort(silent.slavePath());
     conn().BB_Connect.click();
     // No gateway answered: the port is closed again and Connect is offered.
-    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_FALSE(session().ComPort.connected());
     EXPECT_TRUE(main().BB_Connect.visible());
     conn().BB_Connect.click();  // again: the port is opened and probed once more
     EXPECT_EQ(debug().Display.lines().count("Connected..."), 2);
-    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_FALSE(session().ComPort.connected());
     conn().RB_TCP.click();
     conn().ED_host.setText("127.0.0.1");
     conn().ED_TCP.setText(QByteArray::number(tcp.server.serverPort()));
     conn().BB_Connect.click();
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkTcp);
+    EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
     EXPECT_TRUE(F_Login->visible());
     EXPECT_FALSE(conn().visible());
 }
 
 TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
     PtyPair silent;
-    conn().ComPort.setPort(silent.slavePath());
+    session().ComPort.setPort(silent.slavePath());
     conn().show();
     conn().BB_Connect.click();
     conn().RB_TCP.click();
     conn().ED_host.setText("10.0.0.9");
     conn().BB_Cancel.click();
     EXPECT_FALSE(conn().visible());
-    EXPECT_FALSE(conn().ComPort.connected());
+    EXPECT_FALSE(session().ComPort.connected());
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());
     main().BB_ConnectClick();
@@ -125,26 +125,26 @@ TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
 TEST_F(WindowTest, PickingOrTypingAPortRenamesTheSerialPort) {
     conn().CB_Serial.setItems({"ttyS0", "ttyS1", "ttyUSB0"});
     conn().CB_Serial.pick(2);
-    EXPECT_EQ(conn().ComPort.port(), QByteArray("ttyUSB0"));
+    EXPECT_EQ(session().ComPort.port(), QByteArray("ttyUSB0"));
     // A pseudo terminal the system does not list is typed in.
     conn().CB_Serial.type("/tmp/zorv-gateway-123");
-    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
     EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
     // Shown again, the list is the system's of now and the typed choice stays.
     conn().show();
     EXPECT_EQ(conn().CB_Serial.items(), SerialPort::availablePorts());
     EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
-    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
 }
 
 TEST_F(WindowTest, WithoutPortListingShowingTheDialogKeepsTheListAndThePort) {
     conn().setPortListing(false);
     conn().CB_Serial.setItems({"stale"});
-    conn().ComPort.setPort("/tmp/zorv-gateway-7");
+    session().ComPort.setPort("/tmp/zorv-gateway-7");
     main().BB_Connect.click();
     ASSERT_TRUE(conn().visible());
     EXPECT_EQ(conn().CB_Serial.items(), QList<QByteArray>{"stale"});
-    EXPECT_EQ(conn().ComPort.port(), QByteArray("/tmp/zorv-gateway-7"));
+    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-7"));
     conn().BB_Cancel.click();
     conn().setPortListing(true);
     main().BB_Connect.click();
@@ -173,7 +173,7 @@ TEST(ComboBoxTest, OnlyAnEditableBoxTakesATextItDoesNotList) {
 class LoginTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(far.attach(conn()));
+        ASSERT_TRUE(far.attach(session()));
         useShortMessageTexts(main());
         F_Login->show();
     }
@@ -229,8 +229,8 @@ TEST_F(LoginTest, AnIdOrPasswordThatIsNotOneWordWarnsAndSendsNothing) {
 TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     TF_zorv_config_main& m = main();
     m.SG_VoIP_Phone_number.setRowCount(4);
-    conn().Voice_Port_Count = 3;
-    conn().GK_IP_Found = conn().SIP_Server_Found = conn().Call_Agent_Found = true;
+    session().counters.Voice_Port_Count = 3;
+    session().counters.GK_IP_Found = session().counters.SIP_Server_Found = session().counters.Call_Agent_Found = true;
     for (Edit* e :
          {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
         e->setText("x");
@@ -245,10 +245,10 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     EXPECT_EQ(far.read(26), QByteArray("start-login admin my-pass\r"));
     EXPECT_EQ(debug().Display.lines().last(),
               QByteArray("Send_Message : start-login admin ********\r"));
-    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
+    EXPECT_EQ(session().Request_Code, RequestCode::Login);
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
-    EXPECT_EQ(conn().Voice_Port_Count, 0);
-    EXPECT_FALSE(conn().GK_IP_Found || conn().SIP_Server_Found || conn().Call_Agent_Found);
+    EXPECT_EQ(session().counters.Voice_Port_Count, 0);
+    EXPECT_FALSE(session().counters.GK_IP_Found || session().counters.SIP_Server_Found || session().counters.Call_Agent_Found);
     for (Edit* e :
          {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
         EXPECT_TRUE(e->text().isEmpty()) << e->name().constData();
@@ -272,6 +272,6 @@ TEST_F(LoginTest, EnterInThePasswordFieldPressesOkButNotInTheIdField) {
 TEST_F(LoginTest, CancelClosesTheDialogAndKeepsTheLink) {
     F_Login->BB_Cancel.click();
     EXPECT_FALSE(F_Login->visible());
-    EXPECT_TRUE(conn().ClientSocket.active());
+    EXPECT_TRUE(session().ClientSocket.active());
     EXPECT_TRUE(main().P_main.visible());
 }

@@ -18,41 +18,41 @@ const ButtonBar kIdle{true, false, false, false};
 }  // namespace
 
 TEST_F(WindowTest, StartsIdleWithoutLink) {
-    EXPECT_EQ(conn().Link_Type, 0);
+    EXPECT_EQ(session().linkKind(), LinkKind::None);
     expectButtons(main(), kIdle);
     EXPECT_TRUE(main().BB_Connect.enabled());
     EXPECT_TRUE(main().BB_Exit.enabled());
-    EXPECT_FALSE(conn().ComPort.connected());
-    EXPECT_FALSE(conn().ClientSocket.active());
+    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().ClientSocket.active());
 }
 
 TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
     SerialFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
     expectButtons(main(), {false, true, false, false});
     main().BB_Save.setEnabled(true);
     main().BB_Restart.setEnabled(true);
-    conn().ComPort.close();
-    conn().ComPort.close();
+    session().ComPort.close();
+    session().ComPort.close();
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
-    EXPECT_EQ(conn().Link_Type, TF_Connection::LinkSerial);
+    EXPECT_EQ(session().linkKind(), LinkKind::Serial);
 }
 
 // Save waits for a complete read of this connection; Restart is there at once.
 TEST_F(WindowTest, TcpConnectEnablesRestartButNotSave) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
     expectButtons(main(), {false, true, false, true});
 }
 
 TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     far.peer->close();
-    ASSERT_TRUE(waitUntil([&] { return !conn().ClientSocket.active(); }));
+    ASSERT_TRUE(waitUntil([&] { return !session().ClientSocket.active(); }));
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -64,8 +64,8 @@ TEST_F(WindowTest, ALinkClosedOnRequestIsNoLostLink) {
     for (bool serial : {true, false}) {
         SCOPED_TRACE(serial ? "serial" : "tcp");
         std::unique_ptr<FarEnd> far = makeFarEnd(serial);
-        ASSERT_TRUE(far->attach(conn()));
-        conn().closeLink();
+        ASSERT_TRUE(far->attach(session()));
+        session().closeLink();
         expectButtons(main(), kIdle);
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -73,8 +73,8 @@ TEST_F(WindowTest, ALinkClosedOnRequestIsNoLostLink) {
 
 TEST_F(WindowTest, ClosingTheTcpLinkReturnsToIdle) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
-    conn().ClientSocket.close();
+    ASSERT_TRUE(far.attach(session()));
+    session().ClientSocket.close();
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
 }
@@ -90,12 +90,12 @@ TEST_F(WindowTest, AFailedTcpConnectShowsNothingAndStaysInactive) {
     };
     for (const Target& t : {Target{"127.0.0.1", port}, Target{"localhost", port}}) {
         SCOPED_TRACE(t.address.constData());
-        conn().ClientSocket.setAddress(t.address);
-        conn().ClientSocket.setPort(t.port);
-        conn().ClientSocket.open();
-        conn().Delay(100);
+        session().ClientSocket.setAddress(t.address);
+        session().ClientSocket.setPort(t.port);
+        session().ClientSocket.open();
+        session().Delay(100);
         pumpFor(50);
-        EXPECT_FALSE(conn().ClientSocket.active());
+        EXPECT_FALSE(session().ClientSocket.active());
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_TRUE(debug().Display.lines().isEmpty());

@@ -10,9 +10,9 @@ const QByteArray kProbeBytes = QByteArray("\r\rend\rexit\r") + QByteArray(10, '\
 class ProbeTest : public WindowTest {
 protected:
     void SetUp() override {
-        conn().ComPort.setPort(pty.slavePath());
-        conn().ComPort.open();
-        conn().Link_Type = TF_Connection::LinkSerial;
+        session().ComPort.setPort(pty.slavePath());
+        session().ComPort.open();
+        session().setLinkKind(LinkKind::Serial);
         debug().Display.clear();
     }
 
@@ -44,15 +44,15 @@ protected:
 
 TEST_F(ProbeTest, AGatewayListingGetWanAnswersTheProbe) {
     answerQuestionMarkWith("?\r\nget-wan        Show WAN settings\r\nget-lan   Show LAN\r\n");
-    EXPECT_TRUE(conn().Comport_Connected());
+    EXPECT_TRUE(session().Comport_Connected());
     EXPECT_EQ(received, kProbeBytes);
     EXPECT_EQ(sendLines(), 16);
-    EXPECT_EQ(conn().Request_Code, RequestCode::Lan);
+    EXPECT_EQ(session().Request_Code, RequestCode::Lan);
 }
 
 TEST_F(ProbeTest, ASilentPortFailsTheProbeAfterSixteenSends) {
-    conn().Probe_Reply = true;
-    EXPECT_FALSE(conn().Comport_Connected());
+    session().Probe_Reply = true;
+    EXPECT_FALSE(session().Comport_Connected());
     EXPECT_EQ(sendLines(), 16);
     EXPECT_EQ(debug().Display.lines().size(), 16);
     EXPECT_EQ(pty.read(kProbeBytes.size()), kProbeBytes);
@@ -60,15 +60,15 @@ TEST_F(ProbeTest, ASilentPortFailsTheProbeAfterSixteenSends) {
 
 TEST_F(ProbeTest, AnAnswerWithoutGetWanFailsTheProbe) {
     answerQuestionMarkWith("?\r\nhelp   this text\r\nGET-WAN x\r\n get-wan-status\r\n");
-    EXPECT_FALSE(conn().Comport_Connected());
+    EXPECT_FALSE(session().Comport_Connected());
 }
 
 TEST_F(ProbeTest, ASecondProbeOnTheOpenPortDoesNotReopenIt) {
     answerQuestionMarkWith("get-wan\r\n");
-    conn().ComPort.open();
-    EXPECT_TRUE(conn().Comport_Connected());
-    conn().ComPort.open();
-    EXPECT_TRUE(conn().Comport_Connected());
+    session().ComPort.open();
+    EXPECT_TRUE(session().Comport_Connected());
+    session().ComPort.open();
+    EXPECT_TRUE(session().Comport_Connected());
     EXPECT_EQ(sendLines(), 32);
     EXPECT_FALSE(debug().Display.lines().contains("Connected..."));
 }

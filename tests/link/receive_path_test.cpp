@@ -55,8 +55,8 @@ class ReceivePathTest : public WindowTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         far = makeFarEnd(GetParam());
-        ASSERT_TRUE(far->attach(conn()));
-        conn().readerTap = [this](const LineTokens& v) {
+        ASSERT_TRUE(far->attach(session()));
+        session().readerTap = [this](const LineTokens& v) {
             Tokens first;
             for (int i = 0; i < 6; ++i) {
                 first.append(v[i]);
@@ -66,9 +66,7 @@ protected:
     }
 
     void reset() {
-        conn().argc = 0;
-        conn().argv.fill(QByteArray());
-        conn().Token_Buffer.clear();
+        session().resetFraming();
         main().M_State_Info.clear();
         calls.clear();
     }
@@ -79,9 +77,9 @@ protected:
             split == 0 ? QList<QByteArray>{bytes}
                        : QList<QByteArray>{bytes.left(split), bytes.mid(split)};
         for (const QByteArray& piece : pieces) {
-            const quint64 target = far->consumed(conn()) + piece.size();
+            const quint64 target = far->consumed(session()) + piece.size();
             far->write(piece);
-            ASSERT_TRUE(waitUntil([&] { return far->consumed(conn()) == target; }));
+            ASSERT_TRUE(waitUntil([&] { return far->consumed(session()) == target; }));
         }
     }
 
@@ -101,13 +99,13 @@ TEST_P(ReceivePathTest, ReaderModeCutsLinesAndTokensWhateverTheSplit) {
             for (int i = 0; i < calls.size(); ++i) {
                 EXPECT_EQ(calls[i].mid(0, c.calls[i].size()), c.calls[i]) << "call " << i;
             }
-            EXPECT_EQ(conn().argc, 0);
+            EXPECT_EQ(session().tokenCount(), 0);
         }
     }
 }
 
 TEST_P(ReceivePathTest, StatusModeCollectsWholeLinesWhateverTheSplit) {
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     for (const StatusCase& c : kStatusCases) {
         for (int split = 0; split < c.bytes.size(); ++split) {
             SCOPED_TRACE(testing::Message() << c.name << " split at " << split);
@@ -121,10 +119,10 @@ TEST_P(ReceivePathTest, StatusModeCollectsWholeLinesWhateverTheSplit) {
 }
 
 TEST_P(ReceivePathTest, FollowUpRequestsGoOutOnceAfterTheFirstStatusEvent) {
-    conn().Status_Mode = true;
-    conn().Status_Follow_Up = true;
+    session().Status_Mode = true;
+    session().Status_Follow_Up = true;
     feed("WAN\r\n", 0);
-    EXPECT_FALSE(conn().Status_Follow_Up);
+    EXPECT_FALSE(session().Status_Follow_Up);
     const QByteArray expected = "get-gatekeeper-status\r  ";
     EXPECT_EQ(far->read(expected.size()), expected);
     feed("more\r\n", 0);
@@ -133,20 +131,20 @@ TEST_P(ReceivePathTest, FollowUpRequestsGoOutOnceAfterTheFirstStatusEvent) {
 }
 
 TEST_P(ReceivePathTest, FollowUpWaitsForStatusMode) {
-    conn().Status_Follow_Up = true;
+    session().Status_Follow_Up = true;
     feed("x\r", 0);
-    EXPECT_TRUE(conn().Status_Follow_Up);
+    EXPECT_TRUE(session().Status_Follow_Up);
     EXPECT_TRUE(far->readRest().isEmpty());
 }
 
 TEST_P(ReceivePathTest, ATokenSplitAcrossAModeChangeContinues) {
     feed("get-", 0);
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     feed("wan-status\r\n", 0);
     EXPECT_TRUE(main().M_State_Info.lines().isEmpty());
-    conn().Status_Mode = false;
+    session().Status_Mode = false;
     feed("ab", 0);
-    conn().SendGetData("x");
+    session().sendCommand("x");
     feed("c\r", 0);
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.last()[0], QByteArray("abc"));
@@ -159,18 +157,18 @@ TEST_P(ReceivePathTest, LinesOfMoreThan2048TokensKeepTheFirst2048) {
     }
     feed(line + "\r", 0);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(conn().argv[0], QByteArray("t0"));
-    EXPECT_EQ(conn().argv[kArgvSize - 1], "t" + QByteArray::number(kArgvSize - 1));
-    EXPECT_EQ(conn().argc, 0);
+    EXPECT_EQ(session().tokenVector()[0], QByteArray("t0"));
+    EXPECT_EQ(session().tokenVector()[kArgvSize - 1], "t" + QByteArray::number(kArgvSize - 1));
+    EXPECT_EQ(session().tokenCount(), 0);
 }
 
 TEST_P(ReceivePathTest, AFloodWithoutSeparatorsIsCappedPerToken) {
-    const QByteArray flood(TF_Connection::kTokenLimit + 5000, 'z');
+    const QByteArray flood(GatewaySession::kTokenLimit + 5000, 'z');
     feed(flood, 0);
-    EXPECT_EQ(conn().Token_Buffer.size(), TF_Connection::kTokenLimit);
+    EXPECT_EQ(session().pendingToken().size(), GatewaySession::kTokenLimit);
     feed(" next\r", 0);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0][0].size(), TF_Connection::kTokenLimit);
+    EXPECT_EQ(calls[0][0].size(), GatewaySession::kTokenLimit);
     EXPECT_EQ(calls[0][1], QByteArray("next"));
 }
 
@@ -179,7 +177,7 @@ TEST_P(ReceivePathTest, AFloodWithoutSeparatorsIsCappedPerToken) {
 TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     QList<QByteArray> order;
     bool boxShown = false;
-    conn().readerTap = [&](const LineTokens& v) {
+    session().readerTap = [&](const LineTokens& v) {
         order.append(v[0]);
         if (v[0] == "one" && !boxShown) {
             boxShown = true;
@@ -189,7 +187,7 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     boxes.whileOpen = [&] {
         far->write("three\r");
         const bool linkHasBytes = waitUntil([&] {
-            return GetParam() ? conn().ComPort.waiting() > 0 : conn().ClientSocket.waiting() > 0;
+            return GetParam() ? session().ComPort.waiting() > 0 : session().ClientSocket.waiting() > 0;
         });
         EXPECT_TRUE(linkHasBytes);
         EXPECT_EQ(order, (QList<QByteArray>{"one"}));
@@ -202,7 +200,7 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
 // Many lines at once: the link hands them over a piece at a time, so other events run before
 // the flood is all read, and the reader still sees every line, in order.
 TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
-    const int lines = 10 * TF_Connection::kLineEndsPerPiece;
+    const int lines = 10 * GatewaySession::kLineEndsPerPiece;
     QByteArray flood;
     QList<QByteArray> expected;
     for (int i = 0; i < lines; ++i) {
@@ -212,7 +210,7 @@ TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
     QList<QByteArray> order;
     qsizetype readBeforeOtherEvents = -1;
     QObject context;
-    conn().readerTap = [&](const LineTokens& v) {
+    session().readerTap = [&](const LineTokens& v) {
         order.append(v[0]);
         if (order.size() == 1) {
             QTimer::singleShot(0, &context, [&] { readBeforeOtherEvents = order.size(); });
@@ -223,23 +221,23 @@ TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
     EXPECT_EQ(order, expected);
     EXPECT_GE(readBeforeOtherEvents, 1);
     EXPECT_LT(readBeforeOtherEvents, lines);
-    EXPECT_EQ(far->consumed(conn()), quint64(flood.size()));
+    EXPECT_EQ(far->consumed(session()), quint64(flood.size()));
 }
 
 TEST_P(ReceivePathTest, ClosingTheLinkWithLinesWaitingReadsNoneOfThem) {
-    const QByteArray flood = QByteArray("x\r").repeated(10 * TF_Connection::kLineEndsPerPiece);
+    const QByteArray flood = QByteArray("x\r").repeated(10 * GatewaySession::kLineEndsPerPiece);
     int calls = 0;
-    conn().readerTap = [&](const LineTokens&) {
+    session().readerTap = [&](const LineTokens&) {
         if (++calls == 1) {
-            conn().closeLink();
+            session().closeLink();
         }
     };
     far->write(flood);
     ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
     pumpFor(100);
     // The piece being read is read to its end.
-    EXPECT_LE(calls, TF_Connection::kLineEndsPerPiece);
-    EXPECT_LT(far->consumed(conn()), quint64(flood.size()));
+    EXPECT_LE(calls, GatewaySession::kLineEndsPerPiece);
+    EXPECT_LT(far->consumed(session()), quint64(flood.size()));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -251,12 +249,12 @@ TEST(ReceivePieces, WindowsDestroyedWithLinesWaitingTakeNoneOfThem) {
         SCOPED_TRACE(serial ? "serial" : "tcp");
         FakeMessageBoxes boxes;
         const std::unique_ptr<FarEnd> far = makeFarEnd(serial);
-        const QByteArray flood = QByteArray("x\r").repeated(10 * TF_Connection::kLineEndsPerPiece);
+        const QByteArray flood = QByteArray("x\r").repeated(10 * GatewaySession::kLineEndsPerPiece);
         int calls = 0;
         {
             WindowSet windows;
-            ASSERT_TRUE(far->attach(*F_Connection));
-            F_Connection->readerTap = [&](const LineTokens&) { ++calls; };
+            ASSERT_TRUE(far->attach(F_zorv_config_main->session()));
+            F_zorv_config_main->session().readerTap = [&](const LineTokens&) { ++calls; };
             far->write(flood);
             ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
         }

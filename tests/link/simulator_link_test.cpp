@@ -14,7 +14,7 @@ protected:
         server = std::make_unique<gwsim::GatewayServer>(gwsim::GatewayConfig::sample(), options);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
-        conn().readerTap = [this](const LineTokens& v) { firstTokens.append(v[0]); };
+        session().readerTap = [this](const LineTokens& v) { firstTokens.append(v[0]); };
     }
 
     QTemporaryDir dir;
@@ -26,23 +26,23 @@ protected:
 }  // namespace
 
 TEST_F(SimulatorLinkTest, TheProbeFindsTheGatewayOnItsSerialLine) {
-    conn().ComPort.setPort(options.ptyPath);
-    conn().ComPort.open();
-    conn().Link_Type = TF_Connection::LinkSerial;
-    EXPECT_TRUE(conn().Comport_Connected());
+    session().ComPort.setPort(options.ptyPath);
+    session().ComPort.open();
+    session().setLinkKind(LinkKind::Serial);
+    EXPECT_TRUE(session().Comport_Connected());
     EXPECT_TRUE(firstTokens.contains("get-wan"));
 }
 
 TEST_F(SimulatorLinkTest, ALoginOverTcpIsAnsweredLineByLine) {
-    conn().ClientSocket.setAddress("127.0.0.1");
-    conn().ClientSocket.setPort(server->tcpPort());
-    conn().ClientSocket.open();
-    conn().Link_Type = TF_Connection::LinkTcp;
-    conn().Delay(100);
-    ASSERT_TRUE(waitUntil([&] { return conn().ClientSocket.active(); }));
-    conn().SendGetData("start-login admin admin\r");
+    session().ClientSocket.setAddress("127.0.0.1");
+    session().ClientSocket.setPort(server->tcpPort());
+    session().ClientSocket.open();
+    session().setLinkKind(LinkKind::Tcp);
+    session().Delay(100);
+    ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.active(); }));
+    session().sendCommand("start-login admin admin\r");
     ASSERT_TRUE(waitUntil([&] { return firstTokens.contains("Login"); }));
     // Each CR LF line gives the reader the line and then an empty first token.
     EXPECT_EQ(firstTokens, (QList<QByteArray>{"start-login", "", "Login", ""}));
-    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
+    EXPECT_EQ(session().Request_Code, RequestCode::Login);
 }

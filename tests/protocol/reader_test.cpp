@@ -4,11 +4,12 @@
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
+#include "platform/text_words.h"
 
 namespace {
 
 QByteArray plain(const Edit& e) {
-    return F_Connection->Trim_Blank(e.text());
+    return removeBlanks(e.text());
 }
 
 // Lines from a gateway, through the real receive path, under a given response code; what
@@ -20,7 +21,7 @@ protected:
     void feed(const QByteArray& bytes) { far.write(bytes); }
 
     void read(qint32 code, const QList<QByteArray>& lines, const QByteArray& eol = "\r\n") {
-        conn().Request_Code = code;
+        session().Request_Code = code;
         QByteArray bytes;
         for (const QByteArray& line : lines) {
             bytes += line + eol;
@@ -36,14 +37,14 @@ protected:
     }
     QByteArray sent() { return far.readRest(); }
 
-    RecordingLink far{conn()};
+    RecordingLink far{session()};
 };
 
 struct RuleCase {
     const char* name;
     qint32 code;
     QList<QByteArray> lines;
-    std::function<void(TF_zorv_config_main&, TF_Connection&)> check;
+    std::function<void(TF_zorv_config_main&, GatewaySession&)> check;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) {
@@ -71,13 +72,13 @@ TEST_F(ReaderTest, EchoWordsSetTheResponseCode) {
                  {"get-pstn", RequestCode::Pstn}};
     for (const auto& w : words) {
         read(RequestCode::None, {w.word});
-        EXPECT_EQ(conn().Request_Code, w.code) << w.word;
+        EXPECT_EQ(session().Request_Code, w.code) << w.word;
     }
     read(RequestCode::Service, {"GET-WAN", "get-wanx", " get-nothing"});
-    EXPECT_EQ(conn().Request_Code, RequestCode::Service);
-    conn().Probe_Reply = false;
+    EXPECT_EQ(session().Request_Code, RequestCode::Service);
+    session().Probe_Reply = false;
     read(RequestCode::None, {"get-wan something"});
-    EXPECT_TRUE(conn().Probe_Reply);
+    EXPECT_TRUE(session().Probe_Reply);
 }
 
 TEST_F(ReaderTest, EachEndTagAsksForTheNextResponse) {
@@ -124,7 +125,7 @@ TEST_F(ReaderTest, TheLoginAnswer) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(F_Login->visible());
-    EXPECT_EQ(conn().Request_Code, RequestCode::Login);
+    EXPECT_EQ(session().Request_Code, RequestCode::Login);
     read(RequestCode::Login, {"Login ok"});
     EXPECT_FALSE(F_Login->visible());
     EXPECT_EQ(sent(10), QByteArray("get-model\r"));
@@ -167,7 +168,7 @@ namespace {
 
 QList<RuleCase> ruleCases() {
     using M = TF_zorv_config_main;
-    using C = TF_Connection;
+    using C = GatewaySession;
     return {
         {"wan fixed then pppoe",
          RequestCode::Wan,
@@ -245,7 +246,7 @@ QList<RuleCase> ruleCases() {
          {"modem keep-active", "modem async dialer ATDT0123",
           "ppp pap sent-username pl password pp"},
          [](M& m, C& c) {
-             EXPECT_TRUE(c.All_Up_Found);
+             EXPECT_TRUE(c.counters.All_Up_Found);
              EXPECT_TRUE(m.RB_All_up.checked());
              EXPECT_EQ(m.ED_PSTN_dialing.text(), QByteArray("0123"));
              EXPECT_EQ(m.ED_PSTN_login.text(), QByteArray("pl"));
@@ -274,7 +275,7 @@ QList<RuleCase> ruleCases() {
              EXPECT_EQ(g.cell(2, 1), QByteArray("100"));
              EXPECT_EQ(g.cell(2, 2), QByteArray());  // the voip pattern is dropped
              EXPECT_EQ(g.cell(2, 3), QByteArray("101"));
-             EXPECT_TRUE(c.Pending_Pattern.isEmpty());
+             EXPECT_TRUE(c.counters.Pending_Pattern.isEmpty());
          }},
         {"a voip pattern first drops every later pots pattern",
          RequestCode::Voip,
@@ -348,7 +349,7 @@ class RuleTest : public ReaderTest, public ::testing::WithParamInterface<RuleCas
 
 TEST_P(RuleTest, LineRulesWriteTheSettings) {
     read(GetParam().code, GetParam().lines);
-    GetParam().check(main(), conn());
+    GetParam().check(main(), session());
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, RuleTest, ::testing::ValuesIn(ruleCases()),
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, RuleTest, ::testing::ValuesIn(ruleCases()),
 TEST_F(ReaderTest, TheEmptySecondCallOfACrLfLineRepeatsTokenOneRules) {
     // Under codes 4 and 6 the call for the LF sees the line's later tokens again.
     int calls = 0;
-    conn().readerTap = [&](const LineTokens&) { ++calls; };
+    session().readerTap = [&](const LineTokens&) { ++calls; };
     read(RequestCode::AutoUpgrade, {"auto-upgrade url ftp://a"});
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(main().ED_server_URL.text(), QByteArray("ftp://a"));

@@ -61,10 +61,10 @@ protected:
 
     // Writes everything to the far end and waits until the utility has taken all of it.
     void flood(TcpFarEnd& far, const QByteArray& bytes) {
-        const quint64 before = far.consumed(conn());
+        const quint64 before = far.consumed(session());
         far.write(bytes);
         ASSERT_TRUE(waitUntil(
-            [&] { return far.consumed(conn()) - before == quint64(bytes.size()); }, 120000));
+            [&] { return far.consumed(session()) - before == quint64(bytes.size()); }, 120000));
     }
 
     std::unique_ptr<FormWindow> mainWindow, debugWindow;
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(HostilePeer, LineEndsAfterTheVersionStepKeepTheTraceAtItsScrollback) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     // After the version echo every line end sends six blanks and logs six lines.
     constexpr int kLineEnds = 100 * 1000;
     QByteArray sent;
@@ -98,9 +98,9 @@ TEST_F(HostilePeer, LineEndsAfterTheVersionStepKeepTheTraceAtItsScrollback) {
 
 TEST_F(HostilePeer, ShortStatusLinesKeepTheStatusTextAtItsScrollback) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     main().PageControl1.selectPage(6);
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     QByteArray lines;
     int count = 0;
     while (lines.size() < 2 * 1024 * 1024) {
@@ -119,7 +119,7 @@ TEST_F(HostilePeer, ShortStatusLinesKeepTheStatusTextAtItsScrollback) {
 
 TEST_F(HostilePeer, VoicePortsBeyondTheMaximumAreIgnoredInTheGridAndItsView) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     main().PageControl1.selectPage(main().PageControl1.pages().indexOf(&main().Tab_VoIP));
     QByteArray lines = "get-voip\r\n";
     for (int i = 0; i < 10000; ++i) {
@@ -142,22 +142,22 @@ class UnreadSave : public HostilePeer, public ::testing::WithParamInterface<bool
 
 TEST_P(UnreadSave, StartTagsFromAPeerThatNeverReadsSendOneScript) {
     std::unique_ptr<FarEnd> far = makeFarEnd(GetParam());
-    ASSERT_TRUE(far->attach(conn()));
+    ASSERT_TRUE(far->attach(session()));
     const ReceivingLink& link =
-        GetParam() ? static_cast<const ReceivingLink&>(conn().ComPort) : conn().ClientSocket;
+        GetParam() ? static_cast<const ReceivingLink&>(session().ComPort) : session().ClientSocket;
     auto linkOpen = [&] {
-        return GetParam() ? conn().ComPort.connected() : conn().ClientSocket.active();
+        return GetParam() ? session().ComPort.connected() : session().ClientSocket.active();
     };
     qint64 mostQueued = 0;
     int scripts = 0;
-    conn().byteTap = [&](bool outgoing, const QByteArray& bytes) {
+    session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
         mostQueued = qMax(mostQueued, link.bytesQueued());
         scripts += outgoing && bytes == "!END-TAG!\r";
     };
     if (!GetParam()) {
         static_cast<TcpFarEnd&>(*far).stopReading();
     }
-    conn().beginSave();
+    session().beginSave();
     QByteArray tags;
     for (int i = 0; i < 80000; ++i) {
         tags += "!START-TAG!\r\n";
@@ -175,8 +175,8 @@ TEST_P(UnreadSave, StartTagsFromAPeerThatNeverReadsSendOneScript) {
         far->write(tags);
     }
     ASSERT_TRUE(waitUntil(
-        [&] { return !linkOpen() || far->consumed(conn()) >= quint64(tags.size()); }, 60000));
-    conn().byteTap = nullptr;
+        [&] { return !linkOpen() || far->consumed(session()) >= quint64(tags.size()); }, 60000));
+    session().byteTap = nullptr;
     EXPECT_EQ(scripts, 1);
     EXPECT_LE(mostQueued, ReceivingLink::kOutputLimit);
     EXPECT_TRUE(linkOpen());
@@ -193,14 +193,14 @@ TEST_F(HostilePeer, ASerialLineThatHangsUpReturnsTheWindowToIdleWithTheLostLinkW
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
-    conn().ComPort.setPort(ptsname(master));
-    conn().ComPort.open();
-    conn().Link_Type = TF_Connection::LinkSerial;
-    ASSERT_TRUE(conn().ComPort.connected());
+    session().ComPort.setPort(ptsname(master));
+    session().ComPort.open();
+    session().setLinkKind(LinkKind::Serial);
+    ASSERT_TRUE(session().ComPort.connected());
     EXPECT_TRUE(main().BB_Disconnect.visible());
     ::close(master);
-    ASSERT_TRUE(waitUntil([&] { return !conn().ComPort.connected(); }));
-    EXPECT_EQ(conn().ComPort.closeReason(), CloseReason::HungUp);
+    ASSERT_TRUE(waitUntil([&] { return !session().ComPort.connected(); }));
+    EXPECT_EQ(session().ComPort.closeReason(), CloseReason::HungUp);
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());
     ASSERT_EQ(boxes.shown.size(), 1);

@@ -27,7 +27,7 @@ protected:
     // The link is cut: over TCP the close event came; a serial line just falls silent.
     bool quiet() {
         if (!GetParam()) {
-            return !conn().ClientSocket.active();
+            return !session().ClientSocket.active();
         }
         pumpFor(50);
         return true;
@@ -84,7 +84,7 @@ TEST_P(FaultTest, ALinkCutAnywhereInAReadOrASaveLeavesTheUtilityWhole) {
         main().BB_Connect.click();
         if (GetParam()) {
             conn().RB_Serial.click();
-            conn().ComPort.setPort(options.ptyPath);
+            session().ComPort.setPort(options.ptyPath);
         } else {
             conn().RB_TCP.click();
             conn().ED_host.setText("127.0.0.1");
@@ -147,7 +147,7 @@ TEST_F(GatewayTest, AGatewayThatNeverSendsAnEndTagLeavesTheWindowResponsive) {
 
 TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     const qint64 before = processMemoryKb("VmRSS");
     const QByteArray chunk(1 << 20, 'A');
     constexpr int kMegabytes = 200;
@@ -160,28 +160,28 @@ TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
                 ++written;
             }
             peak = qMax(peak, processMemoryKb("VmRSS"));
-            return conn().ClientSocket.bytesReceived() == quint64(kMegabytes) << 20;
+            return session().ClientSocket.bytesReceived() == quint64(kMegabytes) << 20;
         },
         120000));
-    EXPECT_EQ(conn().Token_Buffer.size(), TF_Connection::kTokenLimit);
+    EXPECT_EQ(session().pendingToken().size(), GatewaySession::kTokenLimit);
 #ifndef __SANITIZE_ADDRESS__
     // (AddressSanitizer holds freed memory back, so the resident size says nothing there.)
     EXPECT_LT(peak - before, 64 * 1024) << "kB grown during a 200 MB flood";
 #endif
-    conn().Status_Mode = true;
+    session().Status_Mode = true;
     far.write(QByteArray(5 << 20, 'B') + "\r\n");
     ASSERT_TRUE(waitUntil([&] { return !main().M_State_Info.lines().isEmpty(); }, 60000));
-    EXPECT_LE(main().M_State_Info.lines().last().size(), TF_Connection::kTokenLimit);
+    EXPECT_LE(main().M_State_Info.lines().last().size(), GatewaySession::kTokenLimit);
 }
 
 TEST_F(WindowTest, AFloodOfLinesKeepsTheWindowResponsive) {
     TcpFarEnd far;
-    ASSERT_TRUE(far.attach(conn()));
+    ASSERT_TRUE(far.attach(session()));
     QByteArray lines;
     for (int i = 0; i < 100000; ++i) {
         lines += "ip address 10.0.0." + QByteArray::number(i % 250) + " 255.0.0.0\r\n";
     }
-    conn().Request_Code = RequestCode::Wan;
+    session().Request_Code = RequestCode::Wan;
     int ticks = 0;
     QTimer ticker;
     ticker.callOnTimeout([&] { ++ticks; });
@@ -191,9 +191,9 @@ TEST_F(WindowTest, AFloodOfLinesKeepsTheWindowResponsive) {
     ASSERT_TRUE(waitUntil(
         [&] {
             if (ticks > 0 && consumedAtFirstTick == 0) {
-                consumedAtFirstTick = conn().ClientSocket.bytesReceived();
+                consumedAtFirstTick = session().ClientSocket.bytesReceived();
             }
-            return conn().ClientSocket.bytesReceived() == quint64(lines.size());
+            return session().ClientSocket.bytesReceived() == quint64(lines.size());
         },
         120000));
     // Timers ran while the lines were still coming in.
@@ -255,7 +255,7 @@ TEST_F(GatewayTest, NoPasswordShowsInTheTraceTheListingOrAnythingWritten) {
     // The console: a typed login and a login echo half received.
     debug().Edit1.setText("start-login admin LoginSecret1");
     debug().Button2.click();
-    conn().Status_Mode = false;
+    session().Status_Mode = false;
     debug().Button3.click();
 
     fflush(stderr);

@@ -86,7 +86,7 @@ void fillEverything(TF_zorv_config_main& m) {
 TEST_F(WindowTest, ClearDataResetsItsFieldsAndLeavesTheOthers) {
     TF_zorv_config_main& m = main();
     fillEverything(m);
-    conn().ClearData();
+    main().ClearData();
 
     for (Edit* e : {&m.ED_Static_IP_address, &m.ED_Static_Netmask, &m.ED_Static_router,
                     &m.ED_Static_DNS, &m.ED_PPPoE_DNS, &m.ED_Gatekeeper_IP, &m.ED_Gatekeeper_IP2}) {
@@ -132,7 +132,7 @@ TEST_F(WindowTest, ClearDataOnPppoeRunsNoNetworkRuleAndCreatesNoGridRow) {
     m.RG_Network_type.setItemIndex(0);
     m.RB_IP.setChecked(true);
     m.SG_VoIP_Phone_number.setCell(2, 1, "100");
-    conn().ClearData();
+    main().ClearData();
     EXPECT_TRUE(m.RB_IP.checked());
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
     EXPECT_EQ(m.SG_VoIP_Phone_number.cell(2, 1), QByteArray());

@@ -132,12 +132,12 @@ protected:
 
 TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     main().BB_Connect.click();
-    conn().ComPort.setPort("/dev/ttyUSB7");
+    session().ComPort.setPort("/dev/ttyUSB7");
     shoot(*connection, "connection-dialog");
     connectExpectingBox("error-serial-missing");
 
     PtyPair silent;
-    conn().ComPort.setPort(silent.slavePath());
+    session().ComPort.setPort(silent.slavePath());
     connectExpectingBox("error-no-gateway-serial");
     EXPECT_TRUE(main().BB_Connect.visible());
 
@@ -168,7 +168,7 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     F_Login->ED_Password.setText("admin");
     shoot(*login, "login-dialog");
     bool read = false;
-    QObject::connect(&conn(), &TF_Connection::readFinished, &conn(), [&] { read = true; });
+    QObject::connect(&session(), &GatewaySession::readFinished, &session(), [&] { read = true; });
     F_Login->BB_OK.click();
     ASSERT_TRUE(waitUntil(
         [&] {

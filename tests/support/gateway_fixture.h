@@ -19,8 +19,8 @@ protected:
         QString error;
         ASSERT_TRUE(gateway->start(&error)) << error.toStdString();
         useShortMessageTexts(main());
-        conn().readerTap = [this](const LineTokens& v) {
-            if (v[0] == "!END-TAG!" && conn().Request_Code == RequestCode::Dns) {
+        session().readerTap = [this](const LineTokens& v) {
+            if (v[0] == "!END-TAG!" && session().Request_Code == RequestCode::Dns) {
                 readComplete = true;
             }
         };
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(conn().visible());
         if (serial) {
             conn().RB_Serial.click();
-            conn().ComPort.setPort(gateway->options().ptyPath);
+            session().ComPort.setPort(gateway->options().ptyPath);
         } else {
             conn().RB_TCP.click();
             conn().ED_host.setText("127.0.0.1");

@@ -14,10 +14,10 @@ public:
     virtual ~FarEnd() = default;
     virtual const char* name() const = 0;
     // Opens the link of the connection object to this far end and makes it the active link.
-    virtual bool attach(TF_Connection& conn) = 0;
+    virtual bool attach(GatewaySession& conn) = 0;
     virtual void write(const QByteArray& bytes) = 0;
     // Bytes the utility has taken from this link so far.
-    virtual quint64 consumed(TF_Connection& conn) const = 0;
+    virtual quint64 consumed(GatewaySession& conn) const = 0;
     // Bytes the utility has sent, exactly count of them (events are handled meanwhile).
     virtual QByteArray read(int count) = 0;
     // Whatever else arrives while events are handled for a short while.
@@ -27,14 +27,14 @@ public:
 class SerialFarEnd : public FarEnd {
 public:
     const char* name() const override { return "serial"; }
-    bool attach(TF_Connection& conn) override {
+    bool attach(GatewaySession& conn) override {
         conn.ComPort.setPort(pty.slavePath());
         conn.ComPort.open();
-        conn.Link_Type = TF_Connection::LinkSerial;
+        conn.setLinkKind(LinkKind::Serial);
         return conn.ComPort.connected();
     }
     void write(const QByteArray& bytes) override { pty.write(bytes); }
-    quint64 consumed(TF_Connection& conn) const override { return conn.ComPort.bytesReceived(); }
+    quint64 consumed(GatewaySession& conn) const override { return conn.ComPort.bytesReceived(); }
     QByteArray read(int count) override { return pty.read(count); }
     QByteArray readRest() override {
         pumpFor(30);
@@ -47,11 +47,11 @@ class TcpFarEnd : public FarEnd {
 public:
     TcpFarEnd() { server.listen(QHostAddress::LocalHost, 0); }
     const char* name() const override { return "tcp"; }
-    bool attach(TF_Connection& conn) override {
+    bool attach(GatewaySession& conn) override {
         conn.ClientSocket.setAddress("127.0.0.1");
         conn.ClientSocket.setPort(server.serverPort());
         conn.ClientSocket.open();
-        conn.Link_Type = TF_Connection::LinkTcp;
+        conn.setLinkKind(LinkKind::Tcp);
         if (!waitUntil(
                 [&] { return conn.ClientSocket.active() && server.hasPendingConnections(); })) {
             return false;
@@ -63,7 +63,7 @@ public:
         peer->write(bytes);
         peer->flush();
     }
-    quint64 consumed(TF_Connection& conn) const override {
+    quint64 consumed(GatewaySession& conn) const override {
         return conn.ClientSocket.bytesReceived();
     }
     QByteArray read(int count) override {

@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "app/U_connection.h"
+#include "gateway/gateway_session.h"
 
 // The gateway's end of the byte seam, with no socket: what the utility sends is recorded,
 // what the test writes goes straight into the receive path as one receive event. Speaks the
 // far ends' vocabulary (write, read, readRest, readUntil), so tests read the same.
 class RecordingLink : public LinkPort {
 public:
-    explicit RecordingLink(TF_Connection& connection,
-                           TF_Connection::Link link = TF_Connection::Link::Tcp)
+    explicit RecordingLink(GatewaySession& connection,
+                           LinkKind link = LinkKind::Tcp)
         : m_connection(connection), m_link(link) {
         m_connection.setLinkPort(this);
     }
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    TF_Connection& m_connection;
-    TF_Connection::Link m_link;
+    GatewaySession& m_connection;
+    LinkKind m_link;
     QByteArray m_sent;
 };

@@ -46,5 +46,6 @@ protected:
 
     TF_zorv_config_main& main() { return *F_zorv_config_main; }
     TF_Connection& conn() { return *F_Connection; }
+    GatewaySession& session() { return main().session(); }
     TF_Debug& debug() { return *F_Debug; }
 };

@@ -79,7 +79,7 @@ TEST_F(FormWindowTest, EnterRunsTheDefaultButtonAndClicksReachTheModel) {
 TEST_F(FormWindowTest, TheDebugConsoleMirrorsItsTraceAndTakesTypedCommands) {
     FormWindow window(&debug());
     debug().show();
-    conn().SendGetData("get-wan\r");
+    session().sendCommand("get-wan\r");
     auto* display = findWidget<QPlainTextEdit>(window, "Display");
     auto* edit = findWidget<QLineEdit>(window, "Edit1");
     ASSERT_TRUE(display && edit);

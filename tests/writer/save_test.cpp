@@ -9,7 +9,7 @@ namespace {
 class SaveTest : public WindowTest {
 protected:
     void SetUp() override { useShortMessageTexts(main()); }
-    RecordingLink far{conn()};
+    RecordingLink far{session()};
 };
 
 struct CheckCase {
@@ -50,20 +50,20 @@ TEST_F(SaveTest, TheChecksFollowTheNetworkTypeAndProtocol) {
         m.ED_SIP_Username.setText("alice");
         m.ED_MGCP_CallAgent_1.setText(c.voipFilled ? "10.3.0.1" : "10.3..1");
         m.PageControl1.setActivePage(&m.Tab_About);
-        conn().Request_Code = RequestCode::Dns;
-        conn().Status_Mode = true;
+        session().Request_Code = RequestCode::Dns;
+        session().Status_Mode = true;
         m.BB_SaveClick();
-        EXPECT_FALSE(conn().Status_Mode);
+        EXPECT_FALSE(session().Status_Mode);
         if (c.message) {
             ASSERT_EQ(boxes.shown.size(), 1);
             EXPECT_EQ(boxes.shown[0].text, QByteArray(c.message));
             EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
             EXPECT_EQ(m.PageControl1.activePage()->name(), QByteArray(c.page));
-            EXPECT_EQ(conn().Request_Code, RequestCode::Dns);
+            EXPECT_EQ(session().Request_Code, RequestCode::Dns);
             EXPECT_TRUE(far.readRest().isEmpty());
         } else {
             EXPECT_TRUE(boxes.shown.isEmpty());
-            EXPECT_EQ(conn().Request_Code, RequestCode::Save);
+            EXPECT_EQ(session().Request_Code, RequestCode::Save);
             const QByteArray framing = "\rwrite-system\r!START-TAG!\r";
             EXPECT_EQ(far.read(framing.size()), framing);
         }
@@ -108,7 +108,7 @@ TEST_F(SaveTest, TheSecondStartTagSendsTheScriptAndTheSecondEndTagCompletes) {
     EXPECT_EQ(boxes.shown[0].text, QByteArray("Save was complete\rRestart to apply"));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("OK"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
-    EXPECT_TRUE(conn().saveRemarks().isEmpty());
+    EXPECT_TRUE(session().saveRemarks().isEmpty());
     // Every further end tag shows the box again.
     far.write("!END-TAG!\r\n");
     ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 2; }));
@@ -158,7 +158,7 @@ TEST_F(SaveTest, WhatTheGatewaySaysBesidesItsTagsIsShownInsteadOfCompletion) {
         ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
         EXPECT_EQ(boxes.shown[0].text, "save doubtful:" + QByteArray(c.shown));
         EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Warning);
-        EXPECT_FALSE(conn().saving());
+        EXPECT_FALSE(session().saving());
     }
 }
 
@@ -188,9 +188,9 @@ TEST_F(SaveTest, ASecondSaveStartsTheHandshakeAgain) {
     startSave(main());
     far.read(26);
     far.write("!START-TAG!\r\n");
-    ASSERT_TRUE(waitUntil([&] { return conn().Start_Tag_Count == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return session().Start_Tag_Count == 1; }));
     startSave(main());
-    EXPECT_EQ(conn().Start_Tag_Count, 0);
+    EXPECT_EQ(session().Start_Tag_Count, 0);
     EXPECT_EQ(far.read(26), QByteArray("\rwrite-system\r!START-TAG!\r"));
     far.write("!START-TAG!\r\n");
     pumpFor(20);
@@ -198,7 +198,7 @@ TEST_F(SaveTest, ASecondSaveStartsTheHandshakeAgain) {
 }
 
 TEST_F(SaveTest, ATagLineOutsideASaveIsNotTheHandshakes) {
-    conn().Request_Code = RequestCode::Dns;
+    session().Request_Code = RequestCode::Dns;
     far.write("!START-TAG!\r\n!START-TAG!\r\n");
     pumpFor(20);
     EXPECT_TRUE(far.readRest().isEmpty());
@@ -341,7 +341,7 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
     EXPECT_EQ(m.PageControl1.activePage()->name(), QByteArray(c.page));
     EXPECT_EQ(focused, QList<QByteArray>{c.field});
     EXPECT_TRUE(far.readRest().isEmpty());
-    EXPECT_FALSE(conn().saving());
+    EXPECT_FALSE(session().saving());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveValueTest, ::testing::ValuesIn(kValueCases),
@@ -355,9 +355,9 @@ TEST_F(WindowTest, ALinkLostAfterTheWholeScriptLeavesTheSaveUnknown) {
         SCOPED_TRACE(scriptSent);
         boxes.shown.clear();
         TcpFarEnd far;
-        ASSERT_TRUE(far.attach(conn()));
+        ASSERT_TRUE(far.attach(session()));
         main().RG_Network_type.setItemIndex(1);
-        conn().beginSave();
+        session().beginSave();
         far.readUntil("!START-TAG!\r");
         if (scriptSent) {
             far.write("!START-TAG!\r\n!START-TAG!\r\n");

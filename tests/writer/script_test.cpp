@@ -170,12 +170,13 @@ const Lines kWorkedExample{
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        far.emplace(conn());
+        far.emplace(session());
         workedExample(main());
     }
     void TearDown() override { far.reset(); }
 
     TF_zorv_config_main& main() { return *F_zorv_config_main; }
+    GatewaySession& session() { return main().session(); }
     TF_Connection& conn() { return *F_Connection; }
     TF_Debug& debug() { return *F_Debug; }
 
@@ -184,7 +185,7 @@ protected:
         far.reset();
         windows.reset();
         windows.emplace();
-        far.emplace(conn());
+        far.emplace(session());
     }
 
     // Everything the utility sends for one save, up to and with its end tag.
@@ -465,7 +466,7 @@ TEST_F(ScriptTest, TheWorkedExampleGoesOutByteForByte) {
     expected += "!END-TAG!\r";
     EXPECT_EQ(scriptLines(), kWorkedExample);
     EXPECT_EQ(save(), expected);
-    EXPECT_EQ(conn().Request_Code, RequestCode::Save);
+    EXPECT_EQ(session().Request_Code, RequestCode::Save);
     // The trace shows the four commands but no script line.
     const Lines trace = debug().Display.lines();
     EXPECT_EQ(trace.mid(trace.size() - 4),
@@ -521,7 +522,7 @@ TEST_P(ScriptVariantTest, AScriptReadBackIsWrittenTheSame) {
         Lines script = scriptLines();
         for (int pass = 1; pass <= (whole ? 1 : 2); ++pass) {
             renewWindows();
-            const QList<UnplacedLine> unplaced = readConfigurationScript(script.join(eol) + eol);
+            const QList<UnplacedLine> unplaced = readConfigurationScript(main(), script.join(eol) + eol);
             for (const UnplacedLine& line : unplaced) {
                 ADD_FAILURE() << "line " << line.number << " not placed: " << line.text.constData();
             }
@@ -558,7 +559,7 @@ TEST_F(ScriptTest, LinesNoSectionTakesAreReportedWithTheirNumbers) {
         "interface ether0.0\nip address dhcp\nfrobnicate now\n!\n"
         "service-port httpd 8080\r\n\nmystery line\n! VoIP configuration.\nvoice-port 0/0\n"
         "dial-peer voice 0 pots\ndestination-pattern 555\nport 0/0\nunknown-voip x\n";
-    const QList<UnplacedLine> unplaced = readConfigurationScript(script);
+    const QList<UnplacedLine> unplaced = readConfigurationScript(main(), script);
     QList<int> numbers;
     QList<QByteArray> texts;
     for (const UnplacedLine& line : unplaced) {
@@ -581,7 +582,7 @@ TEST_F(ScriptTest, AScriptReadRunsTheOptionRules) {
     main().ED_SIP_Server_1.setText("10.2.0.1");
     const Lines sip = scriptLines();
     renewWindows();
-    ASSERT_TRUE(readConfigurationScript(sip.join('\n')).isEmpty());
+    ASSERT_TRUE(readConfigurationScript(main(), sip.join('\n')).isEmpty());
     EXPECT_EQ(main().RG_Protocol.itemIndex(), 1);
     EXPECT_TRUE(main().GB_SIP.visible());
     EXPECT_FALSE(main().GB_Gatekeeper.visible());
@@ -629,7 +630,7 @@ TEST_F(ScriptTest, AMaskedPasswordKeepsTheOneTheSettingsHave) {
         ASSERT_NE(masked, script);
 
         QList<KeptSecret> kept;
-        EXPECT_TRUE(readConfigurationScript(masked.join('\n'), &kept).isEmpty());
+        EXPECT_TRUE(readConfigurationScript(main(), masked.join('\n'), &kept).isEmpty());
         EXPECT_EQ(scriptLines(), script);
         QList<QByteArray> keptNames;
         for (const KeptSecret& k : kept) {
@@ -648,7 +649,7 @@ TEST_F(ScriptTest, AMaskedPasswordKeepsTheOneTheSettingsHave) {
         for (const Secret& s : c.secrets) {
             (main().*s.field).setText("");
         }
-        const QList<UnplacedLine> refused = readConfigurationScript(masked.join('\n'));
+        const QList<UnplacedLine> refused = readConfigurationScript(main(), masked.join('\n'));
         ASSERT_EQ(refused.size(), c.secrets.size());
         for (const UnplacedLine& line : refused) {
             EXPECT_TRUE(line.maskWithoutValue);
@@ -671,7 +672,7 @@ TEST_F(ScriptTest, AMaskInsideAValueIsTheValue) {
     ASSERT_GE(at, 0);
     script[at] = "sip-password x<secret>";
     QList<KeptSecret> kept;
-    EXPECT_TRUE(readConfigurationScript(script.join('\n'), &kept).isEmpty());
+    EXPECT_TRUE(readConfigurationScript(main(), script.join('\n'), &kept).isEmpty());
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_EQ(main().ED_SIP_password.text(), QByteArray("x<secret>"));
 }
@@ -695,7 +696,7 @@ TEST_F(ScriptTest, ScriptFilesAreReadUpToTheLargestConfigurationAndNoFurther) {
     ScriptFile file;
     QString error;
     ASSERT_TRUE(readScriptFile(largestPath, &file, &error)) << error.toStdString();
-    EXPECT_TRUE(readConfigurationScript(file.script).isEmpty());
+    EXPECT_TRUE(readConfigurationScript(main(), file.script).isEmpty());
     EXPECT_EQ(scriptLines(), largest);
     EXPECT_EQ(main().SG_VoIP_Phone_number.rowCount(), kMaxVoicePorts + 1);
 
