@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -20,6 +19,8 @@
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
+#include "platform/event_pump.h"
+#include "platform/fiber.h"
 #include "settings/settings_pages.h"
 #include "writer/script_file.h"
 #include "writer/unified_diff.h"
@@ -69,16 +70,16 @@ QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
     return out;
 }
 
-void sleepMs(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+// A target run alone says on a terminal what it waits for; one among several (a fiber of the
+// run's pool) leaves the terminal to the pool's progress line.
+bool showsProgress() {
+    return ::isatty(STDERR_FILENO) && !Fiber::current();
 }
 
 class ChangeFlow {
 public:
     ChangeFlow(GatewayDriver& driver, const Options& o, const Target& t, Result& r)
-        : d(driver), o(o), t(t), r(r), progress(::isatty(STDERR_FILENO) && !o.worker, t.name) {}
+        : d(driver), o(o), t(t), r(r), progress(showsProgress(), t.name) {}
 
     void run(const QList<QByteArray>& before, const QList<QByteArray>& after,
              const QByteArray& head) {
@@ -292,7 +293,7 @@ private:
                                          .arg(o.confirmSeconds);
                 return false;
             }
-            sleepMs(kPollPauseMs);
+            handleEventsFor(kPollPauseMs);
         }
     }
 

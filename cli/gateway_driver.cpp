@@ -1,14 +1,12 @@
 #include "cli/gateway_driver.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
 #include "i18n/language_texts.h"
+#include "platform/event_pump.h"
 
 namespace {
 
@@ -142,16 +140,6 @@ bool GatewayDriver::takeFailure(Failure* failure) {
     return true;
 }
 
-void GatewayDriver::pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QTimer wake;
-        wake.start(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
-
 bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& what,
                             Failure* failure) {
     QElapsedTimer idle;
@@ -180,9 +168,7 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             .arg(what)};
             return false;
         }
-        QTimer wake;
-        wake.start(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        waitForEvents(20);
     }
     return !takeFailure(failure);
 }
@@ -252,7 +238,7 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
     QElapsedTimer clock;
     clock.start();
     constexpr int kLimitMs = 180000;
-    pump(kRestartWaitMs);
+    handleEventsFor(kRestartWaitMs);
     Failure last{exitcode::NoConnection, QStringLiteral("the gateway did not come back")};
     while (clock.elapsed() < kLimitMs) {
         if (open(endpoint, &last)) {
@@ -262,7 +248,7 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
             break;
         }
         close();
-        pump(2000);
+        handleEventsFor(2000);
     }
     *failure = last;
     return false;

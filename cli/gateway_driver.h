@@ -62,8 +62,6 @@ private:
     // Handles events until done holds; fails on an error box, a lost link, or when the
     // gateway is silent for longer than the idle time.
     bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure);
-    // Handles events for a while, whatever happens.
-    void pump(int ms);
     bool takeFailure(Failure* failure);
 
     Settings m_settings;

@@ -109,7 +109,7 @@ bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* job
 
 void report(const Options& o, const Result& r, bool several) {
     if (o.json) {
-        print(stdout, jsonLine(toJson(r, false)));
+        print(stdout, jsonLine(toJson(r)));
         std::fflush(stdout);
         if (!several && !r.ok) {
             printError(r.target + ": " + r.message);
@@ -130,30 +130,6 @@ void report(const Options& o, const Result& r, bool several) {
     if (!r.ok) {
         printError(r.target + ": " + r.message);
     }
-}
-
-int runWorker(Options o) {
-    catchInterruptions();
-    Target t;
-    t.name = o.workerName.isEmpty() ? o.targets.value(0) : o.workerName;
-    QString error;
-    Result r;
-    r.target = t.name;
-    if (o.targets.size() != 1 || !parseEndpoint(o.targets[0], &t.endpoint, &error)) {
-        r.fail(exitcode::Error,
-               error.isEmpty() ? QStringLiteral("a worker takes one target") : error);
-    } else {
-        const QByteArray password = readFirstLine(stdin);
-        if (checkLoginWords(t.name, o.login, password, &error) &&
-            (o.settingsFile.isEmpty() ||
-             readSettingsFile(o.settingsFile, &o.assignments, &error))) {
-            r = runTarget(o, t, o.login, password, o.sessionLog);
-        } else {
-            r.fail(exitcode::Error, error);
-        }
-    }
-    print(stdout, jsonLine(toJson(r, true)));
-    return exitCodeOf(o, r);
 }
 
 // What a run leaves beyond each target's output: the git commit of get --git and the
@@ -179,30 +155,6 @@ void printNote(const QString& note) {
     if (!note.isEmpty()) {
         print(stderr, "zorv-cli: " + note.toLocal8Bit() + "\n");
     }
-}
-
-// The workers a machine can hold: each is a process of its own (about 14 MB resident, its
-// libraries counted), and memory runs out long before a thousand of them.
-int boundedWorkers(int asked) {
-    constexpr qint64 kWorkerKb = 16 * 1024;
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    qint64 availableKb = 0;
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : meminfo.readAll().split('\n')) {
-            if (line.startsWith("MemAvailable:")) {
-                availableKb = line.mid(13).trimmed().split(' ').value(0).toLongLong();
-            }
-        }
-    }
-    // Half of what is free, at least one worker.
-    const int fits =
-        availableKb > 0 ? static_cast<int>(qMax<qint64>(1, availableKb / 2 / kWorkerKb)) : asked;
-    if (fits < asked) {
-        printError(QStringLiteral("--workers %1 would take more memory than is free; %2 at a time")
-                       .arg(asked)
-                       .arg(fits));
-    }
-    return qMin(asked, fits);
 }
 
 // After TERM or INT: every target is reported (those never started as failed), and which
@@ -266,9 +218,6 @@ int main(int argc, char** argv) {
         report(o, r, false);
         return exitCodeOf(o, r);
     }
-    if (o.worker) {
-        return runWorker(o);
-    }
 
     if (!o.settingsFile.isEmpty() && !readSettingsFile(o.settingsFile, &o.assignments, &error)) {
         printError(error);
@@ -318,13 +267,12 @@ int main(int argc, char** argv) {
 
     // The commit's id goes into the results it holds, so they are printed after it.
     QList<Result> results;
-    const QList<Job> notStarted =
-        runWorkers(o, jobs, boundedWorkers(o.workers), [&](const Result& r) {
-            results << r;
-            if (!o.git) {
-                report(o, r, true);
-            }
-        });
+    const QList<Job> notStarted = runWorkers(o, jobs, o.workers, [&](const Result& r) {
+        results << r;
+        if (!o.git) {
+            report(o, r, true);
+        }
+    });
     if (interruption() != 0) {
         for (const Result& r : o.git ? results : QList<Result>()) {
             report(o, r, true);

@@ -27,7 +27,6 @@ enum class Takes {
     Timeout,
     Format,
     Workers,
-    WorkerName,
     Intended,
     Html,
     Confirm,
@@ -52,7 +51,6 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--format", Takes::Format},
     {"--workers", Takes::Workers},
     {"-j", Takes::Workers},
-    {"--worker-name", Takes::WorkerName},
     {"--intended", Takes::Intended},
     {"--html", Takes::Html},
     {"--confirm", Takes::Confirm},
@@ -102,7 +100,6 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                      {"--dry-run", &o->dryRun},
                      {"-n", &o->dryRun},
                      {"--wait", &o->wait},
-                     {"--worker", &o->worker},
                      {"--git", &o->git},
                      {"--merge", &o->merge},
                      {"--restart", &o->restart},
@@ -194,9 +191,6 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 if (!number(value, 1, 1024, &o->workers)) {
                     return fail(QStringLiteral("--workers is a number from 1 to 1024"));
                 }
-                break;
-            case Takes::WorkerName:
-                o->workerName = value;
                 break;
             case Takes::Intended:
                 o->intendedDir = value;
@@ -324,56 +318,4 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             "--confirm, --healthy, --fallback and --no-rollback belong to --restart"));
     }
     return ParseOutcome::Run;
-}
-
-QStringList workerArguments(const Options& o, const QString& name, const QString& targetText,
-                            const QByteArray& login, const QString& sessionLog) {
-    QStringList args{o.commandName,
-                     QStringLiteral("--worker"),
-                     QStringLiteral("--worker-name"),
-                     name,
-                     QStringLiteral("--login"),
-                     QString::fromLocal8Bit(login),
-                     QStringLiteral("--timeout"),
-                     QString::number(o.timeout)};
-    if (o.showSecrets) {
-        args << QStringLiteral("--show-secrets");
-    }
-    if (o.dryRun) {
-        args << QStringLiteral("--dry-run");
-    }
-    if (o.wait) {
-        args << QStringLiteral("--wait");
-    }
-    const std::pair<const char*, bool> flags[] = {
-        {"--merge", o.merge}, {"--restart", o.restart}, {"--no-rollback", o.noRollback}};
-    for (const auto& [flag, given] : flags) {
-        if (given) {
-            args << QLatin1String(flag);
-        }
-    }
-    if (o.restart) {
-        args << QStringLiteral("--confirm") << QString::number(o.confirmSeconds);
-    }
-    for (const QString& pattern : o.healthy) {
-        args << QStringLiteral("--healthy") << pattern;
-    }
-    const std::pair<const char*, QString> valued[] = {
-        {"--out", o.outDir},           {"--output", o.outFile},    {"--backup-dir", o.backupDir},
-        {"--intended", o.intendedDir}, {"--fallback", o.fallback}, {"--session-log", sessionLog}};
-    for (const auto& [option, value] : valued) {
-        if (!value.isEmpty()) {
-            args << QLatin1String(option) << value;
-        }
-    }
-    args << QStringLiteral("--") << targetText;
-    if (!o.file.isEmpty()) {
-        args << o.file;
-    }
-    // The settings follow the password on the worker's standard input.
-    if (!o.assignments.isEmpty()) {
-        args.insert(args.indexOf(QStringLiteral("--")), QStringLiteral("--settings-file"));
-        args.insert(args.indexOf(QStringLiteral("--")), QStringLiteral("-"));
-    }
-    return args;
 }

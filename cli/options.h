@@ -41,10 +41,6 @@ struct Options {
     QString fallback;     // another way to the gateway, for the rollback
     bool noRollback = false;
     int workers = 8;
-    // A worker process of a run over several targets: one target, its password on standard
-    // input, its result as one JSON line on standard output.
-    bool worker = false;
-    QString workerName;
 };
 
 enum class ParseOutcome { Run, Help, Manual, Version, Error };
@@ -55,8 +51,3 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* options, QStrin
 QByteArray helpText();
 // The same manual as a manual page (troff), as --man prints it.
 QByteArray manualPage(const QByteArray& version);
-
-// The command line of a worker for one target: the run's options without targets,
-// inventory and outputs that belong to the parent.
-QStringList workerArguments(const Options& options, const QString& name, const QString& targetText,
-                            const QByteArray& login, const QString& sessionLog);

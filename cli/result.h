@@ -27,7 +27,6 @@ struct Result {
     }
 };
 
-// The public object; with internal, also text and notes, for a worker's parent.
-QJsonObject toJson(const Result& result, bool internal);
-Result fromJson(const QJsonObject& object);
+// The object a run prints for a target.
+QJsonObject toJson(const Result& result);
 QByteArray jsonLine(const QJsonObject& object);

@@ -1,23 +1,26 @@
 #include "cli/worker_pool.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSet>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
+#include "platform/fiber.h"
 
 namespace {
+
+// How often waiting targets look again at what they wait for. The session's work itself
+// runs on link events; the tick only moves each target's flow to its next step.
+constexpr int kTickMs = 10;
 
 class Pool : public QObject {
 public:
@@ -27,13 +30,22 @@ public:
           m_jobs(jobs),
           m_workers(workers),
           m_finished(finished),
-          m_progress(::isatty(STDERR_FILENO)) {}
+          m_progress(::isatty(STDERR_FILENO)) {
+        m_tick.setInterval(kTickMs);
+        connect(&m_tick, &QTimer::timeout, this, [this] { resumeAll(); });
+    }
 
     void run() {
-        catchInterruptions([this](int signal) { interrupt(signal); });
+        catchInterruptions([this](int) {
+            if (m_running.isEmpty()) {
+                m_loop.quit();
+            }
+        });
         startMore();
-        if (m_running > 0) {
+        if (!m_running.isEmpty()) {
+            m_tick.start();
             m_loop.exec();
+            m_tick.stop();
         }
         if (m_progress) {
             std::fputs("\r\033[K", stderr);
@@ -52,8 +64,15 @@ public:
     }
 
 private:
+    struct Running {
+        int index;
+        std::unique_ptr<Fiber> fiber;
+        Result result;
+    };
+
     void startMore() {
-        for (int i = 0; i < m_jobs.size() && m_running < m_workers && interruption() == 0; ++i) {
+        for (int i = 0; i < m_jobs.size() && m_running.size() < m_workers && interruption() == 0;
+             ++i) {
             if (m_started.contains(i)) {
                 continue;
             }
@@ -66,68 +85,48 @@ private:
         showProgress();
     }
 
-    // No new gateway is started; the workers under way are told, and finish or stop cleanly.
-    void interrupt(int signal) {
-        for (QProcess* worker : findChildren<QProcess*>()) {
-            if (worker->state() == QProcess::Running) {
-                ::kill(static_cast<pid_t>(worker->processId()), signal);
+    // Each target's flow runs as a fiber of its own, on this loop.
+    void start(int index) {
+        const Job& job = m_jobs[index];
+        m_started.insert(index);
+        if (job.target.endpoint.serial) {
+            m_devices.insert(serialDeviceKey(job.target.endpoint.device));
+        }
+        auto running = std::make_unique<Running>();
+        Running* r = running.get();
+        r->index = index;
+        r->fiber = std::make_unique<Fiber>([this, r, &job] {
+            r->result = runTarget(m_options, job.target, job.login, job.password, job.sessionLog);
+        });
+        m_running.push_back(std::move(running));
+    }
+
+    void resumeAll() {
+        for (std::size_t i = 0; i < m_running.size(); ++i) {
+            m_running[i]->fiber->resume();
+        }
+        for (std::size_t i = 0; i < m_running.size();) {
+            if (m_running[i]->fiber->finished()) {
+                std::unique_ptr<Running> r = std::move(m_running[i]);
+                m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(i));
+                done(*r);
+            } else {
+                ++i;
             }
         }
-        if (m_running == 0) {
+        if (m_running.empty() && (m_done == m_jobs.size() || interruption() != 0)) {
             m_loop.quit();
         }
     }
 
-    void start(int index) {
-        const Job& job = m_jobs[index];
-        m_started.insert(index);
-        ++m_running;
-        if (job.target.endpoint.serial) {
-            m_devices.insert(serialDeviceKey(job.target.endpoint.device));
-        }
-        auto* process = new QProcess(this);
-        process->setProgram(QCoreApplication::applicationFilePath());
-        process->setArguments(workerArguments(
-            m_options, job.target.name, job.target.endpoint.text(), job.login, job.sessionLog));
-        connect(process, &QProcess::finished, this,
-                [this, process, index](int exitCode, QProcess::ExitStatus status) {
-                    done(process, index, status == QProcess::NormalExit ? exitCode : -1);
-                });
-        connect(process, &QProcess::errorOccurred, this,
-                [this, process, index](QProcess::ProcessError e) {
-                    if (e == QProcess::FailedToStart) {
-                        done(process, index, -1);
-                    }
-                });
-        process->start();
-        // The password travels on the worker's standard input, never on its command line, and
-        // so do the settings of `set` (a secret among them).
-        process->write(job.password + '\n');
-        for (const auto& [name, value] : m_options.assignments) {
-            process->write(name + '=' + value + '\n');
-        }
-        process->closeWriteChannel();
-    }
-
-    void done(QProcess* process, int index, int exitCode) {
-        const Job& job = m_jobs[index];
-        const QByteArray out = process->readAllStandardOutput();
-        const QByteArray err = process->readAllStandardError().trimmed();
-        process->deleteLater();
-        const QList<QByteArray> lines = out.trimmed().split('\n');
-        const QJsonDocument doc = QJsonDocument::fromJson(lines.last());
-        Result r;
-        if (doc.isObject()) {
-            r = fromJson(doc.object());
-        } else {
+    void done(Running& running) {
+        const Job& job = m_jobs[running.index];
+        Result& r = running.result;
+        if (running.fiber->failure()) {
+            r = Result();
             r.target = job.target.name;
-            r.fail(exitcode::Error,
-                   QStringLiteral("the worker ended without a result (exit %1)%2")
-                       .arg(exitCode)
-                       .arg(err.isEmpty() ? QString()
-                                          : ": " + QString::fromLocal8Bit(err.right(500))));
+            r.fail(exitcode::Error, QStringLiteral("the run for this target failed unexpectedly"));
         }
-        --m_running;
         ++m_done;
         m_failed += r.ok ? 0 : 1;
         if (job.target.endpoint.serial) {
@@ -138,9 +137,6 @@ private:
         }
         m_finished(r);
         startMore();
-        if (m_running == 0 && (m_done == m_jobs.size() || interruption() != 0)) {
-            m_loop.quit();
-        }
     }
 
     void showProgress() {
@@ -148,7 +144,7 @@ private:
             return;
         }
         std::fprintf(stderr, "\r\033[K[%d/%d] %d running, %d failed", static_cast<int>(m_done),
-                     static_cast<int>(m_jobs.size()), m_running, m_failed);
+                     static_cast<int>(m_jobs.size()), static_cast<int>(m_running.size()), m_failed);
         std::fflush(stderr);
     }
 
@@ -159,9 +155,10 @@ private:
     bool m_progress;
     QSet<int> m_started;
     QSet<QByteArray> m_devices;
-    int m_running = 0;
+    std::vector<std::unique_ptr<Running>> m_running;
     qsizetype m_done = 0;
     int m_failed = 0;
+    QTimer m_tick;
     QEventLoop m_loop;
 };
 

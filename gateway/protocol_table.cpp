@@ -29,7 +29,7 @@ const RequestRow* requestRow(qint32 code) {
 
 qint32 requestEchoed(const QByteArray& word) {
     for (const RequestRow& row : kRequests) {
-        if (word.size() == row.echo.size() && word == row.echo) {
+        if (!row.echo.isEmpty() && word.size() == row.echo.size() && word == row.echo) {
             return row.code;
         }
     }

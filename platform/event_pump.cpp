@@ -1,13 +1,29 @@
 #include "platform/event_pump.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/fiber.h"
+
 void waitForEvents(quint32 milliseconds) {
+    // A fiber's wait gives the thread back to the event loop, which resumes it later.
+    if (Fiber::current()) {
+        Fiber::yield();
+        return;
+    }
     // The timer only wakes the wait up; any other event ends it sooner.
     QTimer wake;
     wake.setSingleShot(true);
     wake.start(static_cast<int>(qMin<quint32>(milliseconds, 1u << 30)));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void handleEventsFor(quint32 milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 passed = 0; passed < milliseconds; passed = clock.elapsed()) {
+        waitForEvents(static_cast<quint32>(milliseconds - passed));
+    }
 }

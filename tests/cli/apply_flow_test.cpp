@@ -370,16 +370,10 @@ TEST(ApplyFlowOptions, RestartOptionsAreCheckedAndReachTheWorkers) {
         const ParseOutcome outcome = parseOptions(c.args, &o, &error);
         if (*c.error == '\0') {
             ASSERT_EQ(outcome, ParseOutcome::Run) << error.toStdString();
-            // A worker of a fleet gets the same run.
-            Options worker;
-            ASSERT_EQ(parseOptions(workerArguments(o, "gw", "tcp:h", "admin", QString()), &worker,
-                                   &error),
-                      ParseOutcome::Run)
-                << error.toStdString();
-            EXPECT_TRUE(worker.merge && worker.restart && worker.noRollback);
-            EXPECT_EQ(worker.confirmSeconds, 30);
-            EXPECT_EQ(worker.healthy, (QStringList{"up", "registered"}));
-            EXPECT_EQ(worker.fallback, QStringLiteral("serial:ttyUSB0"));
+            EXPECT_TRUE(o.merge && o.restart && o.noRollback);
+            EXPECT_EQ(o.confirmSeconds, 30);
+            EXPECT_EQ(o.healthy, (QStringList{"up", "registered"}));
+            EXPECT_EQ(o.fallback, QStringLiteral("serial:ttyUSB0"));
         } else {
             EXPECT_EQ(outcome, ParseOutcome::Error) << c.args.join(' ').toStdString();
             EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();

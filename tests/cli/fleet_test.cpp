@@ -13,9 +13,9 @@
 
 namespace {
 
-// The command lines of the processes whose parent is the given one.
-QList<QByteArray> childCommandLines(qint64 parent) {
-    QList<QByteArray> lines;
+// The processes whose parent is the given one.
+QList<qint64> childProcesses(qint64 parent) {
+    QList<qint64> children;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly)) {
@@ -23,20 +23,35 @@ QList<QByteArray> childCommandLines(qint64 parent) {
         }
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.value(1).toLongLong() != parent) {
-            continue;
-        }
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly)) {
-            lines << cmdline.readAll();
+        if (fields.value(1).toLongLong() == parent) {
+            children << pid.toLongLong();
         }
     }
-    return lines;
+    return children;
+}
+
+QByteArray fleetInventory(const QList<quint16>& ports) {
+    QByteArray inventory = "hosts:\n";
+    for (int i = 0; i < ports.size(); ++i) {
+        inventory += "  gw" + QByteArray::number(i + 1) +
+                     ": { target: \"tcp:127.0.0.1:" + QByteArray::number(ports[i]) + "\" }\n";
+    }
+    return inventory;
+}
+
+// How many sockets the process has open now.
+int openSockets(qint64 pid) {
+    int sockets = 0;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
+    }
+    return sockets;
 }
 
 }  // namespace
 
-TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
+TEST(Fleet, AnInventoryRunsInOneProcessAndListsTheTargetThatFailed) {
     QTemporaryDir dir;
     SimulatedFleet fleet(40);
     ASSERT_EQ(fleet.ports.size(), 40);
@@ -54,11 +69,11 @@ TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
     file.write(inventory);
     file.close();
 
-    QList<QByteArray> commandLines;
-    const CliRun run = runCli({"get", "--inventory", "fleet.yml", "--out", "backups", "--workers",
-                               "8", "--format", "json"},
-                              dir.path(), kLoginPassword,
-                              [&](qint64 pid) { commandLines << childCommandLines(pid); });
+    QList<qint64> children;
+    const CliRun run =
+        runCli({"get", "--inventory", "fleet.yml", "--out", "backups", "--workers", "8", "--format",
+                "json"},
+               dir.path(), kLoginPassword, [&](qint64 pid) { children << childProcesses(pid); });
     EXPECT_EQ(run.code, 4) << run.err.constData();
     const QList<QJsonObject> results = run.json();
     ASSERT_EQ(results.size(), 41);
@@ -82,14 +97,8 @@ TEST(Fleet, AnInventoryRunsInWorkersAndListsTheTargetThatFailed) {
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << f.fileName().toStdString();
     }
-    // The workers were seen, and none was given the password on its command line.
-    // (A child seen between its fork and its exec still shows the parent's command line.)
-    int workers = 0;
-    for (const QByteArray& line : commandLines) {
-        workers += line.contains(QByteArray("\0--worker\0", 10)) ? 1 : 0;
-        EXPECT_FALSE(line.contains(kLoginPassword));
-    }
-    EXPECT_GT(workers, 0);
+    // Every gateway was talked to from the one process.
+    EXPECT_TRUE(children.isEmpty());
     EXPECT_FALSE(run.out.contains(kLoginPassword));
     EXPECT_FALSE(run.err.contains(kLoginPassword));
 
@@ -131,34 +140,6 @@ TEST(Fleet, TwoHostsOnOneSerialDeviceTakeTurns) {
     sim.waitForFinished(10000);
 }
 
-namespace {
-
-// The processes whose parent is the given one.
-QList<qint64> childProcesses(qint64 parent) {
-    QList<qint64> children;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray text = stat.readAll();
-            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == parent) {
-                children << pid.toLongLong();
-            }
-        }
-    }
-    return children;
-}
-
-QByteArray fleetInventory(const QList<quint16>& ports) {
-    QByteArray inventory = "hosts:\n";
-    for (int i = 0; i < ports.size(); ++i) {
-        inventory += "  gw" + QByteArray::number(i + 1) +
-                     ": { target: \"tcp:127.0.0.1:" + QByteArray::number(ports[i]) + "\" }\n";
-    }
-    return inventory;
-}
-
-}  // namespace
-
 // TERM to a fleet's `set`: no gateway is started after it, those under way finish or stop
 // cleanly, every target is reported, and the run says which gateways took the change.
 TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
@@ -171,23 +152,17 @@ TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
     file.close();
 
     bool signalled = false;
-    QList<qint64> workers;
     const CliRun run =
         runCli({"set", "-i", "fleet.yml", "h323.id=term-gw", "--workers", "2", "--format", "json"},
                dir.path(), kLoginPassword, [&](qint64 pid) {
-                   const QList<qint64> children = childProcesses(pid);
-                   workers << children;
-                   if (!signalled && !children.isEmpty()) {
+                   // Once a gateway is being talked to.
+                   if (!signalled && openSockets(pid) > 0) {
                        signalled = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
                    }
                });
     ASSERT_TRUE(signalled);
     EXPECT_EQ(run.code, 128 + SIGTERM) << run.err.constData();
     EXPECT_TRUE(run.err.contains("zorv-cli: interrupted (SIGTERM)")) << run.err.constData();
-    // Every worker ended with its parent.
-    for (const qint64 worker : workers) {
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(worker))) << worker;
-    }
     // Every target is reported once; those not started changed nothing.
     const QList<QJsonObject> results = run.json();
     ASSERT_EQ(results.size(), 12);
@@ -220,8 +195,8 @@ TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
     EXPECT_EQ(listed, saved) << run.err.constData();
 }
 
-// The settings of `set` reach each worker on its standard input, never on its command line.
-TEST(Fleet, WorkersAreGivenTheSettingsOnTheirStandardInput) {
+// The settings of a file reach every target of a fleet, and no other process is started.
+TEST(Fleet, TheSettingsFileReachesEveryTargetInOneProcess) {
     QTemporaryDir dir;
     SimulatedFleet fleet(3);
     ASSERT_EQ(fleet.ports.size(), 3);
@@ -233,15 +208,13 @@ TEST(Fleet, WorkersAreGivenTheSettingsOnTheirStandardInput) {
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("h323.password=Worker-Secret-9\n");
     settings.close();
-    QList<QByteArray> commandLines;
-    const CliRun run = runCli(
-        {"set", "-i", "fleet.yml", "--settings-file", "settings", "--format", "json"}, dir.path(),
-        kLoginPassword, [&](qint64 pid) { commandLines << childCommandLines(pid); });
+    QList<qint64> children;
+    const CliRun run =
+        runCli({"set", "-i", "fleet.yml", "--settings-file", "settings", "--format", "json"},
+               dir.path(), kLoginPassword, [&](qint64 pid) { children << childProcesses(pid); });
     EXPECT_EQ(run.code, 0) << run.err.constData();
-    EXPECT_FALSE(commandLines.isEmpty());
-    for (const QByteArray& line : commandLines) {
-        EXPECT_FALSE(line.contains("Worker-Secret-9"));
-    }
+    EXPECT_TRUE(children.isEmpty());
+    ASSERT_EQ(run.json().size(), 3);
     for (const QJsonObject& r : run.json()) {
         EXPECT_TRUE(r["ok"].toBool());
         EXPECT_TRUE(r["changed"].toBool());

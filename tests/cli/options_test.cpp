@@ -4,10 +4,10 @@
 
 #include "app/U_zorv_config_main.h"
 #include "cli/options.h"
-#include "writer/setting_names.h"
 #include "cli/targets.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "writer/setting_names.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ TEST_F(DebugConsoleTest, ATypedLoginIsSentWithItsPasswordButLoggedMasked) {
     debug().Button2.click();
     EXPECT_EQ(far.read(28), QByteArray("start-login admin topsecret\r"));
     EXPECT_EQ(debug().Display.lines(),
-              QList<QByteArray>{"Send_Message : start-login admin ********\r"});
+              QList<QByteArray>{"Send_Message : start-login admin <secret>\r"});
 }
 
 TEST_F(DebugConsoleTest, TheVectorListingRightAfterASendHoldsOneEmptyEntry) {
@@ -63,8 +63,8 @@ TEST_F(DebugConsoleTest, TheVectorListingShowsAPartLineAndMasksALoginPassword) {
          {"argv[0] : ip", "argv[1] : address", "argv[2] : 10.0.0.1", "argv[3] : "}},
         {"login",
          "start-login admin secret more ",
-         {"argv[0] : start-login", "argv[1] : admin", "argv[2] : ********", "argv[3] : ********",
-          "argv[4] : ********"}},
+         {"argv[0] : start-login", "argv[1] : admin", "argv[2] : <secret>", "argv[3] : <secret>",
+          "argv[4] : <secret>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -244,7 +244,7 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
 
     EXPECT_EQ(far.read(26), QByteArray("start-login admin my-pass\r"));
     EXPECT_EQ(debug().Display.lines().last(),
-              QByteArray("Send_Message : start-login admin ********\r"));
+              QByteArray("Send_Message : start-login admin <secret>\r"));
     EXPECT_EQ(session().Request_Code, RequestCode::Login);
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
     EXPECT_EQ(session().counters.Voice_Port_Count, 0);

@@ -217,7 +217,7 @@ TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
     emit mainWindow->findChildren<QShortcut*>()[0]->activated();
     ASSERT_TRUE(debugWindow->isVisible());
     auto* display = findWidget<QPlainTextEdit>(*debugWindow, "Display");
-    EXPECT_TRUE(display->toPlainText().contains("Send_Message : start-login admin ********"));
+    EXPECT_TRUE(display->toPlainText().contains("Send_Message : start-login admin <secret>"));
     EXPECT_TRUE(display->toPlainText().contains("Send_Message : get-dns-server"));
     EXPECT_FALSE(display->toPlainText().contains("admin admin"));
     type(*debugWindow, "Edit1", "get-model");

@@ -1,0 +1,136 @@
+#include "platform/fiber.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORV_FIBER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORV_FIBER_ASAN 1
+#endif
+#ifdef ZORV_FIBER_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+struct Fiber::Context {
+    ucontext_t fiber{};
+    ucontext_t caller{};
+    void* mapping = nullptr;
+    std::size_t mappingSize = 0;
+    void* stack = nullptr;
+    std::size_t stackSize = 0;
+    bool started = false;
+    // The address sanitizer is told of every switch, so that it checks the right stack.
+    void* fakeStack = nullptr;
+    const void* callerStack = nullptr;
+    std::size_t callerStackSize = 0;
+};
+
+namespace {
+
+Fiber* g_current = nullptr;
+// The fiber whose entry runs next: makecontext passes no pointer portably.
+Fiber* g_starting = nullptr;
+
+}  // namespace
+
+Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
+    : m_body(std::move(body)), m_context(std::make_unique<Context>()) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    stackSize = (stackSize + page - 1) / page * page;
+    // One page below the stack stays unmapped, so that an overflow stops the program at once
+    // instead of writing over other memory.
+    Context& c = *m_context;
+    c.mappingSize = stackSize + page;
+    c.mapping = ::mmap(nullptr, c.mappingSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (c.mapping == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    ::mprotect(c.mapping, page, PROT_NONE);
+    c.stack = static_cast<char*>(c.mapping) + page;
+    c.stackSize = stackSize;
+    ::getcontext(&c.fiber);
+    c.fiber.uc_stack.ss_sp = c.stack;
+    c.fiber.uc_stack.ss_size = c.stackSize;
+    c.fiber.uc_link = &c.caller;
+    ::makecontext(&c.fiber, &Fiber::entry, 0);
+}
+
+Fiber::~Fiber() {
+    ::munmap(m_context->mapping, m_context->mappingSize);
+}
+
+Fiber* Fiber::current() {
+    return g_current;
+}
+
+void Fiber::entry() {
+    Fiber* self = g_starting;
+    g_starting = nullptr;
+#ifdef ZORV_FIBER_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &self->m_context->callerStack,
+                                    &self->m_context->callerStackSize);
+#endif
+    try {
+        self->m_body();
+    } catch (...) {
+        self->m_failure = std::current_exception();
+    }
+    self->m_finished = true;
+    g_current = nullptr;
+#ifdef ZORV_FIBER_ASAN
+    // The fiber's stack is done with: nothing of it is kept.
+    __sanitizer_start_switch_fiber(nullptr, self->m_context->callerStack,
+                                   self->m_context->callerStackSize);
+#endif
+    // Returning continues at uc_link: the caller of resume().
+}
+
+void Fiber::resume() {
+    if (m_finished || g_current) {
+        return;
+    }
+    g_current = this;
+    Context& c = *m_context;
+    if (!c.started) {
+        c.started = true;
+        g_starting = this;
+    }
+#ifdef ZORV_FIBER_ASAN
+    void* callerFake = nullptr;
+    __sanitizer_start_switch_fiber(&callerFake, c.stack, c.stackSize);
+#endif
+    ::swapcontext(&c.caller, &c.fiber);
+#ifdef ZORV_FIBER_ASAN
+    __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
+#endif
+    g_current = nullptr;
+}
+
+void Fiber::yield() {
+    Fiber* self = g_current;
+    if (!self) {
+        return;
+    }
+    self->switchOut();
+}
+
+void Fiber::switchOut() {
+    Context& c = *m_context;
+    g_current = nullptr;
+#ifdef ZORV_FIBER_ASAN
+    __sanitizer_start_switch_fiber(&c.fakeStack, c.callerStack, c.callerStackSize);
+#endif
+    ::swapcontext(&c.fiber, &c.caller);
+#ifdef ZORV_FIBER_ASAN
+    __sanitizer_finish_switch_fiber(c.fakeStack, &c.callerStack, &c.callerStackSize);
+#endif
+    g_current = this;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+
+// A flow written as straight-line code (connect, read, save, wait) that runs on a stack of its
+// own, on the one thread. Where it would wait for events it hands the thread back to whoever
+// resumed it (the event loop's side), which resumes it later; so many flows share one event
+// loop without nesting it and without threads.
+class Fiber {
+public:
+    explicit Fiber(std::function<void()> body, std::size_t stackSize = kDefaultStackSize);
+    ~Fiber();
+    Fiber(const Fiber&) = delete;
+    Fiber& operator=(const Fiber&) = delete;
+
+    // Runs the fiber until it waits or ends. Only from outside any fiber.
+    void resume();
+    bool finished() const { return m_finished; }
+    // What the body threw, if anything; it ends the fiber.
+    std::exception_ptr failure() const { return m_failure; }
+
+    // The fiber running now, or nullptr outside every fiber.
+    static Fiber* current();
+    // From inside a fiber: back to whoever resumed it.
+    static void yield();
+
+    static constexpr std::size_t kDefaultStackSize = 512 * 1024;
+
+private:
+    struct Context;
+    static void entry();
+    void switchOut();
+
+    std::function<void()> m_body;
+    std::unique_ptr<Context> m_context;
+    bool m_finished = false;
+    std::exception_ptr m_failure;
+};
