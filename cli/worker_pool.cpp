@@ -37,12 +37,12 @@ public:
 
     void run() {
         catchInterruptions([this](int) {
-            if (m_running.isEmpty()) {
+            if (m_running.empty()) {
                 m_loop.quit();
             }
         });
         startMore();
-        if (!m_running.isEmpty()) {
+        if (!m_running.empty()) {
             m_tick.start();
             m_loop.exec();
             m_tick.stop();
@@ -71,7 +71,8 @@ private:
     };
 
     void startMore() {
-        for (int i = 0; i < m_jobs.size() && m_running.size() < m_workers && interruption() == 0;
+        for (int i = 0; i < m_jobs.size() && static_cast<int>(m_running.size()) < m_workers &&
+                        interruption() == 0;
              ++i) {
             if (m_started.contains(i)) {
                 continue;

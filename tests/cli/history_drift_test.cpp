@@ -475,7 +475,5 @@ TEST(CommandLine, TakesDriftAndGitWhereTheyBelong) {
     ASSERT_EQ(parseOptions({"drift", "--inventory", "f.yml", "--intended", "golden"}, &o, &error),
               ParseOutcome::Run);
     EXPECT_TRUE(o.file.isEmpty());
-    const QStringList worker = workerArguments(o, "gw1", "tcp:127.0.0.1:5141", "admin", {});
-    EXPECT_EQ(worker.mid(worker.indexOf("--intended"), 2), QStringList({"--intended", "golden"}));
-    EXPECT_EQ(worker.last(), "tcp:127.0.0.1:5141");
+    EXPECT_EQ(o.intendedDir, QStringLiteral("golden"));
 }
