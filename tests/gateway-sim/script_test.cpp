@@ -6,7 +6,10 @@
 using namespace gwsim;
 
 TEST(SimScript, TheWorkedExampleParses) {
-    const ParseResult r = parseScript(simscripts::workedExample(), GatewayConfig::sample());
+    // A web port other than the script's, so the one parsed cannot be the one kept.
+    GatewayConfig before = GatewayConfig::sample();
+    before.services[1].port = "8080";
+    const ParseResult r = parseScript(simscripts::workedExample(), before);
     ASSERT_TRUE(r.ok) << r.errorLine << ": " << r.error.constData();
     const GatewayConfig& c = r.config;
     EXPECT_EQ(c.wan, GatewayConfig::Wan::Pppoe);
@@ -14,7 +17,7 @@ TEST(SimScript, TheWorkedExampleParses) {
     EXPECT_EQ(c.pppoePassword, QByteArray("pw1"));
     EXPECT_EQ(c.lan, GatewayConfig::Lan::Dhcp);
     EXPECT_EQ(c.nameServer, QByteArray("10.0.0.53"));
-    EXPECT_EQ(c.services[1].port, QByteArray("8080"));
+    EXPECT_EQ(c.services[1].port, QByteArray("80"));
     EXPECT_TRUE(c.services[1].on);
     EXPECT_FALSE(c.services[0].on);
     EXPECT_EQ(c.protocol, GatewayConfig::Protocol::H323);
@@ -90,7 +93,7 @@ TEST(SimScript, AStrictGatewayRejectsBadLines) {
         {"unknown keyword", "service httpd", "servise httpd"},
         {"malformed address", "dnshost  nameserver   10.0.0.53", "dnshost  nameserver   10.0..53"},
         {"missing value", "h323-id gw-7", "h323-id "},
-        {"port not a number", "service-port httpd 8080", "service-port httpd web"},
+        {"port not a number", "service-port httpd 80", "service-port httpd web"},
         {"unknown service", "service httpd", "service gopherd"},
         {"unknown voice port", "port 0/1", "port 7/7"},
         {"empty pattern", "destination-pattern 2001", "destination-pattern    "},

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QList>
 
+#include "tests/support/golden_files.h"
+
 // Scripts as the utility writes them: the worked example (PPPoE WAN, local DHCP, H323 with
-// one gatekeeper and an area number) and its variants.
+// one gatekeeper and an area number, from its golden file) and variants of it.
 namespace simscripts {
 
 inline QList<QByteArray> head(const QList<QByteArray>& wanAndLan, const QList<QByteArray>& dns,
@@ -47,22 +49,6 @@ inline QList<QByteArray> head(const QList<QByteArray>& wanAndLan, const QList<QB
     return s;
 }
 
-inline QList<QByteArray> pppoeWanDhcpLan() {
-    return {"interface ether0.0",
-            "no ip address",
-            "encapsulation pppoe",
-            "ppp authentication pap callin",
-            "ppp echo interval 20",
-            "ppp pap sent-username user1 password pw1",
-            "ppp ipcp default-route",
-            "ppp ipcp ms-dns",
-            "!",
-            "interface ether1.0",
-            "no ip address",
-            "ip dhcp-group 0",
-            "!"};
-}
-
 inline QList<QByteArray> voipHead(bool mgcp) {
     QList<QByteArray> s{"! VoIP configuration.",
                         "!",
@@ -101,31 +87,7 @@ inline QList<QByteArray> voipHead(bool mgcp) {
 }
 
 inline QList<QByteArray> workedExample() {
-    QList<QByteArray> s =
-        head(pppoeWanDhcpLan(), {"dnshost  nameserver   10.0.0.53"}, {}, false, {});
-    s << voipHead(false);
-    s << "dial-peer voice 1000 voip"
-      << "destination-pattern T"
-      << "session target ras"
-      << "translate-outgoing called-number 0"
-      << "!"
-      << "!"
-      << "!"
-      << "! Gateway configuration."
-      << "!"
-      << "gateway"
-      << "security clear-token-option old-style"
-      << "h323-id gw-7"
-      << "security password gkpw hash"
-      << "gkip 10.0.0.1 1719 128"
-      << "register"
-      << "!"
-      << "translation-rule 0"
-      << "rule 0  [2-9]T     02%01%99"
-      << "rule 1  1588       %01%99"
-      << "rule 2  1577       %01%99"
-      << "!";
-    return s;
+    return workedExampleScript();
 }
 
 inline QList<QByteArray> sipScript() {

@@ -34,103 +34,36 @@ protected:
     TestDirectory dir{false};
 };
 
-using Getter = std::function<QByteArray()>;
+// What a key's target of the language table shows now.
+QByteArray shownText(const LanguageTarget& target) {
+    if (target.caption) {
+        return target.caption->caption();
+    }
+    if (target.group) {
+        return target.group->items().value(target.item);
+    }
+    if (target.grid) {
+        return target.grid->cell(target.column, 0);
+    }
+    return target.message ? *target.message : QByteArray();
+}
 
-// Every key with its targets in order, read back from the windows.
-QList<std::pair<QByteArray, QList<Getter>>> targets() {
-    TF_zorv_config_main& m = *F_zorv_config_main;
-    TF_Connection& c = *F_Connection;
-    TF_Login& l = *F_Login;
-    auto cap = [](Control& x) -> Getter { return [&x] { return x.caption(); }; };
-    auto item = [](RadioGroup& g, int i) -> Getter {
-        return [&g, i] { return g.items().value(i); };
-    };
-    auto head = [&m](int col) -> Getter {
-        return [&m, col] { return m.SG_VoIP_Phone_number.cell(col, 0); };
-    };
-    auto msg = [](QByteArray& t) -> Getter { return [&t] { return t; }; };
-    return {
-        {"OK", {cap(c.BB_Connect), cap(l.BB_OK)}},
-        {"Cancel", {cap(c.BB_Cancel), cap(l.BB_Cancel)}},
-        {"Connect", {cap(m.BB_Connect)}},
-        {"Disconnect", {cap(m.BB_Disconnect)}},
-        {"Save", {cap(m.BB_Save)}},
-        {"Restart", {cap(m.BB_Restart)}},
-        {"Exit", {cap(m.BB_Exit)}},
-        {"Port", {cap(c.L_port), head(0)}},
-        {"Host", {cap(c.L_Host)}},
-        {"TCP port", {cap(c.L_TCP_port)}},
-        {"Login ID", {cap(l.L_Login_ID), cap(m.L_Login_ID), cap(m.L_auto_ID)}},
-        {"Password",
-         {cap(l.L_Password), cap(m.L_PSTN_Password), cap(m.L_Password), cap(m.L_H323_Password),
-          cap(m.L_auto_password)}},
-        {"LAN", {cap(m.Tab_LAN)}},
-        {"PSTN", {cap(m.Tab_PSTN), cap(m.GB_PSTN)}},
-        {"PC", {cap(m.Tab_PC)}},
-        {"VoIP", {cap(m.Tab_VoIP)}},
-        {"Service", {cap(m.Tab_Service)}},
-        {"Auto Upgrade", {cap(m.Tab_Auto_upgrade)}},
-        {"Status Information", {cap(m.Tab_Status_information)}},
-        {"About", {cap(m.Tab_About)}},
-        {"Network type", {cap(m.RG_Network_type), cap(m.RG_PC_Network)}},
-        {"Dynamic IP address using PPPoE", {item(m.RG_Network_type, 0), cap(m.GB_PPPoE)}},
-        {"Dynamic IP address using DHCP", {item(m.RG_Network_type, 1), cap(m.GB_DHCP)}},
-        {"Fixed IP address", {item(m.RG_Network_type, 2), cap(m.GB_Static_IP_address)}},
-        {"IP address", {cap(m.L_IP_address)}},
-        {"Netmask", {cap(m.L_Netmask)}},
-        {"Default router", {cap(m.L_Default_router)}},
-        {"Primary DNS server", {cap(m.L_Primary_DNS_server), cap(m.L_Primary_DNS_Server2)}},
-        {"QoS", {cap(m.CK_Cable_modem)}},
-        {"DHCP", {cap(m.RB_DHCP), cap(m.RB_PSTN_DHCP)}},
-        {"PPPoE", {cap(m.RB_PPPoE), cap(m.RB_PSTN_PPPoE)}},
-        {"Fixed IP", {cap(m.RB_IP)}},
-        {"Login name", {cap(m.L_Login_name)}},
-        {"Dialing", {cap(m.L_Dialing)}},
-        {"Service type", {cap(m.L_Service_type)}},
-        {"All-up", {cap(m.RB_All_up)}},
-        {"Dial-up", {cap(m.RB_Dial_up)}},
-        {"Local PC is attached via LAN", {cap(m.CB_Local_PC)}},
-        {"Gatekeeper", {cap(m.GB_Gatekeeper)}},
-        {"H323_ID", {cap(m.L_H323_ID)}},
-        {"Primary GK IP", {cap(m.L_Primary_GK_IP)}},
-        {"Secondary GK IP", {cap(m.L_Secondary_GK_IP)}},
-        {"Area number", {cap(m.L_Area_number), cap(m.GB_Area_Number)}},
-        {"VoIP phone number", {cap(m.GB_VoIP_Phone_number)}},
-        {"Type", {head(1)}},
-        {"Phone number", {head(2)}},
-        {"VoIP Protocol", {cap(m.RG_Protocol)}},
-        {"primary-call-agent", {cap(m.L_call_agent_1)}},
-        {"secondary-call-agent", {cap(m.L_call_agent_2)}},
-        {"sip-username", {cap(m.L_SIP_username)}},
-        {"sip-password", {cap(m.L_SIP_password)}},
-        {"sip-primary-server", {cap(m.L_SIP_server_1)}},
-        {"sip-secondary-server", {cap(m.L_SIP_server_2)}},
-        {"Service port", {cap(m.CB_Service_port)}},
-        {"Automatic upgrade of system software", {cap(m.GB_Auto_upgrade)}},
-        {"Automatic upgrade", {cap(m.CK_auto_upgrade)}},
-        {"Server URL", {cap(m.L_server_url)}},
-        {"Automatic rebooting after loading", {cap(m.CK_upgrade_complete_restart)}},
-        {"Optional", {cap(m.L_Option_1), cap(m.L_Option_2)}},
-        {"Software information", {cap(m.GB_About)}},
-        {"Model", {cap(m.L_Model_)}},
-        {"VANT software version", {cap(m.L_Software_ver)}},
-        {"Zorv setup software version", {cap(m.L_Zorv_setup_verion)}},
-        {"Do you want to end connection?", {msg(m.Msg_End_Connection)}},
-        {"Would you like to restart?", {msg(m.Msg_Restart)}},
-        {"Would you like to close this program?", {msg(m.Msg_Close_Program)}},
-        {"Can not connect in equipment", {msg(m.Msg_No_Equipment)}},
-        {"Input the name of host", {msg(m.Msg_Input_Host)}},
-        {"Can not connect to host", {msg(m.Msg_No_Host)}},
-        {"Id or password is not correct", {msg(m.Msg_Bad_Login)}},
-        {"Save was complete", {msg(m.Msg_Save_Complete)}},
-        {"Please restart, if you want to apply to a modification", {msg(m.Msg_Restart_To_Apply)}},
-        {"Please setup DNS contents", {msg(m.Msg_Setup_DNS)}},
-        {"Please setup VoIP contents", {msg(m.Msg_Setup_VoIP)}},
-        {"Please setup PPPoE contents", {msg(m.Msg_Setup_PPPoE)}},
-        {"Please setup static IP contents", {msg(m.Msg_Setup_Static_IP)}},
-        {"Please fill out all contents", {msg(m.Msg_Fill_All)}},
-        {"Please setup PSTN contents", {msg(m.Msg_Setup_PSTN)}},
-    };
+// One of the keys of the file written on the first start.
+bool inDefaultFile(const QByteArray& key) {
+    for (const LanguageText& text : languageTexts()) {
+        if (text.inDefaultFile && key == text.key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray languageFile(const QList<LanguageKey>& keys) {
+    QByteArray file = "# all keys\r\n";
+    for (int i = 0; i < keys.size(); ++i) {
+        file += keys[i].key + QByteArray(" = value ") + QByteArray::number(i) + "\r\n";
+    }
+    return file;
 }
 
 }  // namespace
@@ -144,8 +77,10 @@ TEST_F(LanguageTest, AMissingFileIsWrittenWithTheDefaultTextsAndApplied) {
     EXPECT_EQ(bytes.count("\r\n"), 102);
     EXPECT_EQ(bytes.count('\r'), 102);
     EXPECT_TRUE(bytes.endsWith("\r\n\r\n"));
-    for (const auto& [key, getters] : targets()) {
-        EXPECT_EQ(bytes.count("\r\n" + key + " = "), 1) << key.constData();
+    for (const LanguageText& text : languageTexts()) {
+        if (text.inDefaultFile) {
+            EXPECT_EQ(bytes.count("\r\n" + QByteArray(text.key) + " = "), 1) << text.key;
+        }
     }
     EXPECT_EQ(main().Tab_LAN.caption(), QByteArray("WAN"));
     EXPECT_EQ(main().BB_Connect.caption(), cp949("접속"));
@@ -155,23 +90,30 @@ TEST_F(LanguageTest, AMissingFileIsWrittenWithTheDefaultTextsAndApplied) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// Each key of the table, given a value of its own, shows it on every one of its targets.
 TEST_F(LanguageTest, EveryKeyReachesEachOfItsTargets) {
-    QByteArray file = "# all keys\r\n";
-    const auto all = targets();
-    for (int i = 0; i < all.size(); ++i) {
-        file += all[i].first + " = value " + QByteArray::number(i) + "\r\n";
-    }
-    writeFile(file);
+    const QList<LanguageKey> all = languageKeys();
+    writeFile(languageFile(all));
     const int selected = main().RG_Network_type.itemIndex();
     main().show();
     for (int i = 0; i < all.size(); ++i) {
-        for (const Getter& get : all[i].second) {
-            EXPECT_EQ(get(), "value " + QByteArray::number(i)) << all[i].first.constData();
+        for (const LanguageTarget& target : all[i].targets + all[i].addedTargets) {
+            EXPECT_EQ(shownText(target), "value " + QByteArray::number(i)) << all[i].key;
         }
     }
     EXPECT_EQ(main().RG_Network_type.itemIndex(), selected);
     EXPECT_EQ(main().RG_Protocol.items(), (QList<QByteArray>{"H323", "SIP", "MGCP"}));
-    // The window titles have keys of their own, not among these.
+}
+
+// A file of only the first start's keys leaves the window titles, whose keys are the
+// utility's own, at their Korean texts.
+TEST_F(LanguageTest, AFileOfTheFirstStartsKeysLeavesTheOthersKorean) {
+    QList<LanguageKey> firstStart = languageKeys();
+    firstStart.removeIf([](const LanguageKey& k) { return !inDefaultFile(k.key); });
+    ASSERT_FALSE(firstStart.isEmpty());
+    writeFile(languageFile(firstStart));
+    main().show();
+    EXPECT_EQ(shownText(firstStart[0].targets.value(0)), QByteArray("value 0"));
     EXPECT_EQ(main().caption(), languageText("Main window title", Language::Korean));
     EXPECT_EQ(F_Login->caption(), languageText("Login window title", Language::Korean));
 }
@@ -183,11 +125,11 @@ TEST_F(LanguageTest, MissingKeysLeaveBuiltInCaptionsAndEmptyMessages) {
     EXPECT_EQ(F_Login->BB_OK.caption(), QByteArray("Fine"));
     EXPECT_EQ(conn().BB_Cancel.caption(), QByteArray("&Cancel"));
     EXPECT_EQ(main().Tab_LAN.caption(), QByteArray(" LAN   "));
-    for (const auto& [key, getters] : targets()) {
-        if (key.startsWith("Do ") || key.startsWith("Would") || key.startsWith("Can ") ||
-            key.startsWith("Input") || key.startsWith("Id ") || key.startsWith("Save was") ||
-            key.startsWith("Please")) {
-            EXPECT_TRUE(getters[0]().isEmpty()) << key.constData();
+    for (const LanguageKey& key : languageKeys()) {
+        for (const LanguageTarget& target : key.targets) {
+            if (target.message && inDefaultFile(key.key)) {
+                EXPECT_TRUE(target.message->isEmpty()) << key.key;
+            }
         }
     }
 }

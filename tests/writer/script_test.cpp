@@ -12,6 +12,7 @@
 #include "gateway/secret_mask.h"
 #include "platform/text_codec.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/golden_files.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
 #include "tests/support/window_test.h"
@@ -26,7 +27,7 @@ using M = TF_zorv_config_main;
 
 // Settings of the worked example: PPPoE WAN without QoS, local PC on DHCP, upgrade at its
 // defaults, all ports filled, FTP, SNMP and TFTP off; H323 with ID, password, primary
-// gatekeeper and area number; two phone rows.
+// gatekeeper and area number; two phone rows. Its script is tests/data/worked-example.cfg.
 void workedExample(M& m) {
     m.RG_Network_type.setItemIndex(2);
     m.RG_Network_type.setItemIndex(0);
@@ -61,110 +62,6 @@ void workedExample(M& m) {
     g.setCell(0, 2, "0/1");
     g.setCell(2, 2, "2002");
 }
-
-const Lines kWorkedExample{
-    "dhcp-list 0 type server",
-    "dhcp-list 0 address server interface ether0.0",
-    "dhcp-list 0 option dhcp-lease-time 600",
-    "!",
-    "dhcp-list 1 type server",
-    "dhcp-list 1 address server 10.1.1.2 10.1.1.254 255.255.255.0",
-    "dhcp-list 1 option dhcp-lease-time 600",
-    "!",
-    "!",
-    "ip-share  enable",
-    "ip-share  interface net-side ether0.0",
-    "ip-share  interface local-side ether1.0",
-    "!",
-    "interface ether0.0",
-    "no ip address",
-    "encapsulation pppoe",
-    "ppp authentication pap callin",
-    "ppp echo interval 20",
-    "ppp pap sent-username user1 password pw1",
-    "ppp ipcp default-route",
-    "ppp ipcp ms-dns",
-    "!",
-    "interface ether1.0",
-    "no ip address",
-    "ip dhcp-group 0",
-    "!",
-    "dnshost  nameserver   10.0.0.53",
-    "!",
-    "service-port ftpd 21",
-    "service-port httpd 80",
-    "service-port snmpd 161",
-    "service-port telnetd 23",
-    "service-port tftpd 69",
-    "service-port zorv-setup 5140",
-    "!",
-    "no service ftpd",
-    "service httpd",
-    "no service snmpd",
-    "service telnetd",
-    "no service tftpd",
-    "service zorv-setup",
-    "!",
-    "!",
-    "auto-script autorun.inf",
-    "!",
-    "!",
-    "!",
-    "! VoIP configuration.",
-    "!",
-    "! Voice service voip configuration.",
-    "!",
-    "voice service voip",
-    "busyout monitor gatekeeper",
-    "busyout monitor voip-interface",
-    "display send e164",
-    "!",
-    "!",
-    "! Voice port configuration.",
-    "voice-port 0/0",
-    "caller-id enable",
-    "caller-id type bellcore",
-    "!",
-    "voice-port 0/1",
-    "caller-id enable",
-    "caller-id type bellcore",
-    "!",
-    "!",
-    "! Pots peer configuration.",
-    "!",
-    "dial-peer voice 0 pots",
-    "destination-pattern 2001",
-    "port 0/0",
-    "!",
-    "dial-peer voice 1 pots",
-    "destination-pattern 2002",
-    "port 0/1",
-    "!",
-    "!",
-    "! Voip peer configuration.",
-    "!",
-    "dial-peer voice 1000 voip",
-    "destination-pattern T",
-    "session target ras",
-    "translate-outgoing called-number 0",
-    "!",
-    "!",
-    "!",
-    "! Gateway configuration.",
-    "!",
-    "gateway",
-    "security clear-token-option old-style",
-    "h323-id gw-7",
-    "security password gkpw hash",
-    "gkip 10.0.0.1 1719 128",
-    "register",
-    "!",
-    "translation-rule 0",
-    "rule 0  [2-9]T     02%01%99",
-    "rule 1  1588       %01%99",
-    "rule 2  1577       %01%99",
-    "!",
-};
 
 // A save through the real handshake at the byte seam; the writer's script as data.
 class ScriptTest : public ::testing::Test {
@@ -459,12 +356,14 @@ const Variant kVariants[] = {
 }  // namespace
 
 TEST_F(ScriptTest, TheWorkedExampleGoesOutByteForByte) {
+    const Lines golden = workedExampleScript();
     QByteArray expected;
-    for (const QByteArray& line : kWorkedExample) {
+    for (const QByteArray& line : golden) {
         expected += line + "\r";
     }
     expected += "!END-TAG!\r";
-    EXPECT_EQ(scriptLines(), kWorkedExample);
+    EXPECT_EQ(scriptLines(), golden);
+    EXPECT_EQ(joinScriptLines(scriptLines()), goldenFileBytes("worked-example.cfg"));
     EXPECT_EQ(save(), expected);
     EXPECT_EQ(session().Request_Code, RequestCode::Save);
     // The trace shows the four commands but no script line.
@@ -729,4 +628,26 @@ TEST_F(ScriptTest, ScriptFilesAreReadUpToTheLargestConfigurationAndNoFurther) {
         EXPECT_FALSE(why.contains(QLatin1Char('\n')));
         EXPECT_TRUE(read.script.isEmpty());
     }
+}
+
+// The reader takes the worked example's file, as Import reads it, into fresh windows: every
+// line is placed, the settings are the example's, and they write the file's lines again.
+TEST_F(ScriptTest, TheWorkedExampleFileReadsBackAsItsSettings) {
+    renewWindows();
+    ScriptFile file;
+    QString error;
+    ASSERT_TRUE(readScriptFile(goldenFilePath("worked-example.cfg"), &file, &error))
+        << error.toStdString();
+    EXPECT_TRUE(readConfigurationScript(file.script).isEmpty());
+    EXPECT_EQ(main().RG_Network_type.itemIndex(), 0);
+    EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("user1"));
+    EXPECT_TRUE(main().RB_DHCP.checked());
+    EXPECT_FALSE(main().CK_service_ftp.checked());
+    EXPECT_EQ(main().ED_service_http.text(), QByteArray("80"));
+    EXPECT_EQ(main().RG_Protocol.itemIndex(), 0);
+    EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("gw-7"));
+    EXPECT_EQ(main().ED_NUM.text(), QByteArray("02"));
+    EXPECT_EQ(main().SG_VoIP_Phone_number.cell(2, 2), QByteArray("2002"));
+    EXPECT_EQ(scriptLines(), workedExampleScript());
+    EXPECT_TRUE(far->readRest().isEmpty()) << "reading a script sends nothing";
 }
