@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/text_words.h"
 #include "tests/fuzz/fuzz_support.h"
 
 // Any text into the address helpers and the address fields.
@@ -8,14 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWorld::get().reset();
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TF_zorv_config_main& m = *F_zorv_config_main;
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     m.IP_Add_Check(text);
     for (int dots = 0; dots < 4; ++dots) {
         m.Get_GW_IP(text, dots);
     }
-    c.NumberToken(text, ".");
-    c.Trim_Blank(text);
-    c.IndexOfStr(text, "QX820");
+    textBefore(text, '.');
+    removeBlanks(text);
     m.ED_Static_Netmask.setText("");
     m.ED_Static_router.setText("");
     m.ED_Static_IP_address.setText(text);

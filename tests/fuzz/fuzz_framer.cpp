@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     // A phone grid filled by earlier inputs would make every script the writer sends long.
     F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
     c.counters.Voice_Port_Count = c.counters.Pots_Peer_Count = c.counters.Pattern_Count = 0;

@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "i18n/language_table.h"
+#include "app/language_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 // Any contents of language.cfg.

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    TF_Connection& c = *F_Connection;
+    GatewaySession& c = F_zorv_config_main->session();
     c.Status_Mode = data[0] & 1;
     c.Status_Follow_Up = data[0] & 4;
     const auto link = (data[0] & 2) ? LinkKind::Serial : LinkKind::Tcp;

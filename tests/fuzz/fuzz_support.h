@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "app/U_connection.h"
 #include "app/U_debug.h"
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
@@ -25,7 +24,7 @@ public:
     // The state of the link starts afresh with every input; the console, the status text
     // and the phone grid are left as they are, so that their bounds hold over the whole run.
     void reset() {
-        TF_Connection& c = *F_Connection;
+        GatewaySession& c = F_zorv_config_main->session();
         c.tokenCount() = 0;
         c.pendingToken().clear();
         c.linkKind() = 0;
@@ -50,7 +49,7 @@ public:
                                        R::GatekeeperStatus,
                                        R::WanStatus,
                                        R::Pstn};
-        TF_Connection& c = *F_Connection;
+        GatewaySession& c = F_zorv_config_main->session();
         c.Request_Code = codes[pick % (sizeof codes / sizeof codes[0])];
         c.Start_Tag_Count = pick & 0x40 ? 1 : 0;
         c.Script_Sent = pick & 0x80;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/U_login.h"
-#include "i18n/language_table.h"
+#include "app/language_table.h"
 #include "i18n/language_texts.h"
 #include "platform/text_codec.h"
 #include "platform/ui_texts.h"

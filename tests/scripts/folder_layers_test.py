@@ -89,6 +89,27 @@ CASES = [
         "not printed": ["gateway/session.cpp includes platform/text.h",
                         "folder layers: no loop"],
     },
+    {
+        "name": "window pointers outside the windows",
+        "files": {
+            "gateway/session.cpp": 'void f() { F_Connection->show(); }\n',
+            "cli/main.cpp": 'int x;\n// F_Debug is only mentioned here\nauto* m = F_zorv_config_main;\n',
+            "settings/pages.h": 'Pages(const char* name = "F_zorv_config_main");\n',
+            "app/window.cpp": 'F_Login->show();\n',
+            "view/main.cpp": 'F_zorv_config_main->show();\n',
+            "view/form.cpp": 'F_Debug->hide();\n',
+        },
+        "status": 1,
+        "loops": [],
+        "printed": ["gateway/session.cpp:1 names a global window pointer",
+                    "cli/main.cpp:3 names a global window pointer",
+                    "view/form.cpp:1 names a global window pointer"],
+        "not printed": ["cli/main.cpp:2 names a global window pointer",
+                        "settings/pages.h:1 names a global window pointer",
+                        "app/window.cpp:1 names a global window pointer",
+                        "view/main.cpp:1 names a global window pointer",
+                        "folder layers: no loop"],
+    },
 ]
 
 

@@ -14,7 +14,7 @@
 #include <QTabWidget>
 
 #include "app/U_login.h"
-#include "i18n/language_table.h"
+#include "app/language_table.h"
 #include "platform/text_codec.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"

@@ -638,7 +638,7 @@ TEST_F(ScriptTest, TheWorkedExampleFileReadsBackAsItsSettings) {
     QString error;
     ASSERT_TRUE(readScriptFile(goldenFilePath("worked-example.cfg"), &file, &error))
         << error.toStdString();
-    EXPECT_TRUE(readConfigurationScript(file.script).isEmpty());
+    EXPECT_TRUE(readConfigurationScript(main(), file.script).isEmpty());
     EXPECT_EQ(main().RG_Network_type.itemIndex(), 0);
     EXPECT_EQ(main().ED_PPPoE_ID.text(), QByteArray("user1"));
     EXPECT_TRUE(main().RB_DHCP.checked());

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/U_zorv_config_main.h"
-#include "i18n/language_table.h"
+#include "app/language_table.h"
 #include "i18n/language_texts.h"
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"

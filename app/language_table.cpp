@@ -1,4 +1,4 @@
-#include "i18n/language_table.h"
+#include "app/language_table.h"
 
 #include "app/U_connection.h"
 #include "app/U_debug.h"
