@@ -138,9 +138,8 @@ OPTIONS
         Write every byte sent and received, with timestamps and secrets masked. With
         several targets, each writes FILE.<target name>.
     -j, --workers N
-        With several targets, work on N at a time (default 8; fewer when the free memory
-        holds fewer), each in a process of its own; one serial device, however it is
-        named, is never used by two at once. TERM or INT starts no further target; the
+        With several targets, work on N at a time (default 8), all in this one process;
+        one serial device, however it is named, is never used by two at once. TERM or INT starts no further target; the
         targets under way stop before their save or finish it, every target is reported,
         and the summary names the gateways that took a save.
     -o, --output FILE      (get) write the script to FILE; - is standard output.

@@ -59,6 +59,7 @@ struct SessionFailure {
     // For SaveRefused: which setting and why.
     std::optional<SaveRefusal> refusal;
 };
+Q_DECLARE_METATYPE(SessionFailure)
 
 // The conversation with one gateway: its link (serial or TCP), the framer, the reader, the
 // login and model gate, the read chain, the save checks, the script writer, the save

@@ -25,9 +25,8 @@ public:
     // and the phone grid are left as they are, so that their bounds hold over the whole run.
     void reset() {
         GatewaySession& c = F_zorv_config_main->session();
-        c.tokenCount() = 0;
-        c.pendingToken().clear();
-        c.linkKind() = 0;
+        c.resetFraming();
+        c.setLinkKind(LinkKind::None);
     }
 
     // The response being read, picked by one byte: its low bits the request, 0x40 a start tag

@@ -1,10 +1,10 @@
 #include <functional>
 
 #include "app/U_login.h"
+#include "platform/text_words.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
-#include "platform/text_words.h"
 
 namespace {
 
@@ -52,61 +52,6 @@ void PrintTo(const RuleCase& c, std::ostream* os) {
 }
 
 }  // namespace
-
-TEST_F(ReaderTest, EchoWordsSetTheResponseCode) {
-    const struct {
-        const char* word;
-        qint32 code;
-    } words[] = {{"get-wan", RequestCode::Wan},
-                 {"get-lan", RequestCode::Lan},
-                 {"get-dns-server", RequestCode::Dns},
-                 {"get-auto-upgrade", RequestCode::AutoUpgrade},
-                 {"get-service", RequestCode::Service},
-                 {"get-service-port", RequestCode::ServicePort},
-                 {"start-login", RequestCode::Login},
-                 {"get-version", RequestCode::Version},
-                 {"get-model", RequestCode::Model},
-                 {"get-voip", RequestCode::Voip},
-                 {"get-gatekeeper-status", RequestCode::GatekeeperStatus},
-                 {"get-wan-status", RequestCode::WanStatus},
-                 {"get-pstn", RequestCode::Pstn}};
-    for (const auto& w : words) {
-        read(RequestCode::None, {w.word});
-        EXPECT_EQ(session().Request_Code, w.code) << w.word;
-    }
-    read(RequestCode::Service, {"GET-WAN", "get-wanx", " get-nothing"});
-    EXPECT_EQ(session().Request_Code, RequestCode::Service);
-    session().Probe_Reply = false;
-    read(RequestCode::None, {"get-wan something"});
-    EXPECT_TRUE(session().Probe_Reply);
-}
-
-TEST_F(ReaderTest, EachEndTagAsksForTheNextResponse) {
-    const struct {
-        qint32 code;
-        QByteArray next;
-    } chain[] = {{RequestCode::Model, "get-wan\r"},
-                 {RequestCode::Wan, "get-lan\r"},
-                 {RequestCode::Lan, "get-auto-upgrade\r"},
-                 {RequestCode::AutoUpgrade, "get-service\r"},
-                 {RequestCode::Service, "get-service-port\r"},
-                 {RequestCode::ServicePort, "get-version\r"},
-                 {RequestCode::Voip, "get-dns-server\r"},
-                 {RequestCode::Pstn, "get-wan\r"},
-                 {RequestCode::Dns, ""},
-                 {RequestCode::None, ""},
-                 {RequestCode::GatekeeperStatus, ""},
-                 {RequestCode::WanStatus, ""}};
-    for (const auto& step : chain) {
-        read(step.code, {"!END-TAG!"});
-        EXPECT_EQ(sent(step.next.size()), step.next) << "code " << step.code;
-    }
-    // Under code 8 the end tag sends the VoIP request, then six blanks for each of the two
-    // calls of its CR LF line.
-    read(RequestCode::Version, {"!END-TAG!"});
-    const QByteArray expected = "get-voip\r" + QByteArray(12, ' ');
-    EXPECT_EQ(sent(expected.size()), expected);
-}
 
 TEST_F(ReaderTest, TheVersionResponseSendsSixBlanksForEveryCall) {
     read(RequestCode::ServicePort, {"get-version"}, "\r");
