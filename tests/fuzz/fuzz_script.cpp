@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         secret->setText(size % 2 ? QByteArray("kept") : QByteArray());
     }
     QList<KeptSecret> kept;
-    readConfigurationScript(main(), text, &kept);
+    readConfigurationScript(m, text, &kept);
     for (Edit* secret : secrets) {
         if (secret->text().contains('\x01')) {
             __builtin_trap();
