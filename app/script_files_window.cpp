@@ -121,9 +121,12 @@ void TF_zorv_config_main::import1Click() {
         // A mask stands for the password the window has; say so before the choice.
         QByteArray keptText = toCp949(path);
         for (const KeptSecret& k : kept) {
+            // Named as the window names it: the group the field is in, and its label.
+            const QByteArray name =
+                k.label->parentControl()->caption().trimmed() + " " + k.label->caption().trimmed();
             keptText += "\r" + QByteArray(Msg_Import_Mask_Kept)
                                    .replace("%1", lineOf(k.number))
-                                   .replace("%2", k.setting);
+                                   .replace("%2", name);
         }
         messageBox(keptText, "OK", MsgIcon::Information);
     }

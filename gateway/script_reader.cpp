@@ -68,6 +68,10 @@ QList<Edit*> secretFields(SettingsPages& m) {
     return {&m.ED_PPPoE_Password, &m.ED_PSTN_password, &m.ED_GK_password, &m.ED_SIP_password,
             &m.ED_auto_upgrade_password};
 }
+QList<const Control*> secretLabels(const SettingsPages& m) {
+    return {&m.L_Password, &m.L_PSTN_Password, &m.L_H323_Password, &m.L_SIP_password,
+            &m.L_auto_password};
+}
 const char* const kSecretNames[] = {"PPPoE password", "PSTN password", "gatekeeper password",
                                     "SIP password", "auto-upgrade password"};
 
@@ -113,7 +117,7 @@ void keepMaskedSecrets(SettingsPages& m, const QList<QByteArray>& before,
         } else {
             field.setText(before[i]);
             if (kept) {
-                kept->append({number, kSecretNames[i]});
+                kept->append({number, kSecretNames[i], secretLabels(m)[i]});
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+class Control;
 class SettingsPages;
 
 // A line of a configuration script that no section of the settings takes, or that gives
@@ -17,7 +18,10 @@ struct UnplacedLine {
 // password the settings had before the reading was kept.
 struct KeptSecret {
     int number;
-    QByteArray setting;  // what it is, e.g. "SIP password"
+    QByteArray setting;  // what it is, in English, e.g. "SIP password"
+    // The field's label in the settings, inside the group that says whose password it is:
+    // how a window names it in its own language.
+    const Control* label;
 };
 
 // Reads a configuration script (as the writer produces it; LF or CR LF line ends) into the

@@ -173,6 +173,10 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     ASSERT_TRUE(writeFile(dir.filePath("masked.cfg"), masked));
     ChosenFile chosen(dir.filePath("masked.cfg"));
     AllRowsTaken table;
+    // The password is named in the window's own words (its group and its label), whatever
+    // the language.
+    main().GB_Gatekeeper.setCaption(" Gatekeeper-X ");
+    main().L_H323_Password.setCaption("Secret-Y");
     boxes.shown.clear();
     main().shortcut(TF_zorv_config_main::kImportShortcut);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -183,7 +187,7 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     const qsizetype line = masked.split('\n').indexOf("security password <secret> hash") + 1;
     EXPECT_TRUE(boxes.shown[0].text.contains(
         "\rLine " + QByteArray::number(line) +
-        " gives <secret>, a mask, for the gatekeeper password: the window keeps the one it has."))
+        " gives <secret>, a mask, for the Gatekeeper-X Secret-Y: the window keeps the one it has."))
         << boxes.shown[0].text.constData();
     EXPECT_EQ(main().ED_GK_password.text(), config.gkPassword);
     EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("masked-id"));
