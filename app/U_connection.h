@@ -34,9 +34,6 @@ public:
     void BB_CancelClick();
     // Lists the serial ports the system has now; the chosen one stays.
     void refreshPortList();
-    // Whether opening the dialog lists the serial ports. Reading them costs more than the
-    // rest of a connect; a driver that names its port itself turns it off.
-    void setPortListing(bool on) { m_listPorts = on; }
 
 private:
     void buildDialog();
@@ -44,7 +41,6 @@ private:
     void showLinkChoice(bool tcp);
 
     GatewaySession& m_session;
-    bool m_listPorts = true;
 };
 
 extern TF_Connection* F_Connection;

@@ -151,11 +151,7 @@ void TF_Connection::buildDialog() {
     setDefaultButtons({&BB_Connect});
     // The system is asked for its ports when the dialog shows (not before: the scan is slow),
     // so an adapter plugged in since the last show is listed.
-    OnShow = [this] {
-        if (m_listPorts) {
-            refreshPortList();
-        }
-    };
+    OnShow = [this] { refreshPortList(); };
 
     if (connectionMemory) {
         restoreLastConnection(*this, m_session.ComPort);

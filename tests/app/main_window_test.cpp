@@ -73,8 +73,8 @@ TEST_F(MainWindowTest, ConnectResetsTheReadCountersAndShowsTheDialog) {
     m.SG_VoIP_Phone_number.setRowCount(5);
     m.P_main.hide();
     m.BB_Connect.click();
-    EXPECT_EQ(c.Start_Tag_Count + c.End_Tag_Count + c.counters.Voice_Port_Count + c.counters.Pots_Peer_Count +
-                  c.counters.Pattern_Count,
+    EXPECT_EQ(c.Start_Tag_Count + c.End_Tag_Count + c.counters.Voice_Port_Count +
+                  c.counters.Pots_Peer_Count + c.counters.Pattern_Count,
               0);
     EXPECT_FALSE(c.Status_Mode);
     EXPECT_FALSE(c.Status_Follow_Up);
@@ -96,7 +96,9 @@ protected:
         debug().Display.clear();
     }
     bool serial() const { return GetParam(); }
-    bool linkOpen() { return serial() ? session().ComPort.connected() : session().ClientSocket.active(); }
+    bool linkOpen() {
+        return serial() ? session().ComPort.connected() : session().ClientSocket.active();
+    }
     std::unique_ptr<FarEnd> far;
 };
 

@@ -76,7 +76,8 @@ TEST_F(DebugConsoleTest, TheVectorListingShowsAPartLineAndMasksALoginPassword) {
         debug().Button3.click();
         EXPECT_EQ(debug().Display.lines(), c.listing);
         far.write("\r");
-        ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.bytesReceived() == target + 1; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return session().ClientSocket.bytesReceived() == target + 1; }));
     }
 }
 

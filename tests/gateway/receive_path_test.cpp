@@ -187,7 +187,8 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     boxes.whileOpen = [&] {
         far->write("three\r");
         const bool linkHasBytes = waitUntil([&] {
-            return GetParam() ? session().ComPort.waiting() > 0 : session().ClientSocket.waiting() > 0;
+            return GetParam() ? session().ComPort.waiting() > 0
+                              : session().ClientSocket.waiting() > 0;
         });
         EXPECT_TRUE(linkHasBytes);
         EXPECT_EQ(order, (QList<QByteArray>{"one"}));

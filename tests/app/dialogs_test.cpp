@@ -137,21 +137,6 @@ TEST_F(WindowTest, PickingOrTypingAPortRenamesTheSerialPort) {
     EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
 }
 
-TEST_F(WindowTest, WithoutPortListingShowingTheDialogKeepsTheListAndThePort) {
-    conn().setPortListing(false);
-    conn().CB_Serial.setItems({"stale"});
-    session().ComPort.setPort("/tmp/zorv-gateway-7");
-    main().BB_Connect.click();
-    ASSERT_TRUE(conn().visible());
-    EXPECT_EQ(conn().CB_Serial.items(), QList<QByteArray>{"stale"});
-    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-7"));
-    conn().BB_Cancel.click();
-    conn().setPortListing(true);
-    main().BB_Connect.click();
-    EXPECT_EQ(conn().CB_Serial.items(), SerialPort::availablePorts());
-    EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-7"));
-}
-
 TEST(ComboBoxTest, OnlyAnEditableBoxTakesATextItDoesNotList) {
     ComboBox box(nullptr, "box");
     box.setItems({"ttyS0"});
@@ -230,7 +215,8 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     TF_zorv_config_main& m = main();
     m.SG_VoIP_Phone_number.setRowCount(4);
     session().counters.Voice_Port_Count = 3;
-    session().counters.GK_IP_Found = session().counters.SIP_Server_Found = session().counters.Call_Agent_Found = true;
+    session().counters.GK_IP_Found = session().counters.SIP_Server_Found =
+        session().counters.Call_Agent_Found = true;
     for (Edit* e :
          {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
         e->setText("x");
@@ -248,7 +234,8 @@ TEST_F(LoginTest, OkResetsTheWindowSendsTheLoginAndExpectsItsAnswer) {
     EXPECT_EQ(session().Request_Code, RequestCode::Login);
     EXPECT_EQ(m.SG_VoIP_Phone_number.rowCount(), 2);
     EXPECT_EQ(session().counters.Voice_Port_Count, 0);
-    EXPECT_FALSE(session().counters.GK_IP_Found || session().counters.SIP_Server_Found || session().counters.Call_Agent_Found);
+    EXPECT_FALSE(session().counters.GK_IP_Found || session().counters.SIP_Server_Found ||
+                 session().counters.Call_Agent_Found);
     for (Edit* e :
          {&m.ED_PSTN_dialing, &m.ED_SIP_Username, &m.ED_service_SNMP, &m.ED_service_TFTP}) {
         EXPECT_TRUE(e->text().isEmpty()) << e->name().constData();
