@@ -33,9 +33,10 @@ clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
 def measured(args, cwd):
-    """Wall time, the processor time of the command and any children it reaped, and the
-    peak resident memory (KiB) of the largest of them: wait4 reports the larger of the
-    process's own peak and its reaped children's. zorv-cli starts none, so it is its own."""
+    """Wall time, the processor time of the command and any children it reaped, the peak
+    resident memory (KiB) of the largest of them (wait4 reports the larger of the process's
+    own peak and its reaped children's; zorv-cli starts none, so it is its own) and the whole
+    resource usage."""
     with tempfile.TemporaryFile() as errors:
         start = time.monotonic()
         process = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
@@ -46,12 +47,12 @@ def measured(args, cwd):
         if process.returncode != 0:
             errors.seek(0)
             sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{errors.read().decode()}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage
 
 
 def timed(args, cwd):
     """Wall time and the processor time of the command."""
-    wall, cpu, _ = measured(args, cwd)
+    wall, cpu, _, _ = measured(args, cwd)
     return wall, cpu
 
 
@@ -99,15 +100,17 @@ def all_at_once(sim, work, name, rounds=3):
         alone.append(timed([cli, "get", f"tcp:127.0.0.1:{sim.ports[i]}", "-o", "alone.cfg"],
                            work)[0])
         served = sim.cpu()
-        wall, cpu, peak = measured([cli, "get", "--inventory", f"{name}.yml", "--out",
-                                    fresh(Path(work, f"{name}-all")), "--workers",
-                                    str(gateways)], work)
-        fleet_runs.append((wall, cpu, peak, sim.cpu() - served))
+        wall, cpu, peak, usage = measured([cli, "get", "--inventory", f"{name}.yml", "--out",
+                                           fresh(Path(work, f"{name}-all")), "--workers",
+                                           str(gateways)], work)
+        fleet_runs.append((wall, cpu, peak, sim.cpu() - served, usage.ru_utime,
+                           usage.ru_stime, usage.ru_minflt))
     alone.append(timed([cli, "get", f"tcp:127.0.0.1:{sim.ports[rounds]}", "-o", "alone.cfg"],
                        work)[0])
     walls = sorted(fleet_runs)
-    wall, cpu, peak, simulator = walls[len(walls) // 2]
+    wall, cpu, peak, simulator, user, system, faults = walls[len(walls) // 2]
     figures = {"all_wall_s": wall, "all_cpu_s": cpu, "all_simulator_cpu_s": simulator,
+               "all_user_s": user, "all_system_s": system, "all_page_faults": faults,
                "all_peak_kib": max(r[2] for r in fleet_runs), "all_rounds": rounds,
                "alone_wall_s": statistics.median(alone), "alone_runs": len(alone)}
     figures["all_to_alone"] = figures["all_wall_s"] / figures["alone_wall_s"]
@@ -160,8 +163,8 @@ def fleet(sim, work):
     backups = f"{name}-parallel"
     for key, args in (("get", ["get", "--out", backups]),
                       ("drift", ["drift", "--intended", backups, "--html", f"{name}.html"])):
-        wall, cpu, peak = measured([cli, *args[:1], "--inventory", f"{name}.yml", *args[1:],
-                                    "--workers", str(workers)], work)
+        wall, cpu, peak, _ = measured([cli, *args[:1], "--inventory", f"{name}.yml",
+                                       *args[1:], "--workers", str(workers)], work)
         figures[f"{key}_wall_s"] = wall
         figures[f"{key}_cpu_s"] = cpu
         figures[f"{key}_peak_kib"] = peak

@@ -110,6 +110,16 @@ The rest is the processor time of the run, {delayed['all_cpu_s']:.2f} s on the o
 start of the program is {startup_ms:.0f} ms (`zorv-cli --help`, median of seven: loading and
 linking the Qt libraries), and the waits for the gateways' answers, which the flows overlap.
 """
+    split = ""
+    if "all_user_s" in delayed:
+        split = f"""
+Of the processor time a target, {delayed['all_system_s'] / n * 1000:.2f} ms is spent in the kernel
+(system time: the socket's sends and receives, whose loopback delivery to the simulator is
+counted here too, the files and their flushes, and {delayed['all_page_faults'] / n:.0f} page faults
+a target, memory touched for the first time: each target's session, buffers and stack) and
+{delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a target
+whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers.
+"""
 
     def row(f, answer):
         per_target = f["parallel_cpu_s"] / n * 1000
@@ -163,7 +173,7 @@ while they ran, from other work on the machine:
 | processor time a target (user + system of the whole run / {n}) | {per_target_ms:.2f} ms | ≤ 1 ms | {check(per_target_ms, 1)} |
 | the same without the start of the program | {beyond_startup_ms:.2f} ms | | |
 {execve_row}
-
+{split}
 Against gateways that answer at once the {n} take {at_once['all_wall_s']:.2f} s and one alone
 {at_once['alone_wall_s']:.2f} s ({at_once['all_to_alone']:.1f}×), with {at_once['all_cpu_s']:.2f} s of processor time
 ({at_once['all_cpu_s'] / n * 1000:.2f} ms a target) and a peak of {at_once['all_peak_kib'] * 1024 / 1e6:.1f} MB.
@@ -189,11 +199,13 @@ them and is not spread over the {cpus} CPUs. Gateways in the field answer later 
 loopback: a small embedded processor and a round trip across a wide-area network take tens
 of milliseconds. A `get` makes ten requests one after another (the login and nine reads), so
 against gateways that answer each one {delay} ms late a target mostly waits: that is what
-many flows at a time are for, and what the second row measures. A flow that waits is looked
-at again on the pool's 10 ms tick, so each step of a target waits for its gateway and then
-for the next tick: one after another a target takes {at_once['sequential_wall_s'] / n * 1000:.0f} ms against gateways that
-answer at once and {delayed['sequential_wall_s'] / n * 1000:.0f} ms against those {delay} ms late, where one target read
-alone by a process of its own (no tick) takes {at_once['alone_wall_s'] * 1000:.0f} ms and {delayed['alone_wall_s'] * 1000:.0f} ms, the start of
+many flows at a time are for, and what the second row measures. Over loopback the run is
+bound by its processor time on its one thread instead: `--workers {w}` cannot take less than
+its {at_once['parallel_cpu_s']:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / at_once['parallel_cpu_s']:.1f}× here, and the flushes of the files
+come on top of it. A flow that waits gives the thread back and is resumed on the pool's
+10 ms tick; one after another a target takes {at_once['sequential_wall_s'] / n * 1000:.0f} ms against gateways that answer
+at once and {delayed['sequential_wall_s'] / n * 1000:.0f} ms against those {delay} ms late, where one target read alone by a
+process of its own takes {at_once['alone_wall_s'] * 1000:.0f} ms and {delayed['alone_wall_s'] * 1000:.0f} ms, the start of
 the program included. One target: the median of seven runs against the first simulator.
 
 `drift` over the same {n} gateways, `--workers {w}`, against the backups the run above took
