@@ -128,14 +128,19 @@ def all_at_once(sim, work, name, rounds=3):
     return figures
 
 
-def processes_started(sim, work, name):
-    """The execve calls of a fleet get with every gateway at once, children and threads
-    followed: 1 means zorv-cli started no other program."""
-    trace = Path(work, f"{name}.execve")
-    timed([strace, "-f", "-qq", "-e", "trace=execve", "-o", trace, cli, "get", "--inventory",
-           f"{name}.yml", "--out", fresh(Path(work, f"{name}-traced")), "--workers",
-           str(gateways)], work)
-    return len(re.findall(r"\bexecve\(", trace.read_text()))
+def traced(sim, work, name):
+    """A fleet get with every gateway at once under strace, children and threads followed:
+    its execve calls (1: zorv-cli started no other program) and the time each flush of a
+    backup to the disk (fsync) held the thread. Only those two calls stop the program."""
+    trace = Path(work, f"{name}.trace")
+    timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync", "-o", trace,
+           cli, "get", "--inventory", f"{name}.yml", "--out",
+           fresh(Path(work, f"{name}-traced")), "--workers", str(gateways)], work)
+    text = trace.read_text()
+    flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
+    return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
+            "fsync_total_s": sum(flushes),
+            "fsync_median_ms": statistics.median(flushes) * 1000 if flushes else 0}
 
 
 def in_memory():
@@ -169,7 +174,7 @@ def fleet(sim, work):
         figures[f"{key}_cpu_s"] = cpu
         figures[f"{key}_peak_kib"] = peak
     if strace:
-        figures["execve_calls"] = processes_started(sim, work, name)
+        figures.update(traced(sim, work, name))
     figures["loadavg_after"] = os.getloadavg()
     return figures
 

@@ -92,6 +92,15 @@ def cli_section():
         execve_row = (f"| programs started (`execve` calls of the run, children followed:"
                       f" `strace -f -e trace=execve`), both fleets | {counts} | 1 |"
                       f" {check(max(execve), 1)} |")
+    traced_flushes = ""
+    if delayed.get("fsync_calls"):
+        traced_flushes = f"""
+Under `strace -f --seccomp-bpf -T -e trace=execve,fsync` (which stops the program at those two
+calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
+against the gateways {delay} ms late (median {delayed['fsync_median_ms']:.1f} ms each) and {at_once.get('fsync_total_s', 0):.2f} s against those
+that answer at once (median {at_once.get('fsync_median_ms', 0):.1f} ms): what a flush costs depends on what else
+the machine writes to its disk.
+"""
     in_memory = ""
     if "all_in_memory_wall_s" in delayed:
         flush_s = delayed["all_wall_s"] - delayed["all_in_memory_wall_s"]
@@ -105,11 +114,12 @@ one after another."""
         in_memory = f"""
 Where the time of the fleet goes: the same `get --workers {n}` with its backups in memory
 (tmpfs, where a flush costs nothing) takes {delayed['all_in_memory_wall_s']:.2f} s against gateways that
-answer {delay} ms late, against {delayed['all_wall_s']:.2f} s with the backups on the disk; {flushes}
+answer {delay} ms late, against {delayed['all_wall_s']:.2f} s with the backups on the disk (against gateways
+that answer at once {at_once.get('all_in_memory_wall_s', 0):.2f} s, against {at_once['all_wall_s']:.2f} s); {flushes}
 The rest is the processor time of the run, {delayed['all_cpu_s']:.2f} s on the one thread, of which the
 start of the program is {startup_ms:.0f} ms (`zorv-cli --help`, median of seven: loading and
 linking the Qt libraries), and the waits for the gateways' answers, which the flows overlap.
-"""
+{traced_flushes}"""
     split = ""
     if "all_user_s" in delayed:
         split = f"""
