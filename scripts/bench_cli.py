@@ -1,7 +1,9 @@
 """Measures zorv-cli against gateway-sim: one target's get, and fleets of simulated gateways
-with many workers against one after another, in the same run, then the whole fleet's drift
-against the backups just taken (with its HTML report) beside a second get into them. The
-fleets are run twice: against gateways that answer at once over loopback, and against
+read by the one zorv-cli process: every gateway at once (`--workers` as many as there are
+gateways) beside one gateway alone, taken in turns; many workers against one after another;
+the processes the fleet run starts (its execve calls, under strace); then the whole fleet's
+drift against the backups just taken (with its HTML report) beside a second get into them.
+The fleets are run twice: against gateways that answer at once over loopback, and against
 gateways that answer each request after a delay, as gateways across a network do. Writes
 the figures as JSON.
 
@@ -9,7 +11,8 @@ the figures as JSON.
 """
 import json
 import os
-import resource
+import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -24,14 +27,16 @@ workers = int(sys.argv[4]) if len(sys.argv) > 4 else 32
 reply_delay_ms = int(sys.argv[5]) if len(sys.argv) > 5 else 20
 cli = build / "cli" / "zorv-cli"
 sim_path = build / "tools" / "gateway-sim" / "gateway-sim"
+strace = shutil.which("strace")
 env = dict(os.environ, ZORV_PASSWORD="admin")
 clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
 def measured(args, cwd):
-    """Wall time, the processor time of the command and all its workers, and the peak
-    resident memory (KiB) of the largest of them: wait4 reports the larger of the process's
-    own peak and its reaped children's."""
+    """Wall time, the processor time of the command and any children it reaped, the peak
+    resident memory (KiB) of the largest of them (wait4 reports the larger of the process's
+    own peak and its reaped children's; zorv-cli starts none, so it is its own) and the whole
+    resource usage."""
     with tempfile.TemporaryFile() as errors:
         start = time.monotonic()
         process = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
@@ -42,12 +47,12 @@ def measured(args, cwd):
         if process.returncode != 0:
             errors.seek(0)
             sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{errors.read().decode()}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage
 
 
 def timed(args, cwd):
-    """Wall time and the processor time of the command and all its workers."""
-    wall, cpu, _ = measured(args, cwd)
+    """Wall time and the processor time of the command."""
+    wall, cpu, _, _ = measured(args, cwd)
     return wall, cpu
 
 
@@ -71,13 +76,85 @@ class Simulator:
         self.process.wait()
 
 
-def fleet(sim, work):
-    """The whole fleet read with many workers, then one target after another."""
+def inventory(sim, work):
     name = f"fleet-{sim.delay_ms}"
-    inventory = "defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
-        f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n' for i, port in enumerate(sim.ports))
-    Path(work, f"{name}.yml").write_text(inventory)
-    figures = {"reply_delay_ms": sim.delay_ms}
+    Path(work, f"{name}.yml").write_text(
+        "defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
+            f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n'
+            for i, port in enumerate(sim.ports)))
+    return name
+
+
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    return path
+
+
+def all_at_once(sim, work, name, rounds=3):
+    """Every gateway of the fleet at once (`--workers` as many as there are gateways) beside
+    one gateway of the same simulator alone, taken in turns so that what else the machine
+    does weighs on both alike: the medians, and the peak memory and processor time of the
+    fleet runs."""
+    fleet_runs, alone = [], []
+    for i in range(rounds):
+        alone.append(timed([cli, "get", f"tcp:127.0.0.1:{sim.ports[i]}", "-o", "alone.cfg"],
+                           work)[0])
+        served = sim.cpu()
+        wall, cpu, peak, usage = measured([cli, "get", "--inventory", f"{name}.yml", "--out",
+                                           fresh(Path(work, f"{name}-all")), "--workers",
+                                           str(gateways)], work)
+        fleet_runs.append((wall, cpu, peak, sim.cpu() - served, usage.ru_utime,
+                           usage.ru_stime, usage.ru_minflt))
+    alone.append(timed([cli, "get", f"tcp:127.0.0.1:{sim.ports[rounds]}", "-o", "alone.cfg"],
+                       work)[0])
+    walls = sorted(fleet_runs)
+    wall, cpu, peak, simulator, user, system, faults = walls[len(walls) // 2]
+    figures = {"all_wall_s": wall, "all_cpu_s": cpu, "all_simulator_cpu_s": simulator,
+               "all_user_s": user, "all_system_s": system, "all_page_faults": faults,
+               "all_peak_kib": max(r[2] for r in fleet_runs), "all_rounds": rounds,
+               "alone_wall_s": statistics.median(alone), "alone_runs": len(alone)}
+    figures["all_to_alone"] = figures["all_wall_s"] / figures["alone_wall_s"]
+    # The same fleet with its backups in memory (tmpfs): what the flush of each file to the
+    # disk adds, since every file is written safely and flushed on the one thread.
+    if in_memory():
+        memory = Path(tempfile.mkdtemp(prefix="bench-cli-", dir="/dev/shm"))
+        try:
+            wall, cpu = timed([cli, "get", "--inventory", f"{name}.yml", "--out", memory,
+                               "--workers", str(gateways)], work)
+        finally:
+            shutil.rmtree(memory, ignore_errors=True)
+        figures["all_in_memory_wall_s"] = wall
+        figures["all_in_memory_cpu_s"] = cpu
+    return figures
+
+
+def traced(sim, work, name):
+    """A fleet get with every gateway at once under strace, children and threads followed:
+    its execve calls (1: zorv-cli started no other program) and the time each flush of a
+    backup to the disk (fsync) held the thread. Only those two calls stop the program."""
+    trace = Path(work, f"{name}.trace")
+    timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync", "-o", trace,
+           cli, "get", "--inventory", f"{name}.yml", "--out",
+           fresh(Path(work, f"{name}-traced")), "--workers", str(gateways)], work)
+    text = trace.read_text()
+    flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
+    return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
+            "fsync_total_s": sum(flushes),
+            "fsync_median_ms": statistics.median(flushes) * 1000 if flushes else 0}
+
+
+def in_memory():
+    """Whether /dev/shm is a memory file system, where a flush costs nothing."""
+    mounts = Path("/proc/mounts").read_text().split("\n")
+    return any(m.split()[1:3] == ["/dev/shm", "tmpfs"] for m in mounts if m)
+
+
+def fleet(sim, work):
+    """The whole fleet at once beside one gateway alone, then read with many workers and
+    one target after another."""
+    name = inventory(sim, work)
+    figures = {"reply_delay_ms": sim.delay_ms, "loadavg_before": os.getloadavg()}
+    figures.update(all_at_once(sim, work, name))
     for key, count in (("parallel", workers), ("sequential", 1)):
         served = sim.cpu()
         wall, cpu = timed([cli, "get", "--inventory", f"{name}.yml", "--out", f"{name}-{key}",
@@ -91,11 +168,14 @@ def fleet(sim, work):
     backups = f"{name}-parallel"
     for key, args in (("get", ["get", "--out", backups]),
                       ("drift", ["drift", "--intended", backups, "--html", f"{name}.html"])):
-        wall, cpu, peak = measured([cli, *args[:1], "--inventory", f"{name}.yml", *args[1:],
-                                    "--workers", str(workers)], work)
+        wall, cpu, peak, _ = measured([cli, *args[:1], "--inventory", f"{name}.yml",
+                                       *args[1:], "--workers", str(workers)], work)
         figures[f"{key}_wall_s"] = wall
         figures[f"{key}_cpu_s"] = cpu
         figures[f"{key}_peak_kib"] = peak
+    if strace:
+        figures.update(traced(sim, work, name))
+    figures["loadavg_after"] = os.getloadavg()
     return figures
 
 
@@ -126,6 +206,7 @@ try:
     with tempfile.TemporaryDirectory() as work:
         one = [timed([cli, "get", f"tcp:127.0.0.1:{sims[0].ports[0]}", "-o", "one.cfg"], work)
                for _ in range(7)]
+        help_runs = [timed([cli, "--help"], work) for _ in range(7)]
         fleets = [fleet(sim, work) for sim in sims]
         restart = apply_with_restart(work)
 finally:
@@ -138,6 +219,7 @@ result_path.write_text(json.dumps({
     "cpus": os.cpu_count(),
     "one_wall_ms": statistics.median(w for w, _ in one) * 1000,
     "one_cpu_ms": statistics.median(c for _, c in one) * 1000,
+    "startup_cpu_ms": statistics.median(c for _, c in help_runs) * 1000,
     "fleets": fleets,
     "apply_with_restart": restart,
 }, indent=2))

@@ -68,23 +68,76 @@ copies_rows = "\n".join(
     for h in hostile() if h["flood"].startswith("unread-save"))
 
 
+def load(f):
+    before, after = f["loadavg_before"][0], f["loadavg_after"][0]
+    return f"{before:.1f}" if f"{before:.1f}" == f"{after:.1f}" else f"{before:.1f} to {after:.1f}"
+
+
 def cli_section():
     path = out / "cli.json"
     if not path.exists():
         return ""
     c = json.loads(path.read_text())
-    n, cpus = c["gateways"], c["cpus"]
+    n, cpus, w = c["gateways"], c["cpus"], c["workers"]
     at_once, delayed = c["fleets"]
     delay = delayed["reply_delay_ms"]
+    peak_mb = delayed["all_peak_kib"] * 1024 / 1e6
+    per_target_ms = delayed["all_cpu_s"] / n * 1000
+    startup_ms = c["startup_cpu_ms"]
+    beyond_startup_ms = (delayed["all_cpu_s"] * 1000 - startup_ms) / n
+    execve = [f.get("execve_calls") for f in (at_once, delayed)]
+    execve_row = ""
+    if None not in execve:
+        counts = " and ".join(str(e) for e in execve)
+        execve_row = (f"| programs started (`execve` calls of the run, children followed:"
+                      f" `strace -f -e trace=execve`), both fleets | {counts} | 1 |"
+                      f" {check(max(execve), 1)} |")
+    traced_flushes = ""
+    if delayed.get("fsync_calls"):
+        traced_flushes = f"""
+Under `strace -f --seccomp-bpf -T -e trace=execve,fsync` (which stops the program at those two
+calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
+against the gateways {delay} ms late (median {delayed['fsync_median_ms']:.1f} ms each) and {at_once.get('fsync_total_s', 0):.2f} s against those
+that answer at once (median {at_once.get('fsync_median_ms', 0):.1f} ms): what a flush costs depends on what else
+the machine writes to its disk.
+"""
+    in_memory = ""
+    if "all_in_memory_wall_s" in delayed:
+        flush_s = delayed["all_wall_s"] - delayed["all_in_memory_wall_s"]
+        if flush_s > 0:
+            flushes = f"""the difference, {flush_s:.2f} s or {flush_s / n * 1000:.1f} ms a backup, is the flush
+to the disk: every backup is written safely (a new file, flushed, renamed into place) and
+the flush (`fsync`) blocks the one thread that every target shares, so the {n} flushes come
+one after another."""
+        else:
+            flushes = "the flush of each backup to the disk adds nothing measurable here."
+        in_memory = f"""
+Where the time of the fleet goes: the same `get --workers {n}` with its backups in memory
+(tmpfs, where a flush costs nothing) takes {delayed['all_in_memory_wall_s']:.2f} s against gateways that
+answer {delay} ms late, against {delayed['all_wall_s']:.2f} s with the backups on the disk (against gateways
+that answer at once {at_once.get('all_in_memory_wall_s', 0):.2f} s, against {at_once['all_wall_s']:.2f} s); {flushes}
+The rest is the processor time of the run, {delayed['all_cpu_s']:.2f} s on the one thread, of which the
+start of the program is {startup_ms:.0f} ms (`zorv-cli --help`, median of seven: loading and
+linking the Qt libraries), and the waits for the gateways' answers, which the flows overlap.
+{traced_flushes}"""
+    split = ""
+    if "all_user_s" in delayed:
+        split = f"""
+Of the processor time a target, {delayed['all_system_s'] / n * 1000:.2f} ms is spent in the kernel
+(system time: the socket's sends and receives, whose loopback delivery to the simulator is
+counted here too, the files and their flushes, and {delayed['all_page_faults'] / n:.0f} page faults
+a target, memory touched for the first time: each target's session, buffers and stack) and
+{delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a target
+whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers.
+"""
 
     def row(f, answer):
         per_target = f["parallel_cpu_s"] / n * 1000
-        return (f"| {answer} | {f['parallel_wall_s']:.2f} s | {f['sequential_wall_s']:.2f} s |"
+        return (f"| {answer} | {f['all_wall_s']:.2f} s | {f['parallel_wall_s']:.2f} s |"
+                f" {f['sequential_wall_s']:.2f} s |"
                 f" {f['speedup']:.1f}× ({check(f['speedup'], 10, False)}) |"
-                f" {f['parallel_cpu_s']:.2f} s ({per_target:.1f} ms a target) |"
+                f" {f['parallel_cpu_s']:.2f} s ({per_target:.2f} ms a target) |"
                 f" {f['parallel_simulator_cpu_s']:.2f} s |")
-
-    floor = at_once["parallel_cpu_s"] / cpus
 
     def compared(f, answer):
         return "\n".join(
@@ -109,43 +162,75 @@ median of {restart['runs']} runs; the target is the restart time + 2 s:
 | | wall time | processor time |
 |---|---|---|
 | one target's `get` to a file | {c['one_wall_ms']:.0f} ms | {c['one_cpu_ms']:.1f} ms |
+| the start of the program alone (`zorv-cli --help`) | | {startup_ms:.1f} ms |
 {restart_rows}
-{n} simulated gateways read with `get`, `--workers {c['workers']}` against `--workers 1` (one
-after another), in the same run on {cpus} CPUs; the aim is 10×:
+### A fleet in one process
 
-| the gateways answer | `--workers {c['workers']}` | one after another | ratio | processor time with `--workers {c['workers']}` | the simulator's |
-|---|---|---|---|---|---|
+zorv-cli works on every target of a fleet in its own one process: each target's flow runs on a
+stack of its own (a fiber) on the one event loop, and no other program is started. {n}
+simulated gateways (one `gateway-sim --gateways {n}` process on loopback) read with
+`get --inventory … --workers {n}`, all at once; in turns with it, one gateway of the same
+simulator read alone (`get tcp:…`); medians of {delayed['all_rounds']} fleet runs and
+{delayed['alone_runs']} single runs, on {cpus} CPUs, load average {load(delayed)} (1 minute)
+while they ran, from other work on the machine:
+
+| | measured | target | |
+|---|---|---|---|
+| peak memory (resident) of the whole `get --workers {n}` run, answers {delay} ms late | {peak_mb:.1f} MB | ≤ 100 MB | {check(peak_mb, 100)} |
+| the {n} at once, answers {delay} ms late | {delayed['all_wall_s']:.2f} s | | |
+| one gateway alone, the same simulator | {delayed['alone_wall_s']:.2f} s | | |
+| the {n} against one alone | {delayed['all_to_alone']:.2f}× | ≤ 3× | {check(delayed['all_to_alone'], 3)} |
+| processor time a target (user + system of the whole run / {n}) | {per_target_ms:.2f} ms | ≤ 1 ms | {check(per_target_ms, 1)} |
+| the same without the start of the program | {beyond_startup_ms:.2f} ms | | |
+{execve_row}
+{split}
+Against gateways that answer at once the {n} take {at_once['all_wall_s']:.2f} s and one alone
+{at_once['alone_wall_s']:.2f} s ({at_once['all_to_alone']:.1f}×), with {at_once['all_cpu_s']:.2f} s of processor time
+({at_once['all_cpu_s'] / n * 1000:.2f} ms a target) and a peak of {at_once['all_peak_kib'] * 1024 / 1e6:.1f} MB.
+Peak memory is what `wait4` reports for the command: the kernel's high-water mark of its
+resident size (VmHWM); zorv-cli reaps no child, so it is that of the one process.
+{in_memory}
+### Many at a time against one after another
+
+{n} simulated gateways read with `get`, `--workers {w}` against `--workers 1` (one after
+another), in the same run on {cpus} CPUs (load average {load(at_once)} during the first
+row, {load(delayed)} during the second); the aim is 10×. Beside them the `--workers {n}` run
+of the table above:
+
+| the gateways answer | `--workers {n}` | `--workers {w}` | one after another | ratio {w} to 1 | processor time with `--workers {w}` | the simulator's |
+|---|---|---|---|---|---|---|
 {row(at_once, "at once (loopback)")}
 {row(delayed, f"each request after {delay} ms")}
 
-Each target runs in a worker process of its own; most of its processor time is the start of
-that process (loading and linking the Qt libraries), the rest the connect, the read and the
-file. Over loopback the gateways answer at once, so one after another already keeps a CPU
-busy {at_once['sequential_cpu_s'] / at_once['sequential_wall_s']:.0%} of the time: many workers can at best spread the same processor time over the
-{cpus} CPUs, and their wall time cannot fall below {at_once['parallel_cpu_s']:.2f} s / {cpus} =
-{floor:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / floor:.1f}× here whatever a target costs (less when other
-work shares the CPUs).
-Gateways in the field answer later: a small embedded processor and a round trip across a
-wide-area network take tens of milliseconds. A `get` makes ten requests one after another
-(the login and nine reads), so against gateways that answer each one {delay} ms late a target
-mostly waits, and the workers overlap those waits: that is what they are for, and what the
-second row measures. One target: the median of seven runs against the first simulator. Each
-row's gateways are one `gateway-sim --gateways {n}` process on loopback, the second with
-`--delay-ms {delay}`.
+Every run is one zorv-cli process; `--workers` says how many targets' flows are under way
+at once on its one thread. Each flow waits for its gateway's answers without holding the
+thread, so the flows overlap those waits; the processor time of the run is shared by all of
+them and is not spread over the {cpus} CPUs. Gateways in the field answer later than
+loopback: a small embedded processor and a round trip across a wide-area network take tens
+of milliseconds. A `get` makes ten requests one after another (the login and nine reads), so
+against gateways that answer each one {delay} ms late a target mostly waits: that is what
+many flows at a time are for, and what the second row measures. Over loopback the run is
+bound by its processor time on its one thread instead: `--workers {w}` cannot take less than
+its {at_once['parallel_cpu_s']:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / at_once['parallel_cpu_s']:.1f}× here, and the flushes of the files
+come on top of it. A flow that waits gives the thread back and is resumed on the pool's
+10 ms tick; one after another a target takes {at_once['sequential_wall_s'] / n * 1000:.0f} ms against gateways that answer
+at once and {delayed['sequential_wall_s'] / n * 1000:.0f} ms against those {delay} ms late, where one target read alone by a
+process of its own takes {at_once['alone_wall_s'] * 1000:.0f} ms and {delayed['alone_wall_s'] * 1000:.0f} ms, the start of
+the program included. One target: the median of seven runs against the first simulator.
 
-`drift` over the same {n} gateways, `--workers {c['workers']}`, against the backups the run
-above took (every gateway complies, as a fleet mostly does), writing the HTML report; beside
-it a second `get --out` into the same backups (every file found unchanged and left alone):
+`drift` over the same {n} gateways, `--workers {w}`, against the backups the run above took
+(every gateway complies, as a fleet mostly does), writing the HTML report; beside it a
+second `get --out` into the same backups (every file found unchanged and left alone):
 
 | the gateways answer | command | wall time | processor time | peak memory |
 |---|---|---|---|---|
 {compared(at_once, "at once (loopback)")}
 {compared(delayed, f"each request after {delay} ms")}
 
-Peak memory is the largest resident size of one process, zorv-cli or one of its workers
-(what `wait4` reports for the command). A drift reads each gateway as `get` does and then
-its intended file into the same settings, and the parent keeps every gateway's result for
-the report, so the two stay close.
+Peak memory is the resident high-water mark of the one zorv-cli process. A drift reads each
+gateway as `get` does and then its intended file into the same settings, and keeps every
+gateway's result for the report, so the two stay close; `get` and `drift` ran in the same
+conditions, one after the other, and their ratio is what counts.
 
 """
 
