@@ -104,6 +104,17 @@ QString saveRefusalMessage(const SaveRefusal& refusal) {
 }
 
 GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
+    // What the flow waits for has happened: it goes on at once.
+    const auto wake = [this] {
+        if (m_fiber) {
+            m_fiber->wake();
+        }
+    };
+    connect(&m_session, &GatewaySession::linkOpened, this, wake);
+    connect(&m_session, &GatewaySession::linkClosed, this, wake);
+    connect(&m_session, &GatewaySession::readStopped, this, wake);
+    connect(&m_session, &GatewaySession::saveFinished, this, wake);
+    connect(&m_session, &GatewaySession::failed, this, wake);
     connect(&m_session, &GatewaySession::readFinished, this, [this] { m_readDone = true; });
     connect(&m_session, &GatewaySession::saveFinished, this, [this] { m_saveDone = true; });
     connect(&m_session, &GatewaySession::failed, this, [this](const SessionFailure& f) {

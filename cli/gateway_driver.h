@@ -8,6 +8,7 @@
 
 #include "cli/targets.h"
 #include "gateway/gateway_session.h"
+#include "platform/fiber.h"
 #include "settings/settings_pages.h"
 
 class SessionLog;
@@ -72,4 +73,6 @@ private:
     bool m_saving = false;
     bool m_interruptible = true;
     std::optional<SessionFailure> m_failure;
+    // The fiber this target's flow runs in, when it shares the loop with others.
+    Fiber* m_fiber = Fiber::current();
 };

@@ -18,8 +18,9 @@
 
 namespace {
 
-// How often waiting targets look again at what they wait for. The session's work itself
-// runs on link events; the tick only moves each target's flow to its next step.
+// How often waiting targets look again at what they wait for, when nothing woke them: the
+// session's work itself runs on link events, and what a flow waits for wakes it at once; the
+// tick is for the waits that only time ends.
 constexpr int kTickMs = 10;
 
 class Pool : public QObject {
@@ -32,7 +33,7 @@ public:
           m_finished(finished),
           m_progress(::isatty(STDERR_FILENO)) {
         m_tick.setInterval(kTickMs);
-        connect(&m_tick, &QTimer::timeout, this, [this] { resumeAll(); });
+        connect(&m_tick, &QTimer::timeout, this, [this] { resume(false); });
     }
 
     void run() {
@@ -68,6 +69,7 @@ private:
         int index;
         std::unique_ptr<Fiber> fiber;
         Result result;
+        bool woken = false;
     };
 
     void startMore() {
@@ -99,12 +101,27 @@ private:
         r->fiber = std::make_unique<Fiber>([this, r, &job] {
             r->result = runTarget(m_options, job.target, job.login, job.password, job.sessionLog);
         });
+        r->fiber->onWake = [this, r] {
+            r->woken = true;
+            if (!m_wakeScheduled) {
+                m_wakeScheduled = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_wakeScheduled = false;
+                    resume(true);
+                });
+            }
+        };
         m_running.push_back(std::move(running));
     }
 
-    void resumeAll() {
+    // Lets the flows run until they wait again: those woken, or every one.
+    void resume(bool wokenOnly) {
         for (std::size_t i = 0; i < m_running.size(); ++i) {
-            m_running[i]->fiber->resume();
+            Running& r = *m_running[i];
+            if (!wokenOnly || r.woken) {
+                r.woken = false;
+                r.fiber->resume();
+            }
         }
         for (std::size_t i = 0; i < m_running.size();) {
             if (m_running[i]->fiber->finished()) {
@@ -160,6 +177,7 @@ private:
     qsizetype m_done = 0;
     int m_failed = 0;
     QTimer m_tick;
+    bool m_wakeScheduled = false;
     QEventLoop m_loop;
 };
 

@@ -27,6 +27,15 @@ public:
     // From inside a fiber: back to whoever resumed it.
     static void yield();
 
+    // Something the fiber may wait for has happened: whoever resumes it is told (onWake),
+    // so that it need not wait for its next look. From outside the fiber.
+    void wake() {
+        if (onWake && !m_finished) {
+            onWake();
+        }
+    }
+    std::function<void()> onWake;
+
     static constexpr std::size_t kDefaultStackSize = 512 * 1024;
 
 private:

@@ -1,5 +1,8 @@
 #include "platform/output_file.h"
 
+#include "platform/event_pump.h"
+#include "platform/fiber.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,9 @@
 #include <cerrno>
 
 namespace {
+
+// How long a fiber lets others run while its file goes to the disk.
+constexpr quint32 kWritebackGraceMs = 10;
 
 QString reasonOf(int error) {
     return qt_error_string(error);
@@ -107,6 +113,13 @@ bool writeOutputFile(const QString& path, const QByteArray& contents, QString* e
         const ssize_t n = ::write(fd, contents.constData() + done, contents.size() - done);
         ok = n > 0 || (n < 0 && errno == EINTR);
         done += n > 0 ? n : 0;
+    }
+    // The disk is written in the background while other work runs: a fiber (one target of
+    // many on the one thread) hands the thread on meanwhile, so one file's flush does not
+    // hold every other target; the flush that follows then finds little left to do.
+    if (ok && Fiber::current()) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        waitForEvents(kWritebackGraceMs);
     }
     ok = ::fsync(fd) == 0 && ok;
     const int saved = errno;
