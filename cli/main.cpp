@@ -157,6 +157,17 @@ void printNote(const QString& note) {
     }
 }
 
+// --workers within the memory there is, and the operator told when it is cut.
+int boundedWorkers(int asked) {
+    const int fits = workersThatFit(asked, availableMemoryKb());
+    if (fits < asked) {
+        printError(QStringLiteral("--workers %1 would take more memory than is free; %2 at a time")
+                       .arg(asked)
+                       .arg(fits));
+    }
+    return fits;
+}
+
 // After TERM or INT: every target is reported (those never started as failed), and which
 // gateways took a save.
 int reportInterruption(const Options& o, const QList<Result>& results,
@@ -267,12 +278,13 @@ int main(int argc, char** argv) {
 
     // The commit's id goes into the results it holds, so they are printed after it.
     QList<Result> results;
-    const QList<Job> notStarted = runWorkers(o, jobs, o.workers, [&](const Result& r) {
-        results << r;
-        if (!o.git) {
-            report(o, r, true);
-        }
-    });
+    const QList<Job> notStarted =
+        runWorkers(o, jobs, boundedWorkers(o.workers), [&](const Result& r) {
+            results << r;
+            if (!o.git) {
+                report(o, r, true);
+            }
+        });
     if (interruption() != 0) {
         for (const Result& r : o.git ? results : QList<Result>()) {
             report(o, r, true);

@@ -183,6 +183,26 @@ private:
 
 }  // namespace
 
+int workersThatFit(int asked, qint64 availableKb) {
+    if (availableKb <= 0) {
+        return asked;
+    }
+    return static_cast<int>(qBound<qint64>(1, availableKb / 2 / kTargetKb, asked));
+}
+
+qint64 availableMemoryKb() {
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:")) {
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
 QByteArray serialDeviceKey(const QByteArray& device) {
     const QString path = device.contains('/')
                              ? QString::fromLocal8Bit(device)

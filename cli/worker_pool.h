@@ -25,5 +25,13 @@ struct Job {
 QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
                       const std::function<void(const Result&)>& finished);
 
+// How many targets may run at once in the memory there is: each running target holds its
+// session, its settings and its fiber's stack, about kTargetKb at most; at most half of
+// what is available (KiB, 0 when unknown) goes to them, and at least one runs.
+constexpr qint64 kTargetKb = 1024;
+int workersThatFit(int asked, qint64 availableKb);
+// The memory available now (MemAvailable of /proc/meminfo, in KiB), or 0 when unknown.
+qint64 availableMemoryKb();
+
 // One serial device, however it is named (ttyS0, /dev/ttyS0, a link to it).
 QByteArray serialDeviceKey(const QByteArray& device);

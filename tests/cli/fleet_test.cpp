@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "cli/worker_pool.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
 
@@ -219,4 +220,26 @@ TEST(Fleet, TheSettingsFileReachesEveryTargetInOneProcess) {
         EXPECT_TRUE(r["ok"].toBool());
         EXPECT_TRUE(r["changed"].toBool());
     }
+}
+
+// --workers is bounded by the memory there is: half of what is available, a target's share
+// each, at least one; an unknown amount leaves it as asked.
+TEST(Fleet, WorkersAreBoundedByTheMemoryThereIs) {
+    const struct {
+        int asked;
+        qint64 availableKb;
+        int fits;
+    } cases[] = {
+        {1024, 0, 1024},                 // unknown
+        {1024, 64 * 1024 * 1024, 1024},  // plenty
+        {1024, 200 * kTargetKb, 100},    // half of 200 targets' worth
+        {8, 200 * kTargetKb, 8},         // asked for fewer than fit
+        {16, kTargetKb, 1},              // hardly any: still one
+        {16, 3 * kTargetKb, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(workersThatFit(c.asked, c.availableKb), c.fits)
+            << c.asked << " workers, " << c.availableKb << " KiB";
+    }
+    EXPECT_GT(availableMemoryKb(), 0);
 }
