@@ -187,7 +187,7 @@ int workersThatFit(int asked, qint64 availableKb) {
     if (availableKb <= 0) {
         return asked;
     }
-    return static_cast<int>(qBound<qint64>(1, availableKb / 2 / kTargetKb, asked));
+    return static_cast<int>(qBound<qint64>(1, availableKb / 2 / kTargetKb, qint64(asked)));
 }
 
 qint64 availableMemoryKb() {
