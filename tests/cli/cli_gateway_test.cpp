@@ -251,6 +251,25 @@ TEST_F(CliTest, WhatTheGatewayKeepsIsComparedWithWhatWasSent) {
     EXPECT_TRUE(r["verify_diff"].toString().contains(QLatin1String("+service ftpd")));
 }
 
+// A gateway that answers the script with an error and a failed end tag has not taken it: the
+// run says what the gateway answered and ends with the verification's code, since the read
+// back shows the old settings.
+TEST_F(CliTest, ASaveTheGatewayRefusesIsReportedWithWhatItSaid) {
+    gwsim::ServerOptions refusing;
+    refusing.session.refuseSaveWhen = "h323-id refuse-me";
+    start(GatewayConfig::sample(), refusing);
+    const QByteArray before = gateway->config().h323Id;
+    const CliRun set = cli({"set", tcp(), "h323.id=refuse-me", "--format", "json"});
+    EXPECT_EQ(set.code, 3) << set.err.constData();
+    EXPECT_TRUE(set.err.contains("the gateway answered the save with: % Error in line"))
+        << set.err.constData();
+    EXPECT_TRUE(set.err.contains("!END-TAG! failed, configuration unchanged"))
+        << set.err.constData();
+    ASSERT_EQ(set.json().size(), 1);
+    EXPECT_FALSE(set.json()[0]["ok"].toBool());
+    EXPECT_EQ(gateway->config().h323Id, before);
+}
+
 TEST_F(CliTest, SettingsThatNoSaveWouldTakeAreRefusedBeforeAnythingIsSent) {
     start();
     const QString file = editedBackup({{"h323-id zorv-gw", "h323-id zorv-gw\nfrobnicate now"}});

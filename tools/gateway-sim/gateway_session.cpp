@@ -173,7 +173,18 @@ void GatewaySession::scriptLine(const QByteArray& line) {
 void GatewaySession::endOfScript() {
     m_mode = Mode::Command;
     send(kEndTag);
-    const ParseResult result = parseScript(m_script, m_config);
+    ParseResult result = parseScript(m_script, m_config);
+    if (result.ok && !m_options.refuseSaveWhen.isEmpty() &&
+        hasScriptLine(result.config, m_options.refuseSaveWhen)) {
+        result.ok = false;
+        result.error = "refused";
+        result.errorLine = 1;
+        for (int i = 0; i < m_script.size(); ++i) {
+            if (m_script[i].simplified() == m_options.refuseSaveWhen) {
+                result.errorLine = i + 1;
+            }
+        }
+    }
     if (result.ok) {
         m_config = result.config;
         const bool corrupt =

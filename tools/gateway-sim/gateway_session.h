@@ -22,6 +22,9 @@ struct SessionOptions {
     // unregistered; a saved script that has it is kept with the first service switched over.
     QByteArray unhealthyWhen;
     QByteArray corruptSaveWhen;
+    // A saved script that has this line is refused as one that does not parse: an error line
+    // and a failed end tag, the configuration unchanged.
+    QByteArray refuseSaveWhen;
     // A faulty gateway whose WAN status never ends: it repeats its lines page after page
     // (with pageLines 0 it ends after one round).
     bool endlessStatus = false;

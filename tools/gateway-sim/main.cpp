@@ -118,6 +118,11 @@ int main(int argc, char** argv) {
         "Like --corrupt-save, only for a saved script whose line SETTING has VALUE, such as "
         "h323-id=bad or \"service-port httpd=8080\".",
         "SETTING=VALUE");
+    const QCommandLineOption refuseSaveWhen(
+        "refuse-save-when",
+        "A faulty gateway: a saved script whose line SETTING has VALUE is answered as one that "
+        "does not parse (an error line, then a failed end tag), the configuration unchanged.",
+        "SETTING=VALUE");
     const QCommandLineOption unhealthyWhen(
         "unhealthy-when",
         "While the configuration's line SETTING has VALUE, the status shows the WAN link down "
@@ -133,11 +138,30 @@ int main(int argc, char** argv) {
         "A faulty gateway: the WAN status never ends, its lines repeat page after page, each sent "
         "once the last has gone out (with "
         "--page-lines 0 it ends after one round).");
-    parser.addOptions({listen,        noTcp,           pty,          eol,         config,
-                       state,         login,           password,     model,       softwareVersion,
-                       pageLines,     chunk,           seed,         delay,       drop,
-                       transcript,    reboot,          gateways,     corruptSave, corruptSaveWhen,
-                       unhealthyWhen, unreachableWhen, endlessStatus});
+    parser.addOptions({listen,
+                       noTcp,
+                       pty,
+                       eol,
+                       config,
+                       state,
+                       login,
+                       password,
+                       model,
+                       softwareVersion,
+                       pageLines,
+                       chunk,
+                       seed,
+                       delay,
+                       drop,
+                       transcript,
+                       reboot,
+                       gateways,
+                       corruptSave,
+                       corruptSaveWhen,
+                       refuseSaveWhen,
+                       unhealthyWhen,
+                       unreachableWhen,
+                       endlessStatus});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -200,6 +224,7 @@ int main(int argc, char** argv) {
     options.session.endlessStatus = parser.isSet(endlessStatus);
     const std::pair<const QCommandLineOption*, QByteArray*> lineFaults[] = {
         {&corruptSaveWhen, &options.session.corruptSaveWhen},
+        {&refuseSaveWhen, &options.session.refuseSaveWhen},
         {&unhealthyWhen, &options.session.unhealthyWhen},
         {&unreachableWhen, &options.unreachableWhen}};
     for (const auto& [option, line] : lineFaults) {
