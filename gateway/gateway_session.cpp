@@ -1,5 +1,6 @@
 #include "gateway/gateway_session.h"
 
+#include "gateway/protocol_table.h"
 #include "gateway/secret_mask.h"
 #include "platform/event_pump.h"
 #include "platform/link_error.h"
@@ -121,15 +122,16 @@ void GatewaySession::afterLinkClosed(CloseReason reason) {
 
 bool GatewaySession::Comport_Connected() {
     Probe_Reply = false;
-    for (const char* command : {"\r", "\r", "end\r", "exit\r"}) {
-        sendCommand(command);
+    for (const QByteArrayView command : kProbeLeave) {
+        sendCommand(command.toByteArray());
     }
     Delay(100);
     for (int i = 0; i < 10; ++i) {
-        sendCommand("\x1b");
+        sendCommand(kProbeEscape.toByteArray());
     }
-    sendCommand("\r");
-    sendCommand("?");
+    for (const QByteArrayView command : kProbeAsk) {
+        sendCommand(command.toByteArray());
+    }
     Delay(100);
     return Probe_Reply;
 }
@@ -161,7 +163,7 @@ void GatewaySession::closeLink() {
 
 void GatewaySession::endConnection() {
     if (m_linkKind == LinkKind::Serial) {
-        sendCommand("end-zorv-setup\r");
+        sendCommand(kEndSetupCommand.toByteArray());
     }
     closeLink();
 }
@@ -204,7 +206,7 @@ void GatewaySession::resetForRead() {
 void GatewaySession::startLogin(const QByteArray& id, const QByteArray& password) {
     resetForRead();
     m_pages.M_State_Info.clear();
-    sendCommand("start-login " + id + " " + password + "\r");
+    sendCommand(requestRow(RequestCode::Login)->command.toByteArray() + id + " " + password + "\r");
     m_pages.ClearData();
     Request_Code = RequestCode::Login;
     m_modelAccepted = false;
@@ -251,14 +253,14 @@ void GatewaySession::endSave() {
 
 void GatewaySession::restartGateway() {
     Status_Mode = false;
-    sendCommand("reboot-system\r");
+    sendCommand(kRestartCommand.toByteArray());
     closeLink();
 }
 
 void GatewaySession::requestStatus() {
     Status_Mode = true;
     Status_Follow_Up = true;
-    sendCommand("get-wan-status\r");
+    sendCommand(requestRow(RequestCode::WanStatus)->command.toByteArray());
 }
 
 void GatewaySession::silenceElapsed() {

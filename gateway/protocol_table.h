@@ -30,7 +30,14 @@ inline constexpr QByteArrayView kEndTag = "!END-TAG!";
 inline constexpr QByteArrayView kLoginWord = "start-login";
 // The gateway's answer to a login: "Login ok" or "Login incorrect".
 inline constexpr QByteArrayView kLoginAnswer = "Login";
+inline constexpr QByteArrayView kLoginAccepted = "ok";
+inline constexpr QByteArrayView kLoginRefused = "incorrect";
 inline constexpr QByteArrayView kModelAnswer = "model";
+// The probe of a serial line: out of whatever mode the gateway is in, then a question that a
+// gateway answers with its command list (which echoes the WAN request).
+inline constexpr QByteArrayView kProbeLeave[] = {"\r", "\r", "end\r", "exit\r"};
+inline constexpr QByteArrayView kProbeEscape = "\x1b";
+inline constexpr QByteArrayView kProbeAsk[] = {"\r", "?"};
 // Commands outside the read chain.
 inline constexpr QByteArrayView kRestartCommand = "reboot-system\r";
 inline constexpr QByteArrayView kEndSetupCommand = "end-zorv-setup\r";

@@ -77,7 +77,7 @@ void GatewaySession::readLoginAnswer(const LineTokens& tokens) {
     if (tokens[0] != kLoginAnswer) {
         return;
     }
-    if (tokens[1] == "ok") {
+    if (tokens[1] == kLoginAccepted) {
         emit traceLine("Login OK!!");
         emit loginAccepted();
         const RequestRow& model = *requestRow(RequestCode::Model);
@@ -85,7 +85,7 @@ void GatewaySession::readLoginAnswer(const LineTokens& tokens) {
         if (m_readStep > 0) {
             readStepSent(model.readStep);
         }
-    } else if (tokens[1] == "incorrect") {
+    } else if (tokens[1] == kLoginRefused) {
         emit traceLine("Login Incorrect!!");
         endRead(false);
         fail(SessionFailure::Reason::BadLogin);
