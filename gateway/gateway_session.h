@@ -91,8 +91,6 @@ public:
     // many lines: the save may not have been taken.
     static constexpr int kMostSaveRemarks = 20;
 
-    SettingsPages& pages() { return m_pages; }
-
     // Opening the link. The serial port is probed for a gateway; the TCP connect waits until
     // it is up, failed, took kConnectWaitMs, or `cancelled` holds. False after `failed`
     // (except when cancelled).

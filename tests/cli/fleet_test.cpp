@@ -14,8 +14,15 @@
 
 namespace {
 
-// The processes whose parent is the given one.
+QByteArray commandLineOf(qint64 pid) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+}
+
+// The processes the given one started, other than itself again: a helper that shares its
+// memory, such as the leak checker's at exit in a sanitizer build, shares its command line.
 QList<qint64> childProcesses(qint64 parent) {
+    const QByteArray parentCommand = commandLineOf(parent);
     QList<qint64> children;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -24,7 +31,8 @@ QList<qint64> childProcesses(qint64 parent) {
         }
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.value(1).toLongLong() == parent) {
+        if (fields.value(1).toLongLong() == parent &&
+            commandLineOf(pid.toLongLong()) != parentCommand) {
             children << pid.toLongLong();
         }
     }
