@@ -268,9 +268,5 @@ void GatewaySession::silenceElapsed() {
 }
 
 void GatewaySession::Delay(quint32 milliseconds) {
-    const quint32 start = tickCount();
-    // Unsigned difference: right across the counter's wrap-around.
-    for (quint32 passed = 0; passed < milliseconds; passed = tickCount() - start) {
-        waitForEvents(milliseconds - passed);
-    }
+    handleEventsFor(milliseconds);
 }

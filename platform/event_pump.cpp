@@ -1,11 +1,11 @@
 #include "platform/event_pump.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "platform/fiber.h"
+#include "platform/tick_counter.h"
 
 void waitForEvents(quint32 milliseconds) {
     // A fiber's wait gives the thread back to the event loop, which resumes it later.
@@ -21,9 +21,9 @@ void waitForEvents(quint32 milliseconds) {
 }
 
 void handleEventsFor(quint32 milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    for (qint64 passed = 0; passed < milliseconds; passed = clock.elapsed()) {
-        waitForEvents(static_cast<quint32>(milliseconds - passed));
+    const quint32 start = tickCount();
+    // Unsigned difference: right across the counter's wrap-around.
+    for (quint32 passed = 0; passed < milliseconds; passed = tickCount() - start) {
+        waitForEvents(milliseconds - passed);
     }
 }
