@@ -19,11 +19,16 @@ QByteArray commandLineOf(qint64 pid) {
     return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
 }
 
-// The processes the given one started, other than itself again: a helper that shares its
-// memory, such as the leak checker's at exit in a sanitizer build, shares its command line.
-QList<qint64> childProcesses(qint64 parent) {
+// The programs the given process started, by their command lines. A helper that shares its
+// memory, such as the leak checker's at exit in a sanitizer build, shows the same command
+// line; one that is exiting shows none and is left out too (a worker that talked to gateways
+// would have been seen while it lived).
+QList<QByteArray> childProcesses(qint64 parent) {
     const QByteArray parentCommand = commandLineOf(parent);
-    QList<qint64> children;
+    QList<QByteArray> children;
+    if (parentCommand.isEmpty()) {
+        return children;
+    }
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly)) {
@@ -31,9 +36,12 @@ QList<qint64> childProcesses(qint64 parent) {
         }
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.value(1).toLongLong() == parent &&
-            commandLineOf(pid.toLongLong()) != parentCommand) {
-            children << pid.toLongLong();
+        if (fields.value(1).toLongLong() != parent) {
+            continue;
+        }
+        const QByteArray command = commandLineOf(pid.toLongLong());
+        if (!command.isEmpty() && command != parentCommand) {
+            children << command;
         }
     }
     return children;
@@ -78,7 +86,7 @@ TEST(Fleet, AnInventoryRunsInOneProcessAndListsTheTargetThatFailed) {
     file.write(inventory);
     file.close();
 
-    QList<qint64> children;
+    QList<QByteArray> children;
     const CliRun run =
         runCli({"get", "--inventory", "fleet.yml", "--out", "backups", "--workers", "8", "--format",
                 "json"},
@@ -107,7 +115,7 @@ TEST(Fleet, AnInventoryRunsInOneProcessAndListsTheTargetThatFailed) {
             << f.fileName().toStdString();
     }
     // Every gateway was talked to from the one process.
-    EXPECT_TRUE(children.isEmpty());
+    EXPECT_TRUE(children.isEmpty()) << children.value(0).replace('\0', ' ').constData();
     EXPECT_FALSE(run.out.contains(kLoginPassword));
     EXPECT_FALSE(run.err.contains(kLoginPassword));
 
@@ -217,12 +225,12 @@ TEST(Fleet, TheSettingsFileReachesEveryTargetInOneProcess) {
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("h323.password=Worker-Secret-9\n");
     settings.close();
-    QList<qint64> children;
+    QList<QByteArray> children;
     const CliRun run =
         runCli({"set", "-i", "fleet.yml", "--settings-file", "settings", "--format", "json"},
                dir.path(), kLoginPassword, [&](qint64 pid) { children << childProcesses(pid); });
     EXPECT_EQ(run.code, 0) << run.err.constData();
-    EXPECT_TRUE(children.isEmpty());
+    EXPECT_TRUE(children.isEmpty()) << children.value(0).replace('\0', ' ').constData();
     ASSERT_EQ(run.json().size(), 3);
     for (const QJsonObject& r : run.json()) {
         EXPECT_TRUE(r["ok"].toBool());
