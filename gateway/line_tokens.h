@@ -13,8 +13,12 @@ class LineTokens {
 public:
     // The vector keeps entries of earlier lines past the line's own: `own` says how many of
     // the first entries are this line's.
-    LineTokens(const Targv& argv, int used, int own = kArgvSize)
-        : m_tokens(argv.begin(), argv.begin() + used), m_own(qMin(own, used)) {}
+    LineTokens(const Targv& argv, int used, int own = kArgvSize) : m_own(qMin(own, used)) {
+        m_tokens.reserve(used);
+        for (int i = 0; i < used; ++i) {
+            m_tokens.append(argv[i]);
+        }
+    }
     explicit LineTokens(const QList<QByteArray>& tokens)
         : m_tokens(tokens.begin(), tokens.end()), m_own(static_cast<int>(tokens.size())) {}
 

@@ -1,34 +1,40 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include <QByteArray>
 
 constexpr int kArgvSize = 2048;
 
-// The tokens of the line being received, entry 0 first: an array of kArgvSize texts. It keeps
-// the range of entries handed out for writing since they were last emptied, so that emptying
-// costs what was written, not the whole array (a command is sent for every blank line of some
-// answers).
+// The tokens of the line being received, entry 0 first: kArgvSize texts, every one empty until
+// written. Only the entries up to the highest one written are held, so that a session whose
+// lines are short holds a few; and it keeps the range of entries written since they were last
+// emptied, so that emptying costs what was written, not the whole vector (a command is sent
+// for every blank line of some answers).
 class Targv {
 public:
-    QByteArray& operator[](int i) {
-        touch(i, i + 1);
-        return m_entries[i];
-    }
-    const QByteArray& operator[](int i) const { return m_entries[i]; }
-    const QByteArray* begin() const { return m_entries.data(); }
-    const QByteArray* end() const { return m_entries.data() + kArgvSize; }
+    Targv() { m_entries.reserve(kInitialEntries); }
 
-    void fill(const QByteArray& text) {
-        m_entries.fill(text);
-        touch(0, kArgvSize);
+    // For writing; i in [0, kArgvSize).
+    QByteArray& operator[](int i) {
+        if (i >= static_cast<int>(m_entries.size())) {
+            m_entries.resize(static_cast<std::size_t>(i) + 1);
+        }
+        touch(i, i + 1);
+        return m_entries[static_cast<std::size_t>(i)];
     }
+    const QByteArray& operator[](int i) const {
+        static const QByteArray kEmpty;
+        return i >= 0 && i < static_cast<int>(m_entries.size())
+                   ? m_entries[static_cast<std::size_t>(i)]
+                   : kEmpty;
+    }
+
     // Empties the entries [0, count).
     void clearFirst(int count) {
         for (int i = m_low; i < std::min(count, m_high); ++i) {
-            m_entries[i].clear();
+            m_entries[static_cast<std::size_t>(i)].clear();
         }
         if (m_high <= count) {
             m_low = m_high = 0;
@@ -38,12 +44,14 @@ public:
     }
 
 private:
+    static constexpr std::size_t kInitialEntries = 16;
+
     void touch(int from, int to) {
         m_low = m_low == m_high ? from : std::min(m_low, from);
         m_high = std::max(m_high, to);
     }
 
-    std::array<QByteArray, kArgvSize> m_entries;
+    std::vector<QByteArray> m_entries;
     // Entries outside [m_low, m_high) are empty.
     int m_low = 0;
     int m_high = 0;

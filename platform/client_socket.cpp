@@ -1,5 +1,7 @@
 #include "platform/client_socket.h"
 
+#include <sys/socket.h>
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTimer>
@@ -143,8 +145,20 @@ void ClientSocket::sendText(const QByteArray& text) {
         stall();
         return;
     }
-    m_socket.write(text);
-    m_socket.flush();
+    // While nothing waits in the socket's own queue the system mostly takes the bytes at once:
+    // they go to it straight, without a copy into that queue (a buffer of its own for each
+    // link) and a write event to empty it. What it does not take is queued as before.
+    qint64 sent = 0;
+    if (m_socket.bytesToWrite() == 0) {
+        const ssize_t n =
+            ::send(static_cast<int>(m_socket.socketDescriptor()), text.constData(),
+                   static_cast<std::size_t>(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = n > 0 ? n : 0;
+    }
+    if (sent < text.size()) {
+        m_socket.write(text.constData() + sent, text.size() - sent);
+        m_socket.flush();
+    }
     outputQueued();
 }
 
@@ -189,8 +203,7 @@ void ClientSocket::disconnected() {
 void ClientSocket::failed(int code, const QByteArray& text) {
     m_connecting = false;
     m_lastFailure =
-        code == kHostNotFound ||
-                code == kSocketErrorBase + int(QAbstractSocket::HostNotFoundError)
+        code == kHostNotFound || code == kSocketErrorBase + int(QAbstractSocket::HostNotFoundError)
             ? Failure::HostNotFound
         : code == kSocketErrorBase + int(QAbstractSocket::ConnectionRefusedError) ? Failure::Refused
                                                                                   : Failure::Other;

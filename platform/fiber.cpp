@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -15,6 +16,7 @@
 #define ZORV_FIBER_ASAN 1
 #endif
 #ifdef ZORV_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -34,26 +36,70 @@ struct Fiber::Context {
 
 namespace {
 
+std::size_t pageSize() {
+    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
 Fiber* g_current = nullptr;
 // The fiber whose entry runs next: makecontext passes no pointer portably.
 Fiber* g_starting = nullptr;
+
+// A stack's mapping: its guard page, then the stack.
+struct StackMapping {
+    void* start;
+    std::size_t size;
+};
+
+// The stacks of fibers that have ended, kept for the next ones: a stack's pages are then
+// already there, and mapping and unmapping is a system call each (a fleet starts a fiber a
+// target). As many are kept as fibers were alive at once.
+std::vector<StackMapping>& spareStacks() {
+    static std::vector<StackMapping> stacks;
+    return stacks;
+}
+
+StackMapping takeStack(std::size_t stackSize, std::size_t page) {
+    const std::size_t size = stackSize + page;
+    std::vector<StackMapping>& spare = spareStacks();
+    for (auto it = spare.begin(); it != spare.end(); ++it) {
+        if (it->size == size) {
+            const StackMapping found = *it;
+            spare.erase(it);
+            return found;
+        }
+    }
+    // One page below the stack stays unmapped, so that an overflow stops the program at once
+    // instead of writing over other memory.
+    void* start = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (start == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    ::mprotect(start, page, PROT_NONE);
+    return {start, size};
+}
+
+void giveBackStack(const StackMapping& stack, std::size_t page) {
+#ifdef ZORV_FIBER_ASAN
+    // A fiber that never ended leaves the checker's marks of its frames on the stack.
+    __asan_unpoison_memory_region(static_cast<char*>(stack.start) + page, stack.size - page);
+#else
+    (void)page;
+#endif
+    spareStacks().push_back(stack);
+}
 
 }  // namespace
 
 Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     : m_body(std::move(body)), m_context(std::make_unique<Context>()) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t page = pageSize();
     stackSize = (stackSize + page - 1) / page * page;
-    // One page below the stack stays unmapped, so that an overflow stops the program at once
-    // instead of writing over other memory.
     Context& c = *m_context;
-    c.mappingSize = stackSize + page;
-    c.mapping = ::mmap(nullptr, c.mappingSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (c.mapping == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    ::mprotect(c.mapping, page, PROT_NONE);
+    const StackMapping mapping = takeStack(stackSize, page);
+    c.mapping = mapping.start;
+    c.mappingSize = mapping.size;
     c.stack = static_cast<char*>(c.mapping) + page;
     c.stackSize = stackSize;
     ::getcontext(&c.fiber);
@@ -64,7 +110,7 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
 }
 
 Fiber::~Fiber() {
-    ::munmap(m_context->mapping, m_context->mappingSize);
+    giveBackStack({m_context->mapping, m_context->mappingSize}, pageSize());
 }
 
 Fiber* Fiber::current() {

@@ -56,7 +56,7 @@ protected:
 };
 
 // A loopback listener that never accepts: connections complete in its backlog and nothing
-// they send is ever read.
+// they send is read, unless a test takes one at last.
 class DeafListener {
 public:
     DeafListener() {
@@ -73,6 +73,8 @@ public:
     }
     ~DeafListener() { ::close(m_fd); }
     int port() const { return m_port; }
+    // The oldest waiting connection, for reading at last; -1 when there is none.
+    int takeConnection() { return ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK); }
 
 private:
     int m_fd = -1;
@@ -171,6 +173,41 @@ TEST_F(ClientSocketTest, APeerThatNeverReadsStallsTheLinkWithABoundedQueue) {
     EXPECT_EQ(socket.closeReason(), CloseReason::Stalled);
     EXPECT_EQ(events, (QList<QByteArray>{"connect", "disconnect"}));
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(ClientSocketTest, WhatThePeerCannotTakeYetArrivesLaterInOrder) {
+    DeafListener deaf;
+    ASSERT_NE(deaf.port(), 0);
+    socket.setPort(deaf.port());
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return socket.active(); }));
+    // Numbered chunks, sent while nobody reads: the system takes the first ones at once and,
+    // once it holds as much as it will, the link queues the rest behind them.
+    QByteArray sent;
+    int afterTheFirstQueued = 3;
+    for (int i = 0; i < 2000 && afterTheFirstQueued > 0; ++i) {
+        const QByteArray chunk = QByteArray::number(i).rightJustified(5, '0').repeated(4000);
+        socket.sendText(chunk);
+        sent += chunk;
+        afterTheFirstQueued -= socket.bytesQueued() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(afterTheFirstQueued, 0);
+    EXPECT_TRUE(socket.active());
+    const int peer = deaf.takeConnection();
+    ASSERT_GE(peer, 0);
+    QByteArray got;
+    waitUntil([&] {
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::recv(peer, buffer, sizeof buffer, 0)) > 0) {
+            got.append(buffer, static_cast<int>(n));
+        }
+        return got.size() >= sent.size();
+    });
+    ::close(peer);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(socket.bytesQueued(), 0);
 }
 
 TEST_F(ClientSocketTest, AnActiveSocketRefusesANewAddressOrPort) {
