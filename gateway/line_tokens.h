@@ -60,3 +60,23 @@ inline QList<QByteArray> splitWords(const QByteArray& line) {
     }
     return words;
 }
+
+// The words of a line, split as splitWords splits them, joined by one blank: the form in which
+// two lines that differ only in their blanks compare equal.
+inline QByteArray joinedWords(const QByteArray& line) {
+    QByteArray joined;
+    joined.reserve(line.size());
+    bool blank = false;
+    for (char b : line) {
+        if (b == ' ' || b == '\0') {
+            blank = !joined.isEmpty();
+        } else {
+            if (blank) {
+                joined.append(' ');
+                blank = false;
+            }
+            joined.append(b);
+        }
+    }
+    return joined;
+}

@@ -285,14 +285,10 @@ private:
     const SettingsPages& m;
 };
 
-QByteArray normalized(const QByteArray& line) {
-    return splitWords(line).join(' ');
-}
-
 template <size_t N>
 void addAll(QSet<QByteArray>& set, const char* const (&lines)[N]) {
     for (const char* line : lines) {
-        set.insert(normalized(line));
+        set.insert(joinedWords(line));
     }
 }
 
@@ -319,7 +315,7 @@ QSet<QByteArray> fixedLines() {
          {kWanInterface, kLanInterface, kDhcpAddress, kNoAddress, kDhcpGroup, kRoleServer,
           kQosControl, kTranslateOutgoing, kClearToken, kRegister, kRegisterE164, kVoicePortsHeader,
           kLeaseFixed, kLeaseOther, kBang, kMgcpApp}) {
-        set.insert(normalized(line));
+        set.insert(joinedWords(line));
     }
     return set;
 }
@@ -328,7 +324,7 @@ QSet<QByteArray> fixedLines() {
 
 bool isFixedScriptLine(const QByteArray& line) {
     static const QSet<QByteArray> kFixed = fixedLines();
-    return kFixed.contains(normalized(line));
+    return kFixed.contains(joinedWords(line));
 }
 
 QList<QByteArray> configurationScript(const SettingsPages& m) {
@@ -341,7 +337,7 @@ QList<QByteArray> configurationScript(const SettingsPages& m) {
 void GatewaySession::sendScript() {
     for (const QByteArray& line : configurationScript(m_pages)) {
         sendScriptLine(line);
-        m_scriptEchoes.insert(splitWords(line).join(' '));
+        m_scriptEchoes.insert(joinedWords(line));
     }
     Request_Code = RequestCode::Save;
     sendCommand(kEndTag.toByteArray() + "\r");

@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWorld::get().reset();
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TF_zorv_config_main& m = *F_zorv_config_main;
-    GatewaySession& c = F_zorv_config_main->session();
     m.IP_Add_Check(text);
     for (int dots = 0; dots < 4; ++dots) {
         m.Get_GW_IP(text, dots);

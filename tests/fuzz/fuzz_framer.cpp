@@ -1,23 +1,44 @@
+#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 
+#include "gateway/gateway_session.h"
 #include "gateway/receive_framer.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "settings/settings_pages.h"
+#include "tests/fuzz/fuzz_response.h"
+
+namespace {
+
+// A session over the settings pages alone, without a link or a window: the framer and the
+// reader with the rules they apply to the pages.
+struct BareSession {
+    BareSession() : app(argc, argv), session(pages) {}
+
+    static inline int argc = 1;
+    static inline char name[] = "fuzz";
+    static inline char* argv[] = {name, nullptr};
+    QCoreApplication app;
+    SettingsPages pages{"TF_zorv_config_main"};
+    GatewaySession session;
+};
+
+}  // namespace
 
 // Bytes from a gateway through the framer and the reader alone, without the links, the
-// receive gate and the windows' bounds check of the receive target, so that the byte-level
+// receive gate, the windows and the receive target's bounds check, so that the byte-level
 // paths get many inputs a second. The first byte picks the mode and the link, the second the
 // response being read.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzWorld::get().reset();
+    static BareSession bare;
+    GatewaySession& c = bare.session;
+    c.resetFraming();
     if (size < 2) {
         return 0;
     }
-    GatewaySession& c = F_zorv_config_main->session();
     // A phone grid filled by earlier inputs would make every script the writer sends long.
-    F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
+    bare.pages.SG_VoIP_Phone_number.setRowCount(2);
     c.counters.Voice_Port_Count = c.counters.Pots_Peer_Count = c.counters.Pattern_Count = 0;
-    FuzzWorld::pickResponse(data[1]);
+    pickResponse(c, data[1]);
     // Each input starts on an empty vector, as after a command, so that one long line does
     // not make every later input copy its entries.
     static Targv argv;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.Status_Mode = data[0] & 1;
     c.Status_Follow_Up = data[0] & 4;
     const auto link = (data[0] & 2) ? LinkKind::Serial : LinkKind::Tcp;
-    FuzzWorld::pickResponse(data[1]);
+    pickResponse(c, data[1]);
     const char* bytes = reinterpret_cast<const char*>(data + 3);
     const int count = static_cast<int>(size - 3);
     const int cut = count == 0 ? 0 : data[2] % (count + 1);

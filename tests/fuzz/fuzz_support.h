@@ -8,6 +8,7 @@
 #include "app/window_set.h"
 #include "gateway/line_rules.h"
 #include "platform/message_box.h"
+#include "tests/fuzz/fuzz_response.h"
 
 // One window set for the whole run, message boxes answered quietly with their first button.
 class FuzzWorld : public MessageBoxService {
@@ -27,31 +28,6 @@ public:
         GatewaySession& c = F_zorv_config_main->session();
         c.resetFraming();
         c.setLinkKind(LinkKind::None);
-    }
-
-    // The response being read, picked by one byte: its low bits the request, 0x40 a start tag
-    // already seen, 0x80 the script already sent.
-    static void pickResponse(quint8 pick) {
-        using R = RequestCode;
-        static const qint32 codes[] = {R::None,
-                                       R::Wan,
-                                       R::Lan,
-                                       R::Dns,
-                                       R::AutoUpgrade,
-                                       R::Service,
-                                       R::ServicePort,
-                                       R::Login,
-                                       R::Version,
-                                       R::Model,
-                                       R::Voip,
-                                       R::Save,
-                                       R::GatekeeperStatus,
-                                       R::WanStatus,
-                                       R::Pstn};
-        GatewaySession& c = F_zorv_config_main->session();
-        c.Request_Code = codes[pick % (sizeof codes / sizeof codes[0])];
-        c.Start_Tag_Count = pick & 0x40 ? 1 : 0;
-        c.Script_Sent = pick & 0x80;
     }
 
     // Stops the run when the console, the status text or the grid grew past its bound.
