@@ -2,7 +2,6 @@
 
 Control::Control(Kind kind, Control* parent, const char* name)
     : QObject(parent), m_kind(kind), m_name(name), m_parent(parent) {
-    setObjectName(QString::fromLatin1(name));
     if (parent) {
         parent->m_children.append(this);
     }

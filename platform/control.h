@@ -69,6 +69,17 @@ public:
     QByteArray name() const { return m_name; }
     Control* parentControl() const { return m_parent; }
     const QList<Control*>& children() const { return m_children; }
+    // The control of that name and kind among this one's descendants, or nullptr. Controls
+    // are found by their own names; they carry no object name (a fleet builds many of them).
+    template <typename T = Control>
+    T* findControl(QByteArrayView name) const {
+        for (T* control : findChildren<T*>()) {
+            if (control->m_name == name) {
+                return control;
+            }
+        }
+        return nullptr;
+    }
 
     QRect bounds() const { return m_bounds; }
     void setBounds(int left, int top, int width, int height);

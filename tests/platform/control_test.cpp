@@ -30,7 +30,9 @@ TEST(Control, ChildrenKnowTheirParentAndOrder) {
     ASSERT_EQ(panel.children().size(), 2);
     EXPECT_EQ(panel.children()[0], &edit);
     EXPECT_EQ(panel.children()[1], &button);
-    EXPECT_EQ(form.findChild<Button*>("B"), &button);
+    EXPECT_EQ(form.findControl<Button>("B"), &button);
+    EXPECT_EQ(form.findControl<Edit>("B"), nullptr);
+    EXPECT_EQ(panel.findControl("E"), &edit);
 }
 
 TEST(Control, ClickRunsTheHandlerOnlyWhileTheButtonCanBePressed) {

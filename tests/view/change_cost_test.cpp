@@ -268,7 +268,7 @@ TEST_F(WindowTest, TextFieldsRefuseWhatCp949CannotHold) {
     conn().RB_TCP.click();
     QApplication::processEvents();
     for (const FieldCase& f : kFields) {
-        auto* model = f.form()->findChild<Edit*>(QString::fromLatin1(f.field));
+        auto* model = f.form()->findControl<Edit>(f.field);
         ASSERT_NE(model, nullptr) << f.name;
         for (FormWindow* w : {&mainWindow, &loginWindow, &debugWindow, &connectionWindow}) {
             if (w->form() != f.form()) {
