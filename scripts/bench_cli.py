@@ -10,6 +10,7 @@ the figures as JSON.
     bench_cli.py BUILD_DIR OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]
 """
 import json
+import mmap
 import os
 import re
 import shutil
@@ -130,17 +131,35 @@ def all_at_once(sim, work, name, rounds=3):
 
 def traced(sim, work, name):
     """A fleet get with every gateway at once under strace, children and threads followed:
-    its execve calls (1: zorv-cli started no other program) and the time each flush of a
-    backup to the disk (fsync) held the thread. Only those two calls stop the program."""
+    its execve calls (1: zorv-cli started no other program), the time each flush of a
+    backup to the disk (fsync) held the thread, and its sends to the gateways, the one-byte
+    ones apart. Only those three calls stop the program."""
     trace = Path(work, f"{name}.trace")
-    timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync", "-o", trace,
+    timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync,sendto", "-o",
+           trace,
            cli, "get", "--inventory", f"{name}.yml", "--out",
            fresh(Path(work, f"{name}-traced")), "--workers", str(gateways)], work)
     text = trace.read_text()
     flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
+    sends = re.findall(r"\bsendto\([0-9]+, .*?, ([0-9]+), ", text)
     return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
+            "sends": len(sends), "one_byte_sends": sum(1 for size in sends if size == "1"),
             "fsync_total_s": sum(flushes),
             "fsync_median_ms": statistics.median(flushes) * 1000 if flushes else 0}
+
+
+def first_touch_us(pages=20000):
+    """What touching a page of fresh memory costs on this machine (the page fault), in µs: a
+    pass over fresh pages less a second pass over the same pages."""
+    memory = mmap.mmap(-1, pages * mmap.PAGESIZE)
+    passes = []
+    for _ in range(2):
+        start = time.perf_counter()
+        for offset in range(0, pages * mmap.PAGESIZE, mmap.PAGESIZE):
+            memory[offset] = 1
+        passes.append(time.perf_counter() - start)
+    memory.close()
+    return (passes[0] - passes[1]) / pages * 1e6
 
 
 def in_memory():
@@ -220,6 +239,7 @@ result_path.write_text(json.dumps({
     "one_wall_ms": statistics.median(w for w, _ in one) * 1000,
     "one_cpu_ms": statistics.median(c for _, c in one) * 1000,
     "startup_cpu_ms": statistics.median(c for _, c in help_runs) * 1000,
+    "first_touch_us": statistics.median(first_touch_us() for _ in range(3)),
     "fleets": fleets,
     "apply_with_restart": restart,
 }, indent=2))

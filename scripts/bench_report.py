@@ -122,13 +122,23 @@ linking the Qt libraries), and the waits for the gateways' answers, which the fl
 {traced_flushes}"""
     split = ""
     if "all_user_s" in delayed:
+        faults = delayed['all_page_faults'] / n
+        sends = ""
+        if "sends" in at_once:
+            sends = (f"\nA target's conversation is {at_once['sends'] / n:.0f} sends, "
+                     f"{at_once['one_byte_sends'] / n:.0f} of them the one blank with which the "
+                     "gateway's pager is answered at each of its prompts: each is a send of its "
+                     "own, since the next prompt comes only after it.")
         split = f"""
 Of the processor time a target, {delayed['all_system_s'] / n * 1000:.2f} ms is spent in the kernel
 (system time: the socket's sends and receives, whose loopback delivery to the simulator is
-counted here too, the files and their flushes, and {delayed['all_page_faults'] / n:.0f} page faults
-a target, memory touched for the first time: each target's session, buffers and stack) and
-{delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a target
-whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers.
+counted here too, the files and their flushes, and {faults:.0f} page faults a target, memory
+touched for the first time: each target's settings model of 121 controls, session and
+stack) and {delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a
+target whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers, read
+into a settings model of its own and written to a backup and the JSON output. On this
+machine, a virtual one, a page touched for the first time costs {c['first_touch_us']:.1f} µs (measured
+by touching fresh pages), so the faults alone are {faults * c['first_touch_us'] / 1000:.2f} ms a target.{sends}
 """
 
     def row(f, answer):
