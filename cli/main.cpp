@@ -199,9 +199,9 @@ int reportInterruption(const Options& o, const QList<Result>& results,
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Every target's link has its socket notifiers on the one loop, turned on and off with each
-    // send: the toolkit's own loop keeps them in a table, where the GLib loop walks a list and
-    // wakes itself through a system call for each change.
+    // Every target's link has its socket notifiers on the one loop, switched on and off as it
+    // connects, reads and queues output: the toolkit's own loop keeps them in a table, where
+    // the GLib loop walks a list and wakes itself through a system call for each change.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
     }
