@@ -18,7 +18,7 @@ bool startsWith(GatewaySession& session, const QByteArray& text, const QByteArra
 }  // namespace
 
 void GatewaySession::readLine(const Targv& tokens) {
-    int used = kArgvSize;
+    int used = tokens.held();
     while (used > 0 && tokens[used - 1].isEmpty()) {
         --used;
     }

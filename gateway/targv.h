@@ -31,6 +31,9 @@ public:
                    : kEmpty;
     }
 
+    // The entries held: every one from here on is empty.
+    int held() const { return static_cast<int>(m_entries.size()); }
+
     // Empties the entries [0, count).
     void clearFirst(int count) {
         for (int i = m_low; i < std::min(count, m_high); ++i) {

@@ -95,8 +95,8 @@ def cli_section():
     traced_flushes = ""
     if delayed.get("fsync_calls"):
         traced_flushes = f"""
-Under `strace -f --seccomp-bpf -T -e trace=execve,fsync` (which stops the program at those two
-calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
+Under `strace -f --seccomp-bpf -T -e trace=execve,fsync,sendto` (which stops the program at those
+three calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
 against the gateways {delay} ms late (median {delayed['fsync_median_ms']:.1f} ms each) and {at_once.get('fsync_total_s', 0):.2f} s against those
 that answer at once (median {at_once.get('fsync_median_ms', 0):.1f} ms): what a flush costs depends on what else
 the machine writes to its disk.
