@@ -1,5 +1,7 @@
 #include "gateway/gateway_session.h"
 
+#include <QMetaMethod>
+
 #include "gateway/protocol_table.h"
 #include "gateway/secret_mask.h"
 #include "platform/event_pump.h"
@@ -136,8 +138,15 @@ bool GatewaySession::Comport_Connected() {
     return Probe_Reply;
 }
 
+bool GatewaySession::traceFollowed() const {
+    static const QMetaMethod trace = QMetaMethod::fromSignal(&GatewaySession::traceLine);
+    return isSignalConnected(trace);
+}
+
 void GatewaySession::sendCommand(const QByteArray& command) {
-    emit traceLine("Send_Message : " + maskSecretLine(command));
+    if (traceFollowed()) {
+        emit traceLine("Send_Message : " + maskSecretLine(command));
+    }
     m_framer.clearForCommand();
     sendBytes(command);
 }

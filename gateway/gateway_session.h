@@ -157,6 +157,9 @@ public:
     // Where bytes for the gateway go; nullptr restores the real links.
     void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
 
+    // Whether anyone follows the trace: its lines are made only then (a fleet follows none).
+    bool traceFollowed() const;
+
     // Observes every reader call with the tokens it was given (the debug tools use it).
     std::function<void(const LineTokens&)> readerTap;
     // Observes every byte to and from the gateway (session logs).

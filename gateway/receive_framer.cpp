@@ -39,6 +39,11 @@ void ReceiveFramer::storeToken() {
 
 void ReceiveFramer::append(char b) {
     if (m_token.size() < kTokenLimit) {
+        // A token's bytes come one at a time: room for a usual one at its first byte, instead
+        // of growing the text again and again.
+        if (m_token.isEmpty()) {
+            m_token.reserve(kUsualToken);
+        }
         m_token.append(b);
     }
 }

@@ -15,6 +15,8 @@ public:
     // The most one token or status line collects; a flood without separators or line ends is
     // cut here and its excess dropped.
     static constexpr int kTokenLimit = 64 * 1024;
+    // Room a token is given at its first byte: the gateway's words and values are shorter.
+    static constexpr int kUsualToken = 32;
 
     ReceiveFramer(Targv& argv, qint32& argc, QByteArray& tokenBuffer)
         : m_argv(argv), m_argc(argc), m_token(tokenBuffer) {}

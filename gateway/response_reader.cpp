@@ -10,9 +10,10 @@ const QByteArray kRefusedModel = "QX820";
 
 // Whether the text starts with the name; the console is told what was compared.
 bool startsWith(GatewaySession& session, const QByteArray& text, const QByteArray& name) {
-    const QByteArray prefix = text.left(name.size());
-    emit session.traceLine(prefix + " : " + name);
-    return prefix == name;
+    if (session.traceFollowed()) {
+        emit session.traceLine(text.left(name.size()) + " : " + name);
+    }
+    return text.startsWith(name);
 }
 
 }  // namespace
