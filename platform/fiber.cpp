@@ -59,7 +59,8 @@ std::vector<StackMapping>& spareStacks() {
     return stacks;
 }
 
-StackMapping takeStack(std::size_t stackSize, std::size_t page) {
+StackMapping takeStack(std::size_t stackSize) {
+    const std::size_t page = pageSize();
     const std::size_t size = stackSize + page;
     std::vector<StackMapping>& spare = spareStacks();
     for (auto it = spare.begin(); it != spare.end(); ++it) {
@@ -80,12 +81,11 @@ StackMapping takeStack(std::size_t stackSize, std::size_t page) {
     return {start, size};
 }
 
-void giveBackStack(const StackMapping& stack, std::size_t page) {
+void giveBackStack(const StackMapping& stack) {
 #ifdef ZORV_FIBER_ASAN
     // A fiber that never ended leaves the checker's marks of its frames on the stack.
+    const std::size_t page = pageSize();
     __asan_unpoison_memory_region(static_cast<char*>(stack.start) + page, stack.size - page);
-#else
-    (void)page;
 #endif
     spareStacks().push_back(stack);
 }
@@ -97,7 +97,7 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     const std::size_t page = pageSize();
     stackSize = (stackSize + page - 1) / page * page;
     Context& c = *m_context;
-    const StackMapping mapping = takeStack(stackSize, page);
+    const StackMapping mapping = takeStack(stackSize);
     c.mapping = mapping.start;
     c.mappingSize = mapping.size;
     c.stack = static_cast<char*>(c.mapping) + page;
@@ -110,7 +110,7 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
 }
 
 Fiber::~Fiber() {
-    giveBackStack({m_context->mapping, m_context->mappingSize}, pageSize());
+    giveBackStack({m_context->mapping, m_context->mappingSize});
 }
 
 Fiber* Fiber::current() {

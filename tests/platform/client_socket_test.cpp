@@ -14,6 +14,32 @@
 
 namespace {
 
+// A loopback listener that never accepts: connections complete in its backlog and nothing
+// they send is read, unless a test takes one at last.
+class DeafListener {
+public:
+    DeafListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(m_fd, 4) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~DeafListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+    // The oldest waiting connection, for reading at last; -1 when there is none.
+    int takeConnection() { return ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 class ClientSocketTest : public ::testing::Test {
 protected:
     void TearDown() override { drainPostedEvents(); }
@@ -41,6 +67,16 @@ protected:
         return server.nextPendingConnection();
     }
 
+    // Connects the socket to a listener that never accepts.
+    bool connectTo(const DeafListener& deaf) {
+        if (deaf.port() == 0) {
+            return false;
+        }
+        socket.setPort(deaf.port());
+        socket.open();
+        return waitUntil([&] { return socket.active(); });
+    }
+
     static quint16 closedPort() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
@@ -53,32 +89,6 @@ protected:
     QList<QByteArray> events;
     int lastCode = 0;
     bool zeroErrors = true;
-};
-
-// A loopback listener that never accepts: connections complete in its backlog and nothing
-// they send is read, unless a test takes one at last.
-class DeafListener {
-public:
-    DeafListener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::listen(m_fd, 4) == 0 &&
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
-    ~DeafListener() { ::close(m_fd); }
-    int port() const { return m_port; }
-    // The oldest waiting connection, for reading at last; -1 when there is none.
-    int takeConnection() { return ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK); }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
 };
 
 }  // namespace
@@ -154,10 +164,7 @@ TEST_F(ClientSocketTest, AnAddressOrAHostNameConnectsAndNoOtherTextIsTried) {
 
 TEST_F(ClientSocketTest, APeerThatNeverReadsStallsTheLinkWithABoundedQueue) {
     DeafListener deaf;
-    ASSERT_NE(deaf.port(), 0);
-    socket.setPort(deaf.port());
-    socket.open();
-    ASSERT_TRUE(waitUntil([&] { return socket.active(); }));
+    ASSERT_TRUE(connectTo(deaf));
     const QByteArray chunk(64 * 1024, 'x');
     qint64 mostQueued = 0;
     for (int i = 0; i < 10000 && socket.active(); ++i) {
@@ -177,10 +184,7 @@ TEST_F(ClientSocketTest, APeerThatNeverReadsStallsTheLinkWithABoundedQueue) {
 
 TEST_F(ClientSocketTest, WhatThePeerCannotTakeYetArrivesLaterInOrder) {
     DeafListener deaf;
-    ASSERT_NE(deaf.port(), 0);
-    socket.setPort(deaf.port());
-    socket.open();
-    ASSERT_TRUE(waitUntil([&] { return socket.active(); }));
+    ASSERT_TRUE(connectTo(deaf));
     // Numbered chunks, sent while nobody reads: the system takes the first ones at once and,
     // once it holds as much as it will, the link queues the rest behind them.
     QByteArray sent;
