@@ -186,9 +186,7 @@ quint64 GatewaySession::bytesReceived() const {
 }
 
 void GatewaySession::resetFraming() {
-    argv.clearFirst(kArgvSize);
-    argc = 0;
-    Token_Buffer.clear();
+    m_framer.reset();
 }
 
 void GatewaySession::resetForConnect() {

@@ -202,6 +202,7 @@ private:
     void readModel(const LineTokens& tokens);
     void saveHandshake(const LineTokens& tokens);
     void keepSaveRemark(const LineTokens& tokens);
+    bool echoesScriptLine(const QByteArray& words);
     void completeSave();
     // Sends the whole configuration script of the pages, line by line.
     void sendScript();
@@ -230,7 +231,9 @@ private:
     bool m_modelAccepted = false;
     bool m_readComplete = false;
     bool m_saving = false;
-    // The script lines of the running save as the gateway may echo them, words joined.
+    // The script of the running save, and its lines as the gateway may echo them (words
+    // joined), made from it when the gateway first says something after the script.
+    QList<QByteArray> m_scriptLines;
     QSet<QByteArray> m_scriptEchoes;
     QList<QByteArray> m_saveRemarks;
     QTimer m_silence;

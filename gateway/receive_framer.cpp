@@ -15,11 +15,11 @@ void ReceiveFramer::readerByte(char b) {
             onLine();
         }
         m_argc = 0;
-        m_token.clear();
+        emptyKeepingRoom(m_token);
     } else {
         const bool stored = !m_token.isEmpty();
         storeToken();
-        m_token.clear();
+        emptyKeepingRoom(m_token);
         if (stored && m_argc < kArgvSize) {
             ++m_argc;
         }
@@ -31,7 +31,9 @@ void ReceiveFramer::storeToken() {
     if (m_argc >= kArgvSize) {
         return;
     }
-    m_argv[m_argc] = m_token;
+    // The token is copied into the entry's own room, so that neither allocates again for the
+    // next token of a usual length.
+    copyKeepingRoom(m_argv[m_argc], m_token);
     if (!m_token.isEmpty() && m_argc >= m_used) {
         m_used = m_argc + 1;
     }
@@ -41,7 +43,7 @@ void ReceiveFramer::append(char b) {
     if (m_token.size() < kTokenLimit) {
         // A token's bytes come one at a time: room for a usual one at its first byte, instead
         // of growing the text again and again.
-        if (m_token.isEmpty()) {
+        if (m_token.capacity() == 0) {
             m_token.reserve(kUsualToken);
         }
         m_token.append(b);
@@ -74,4 +76,11 @@ void ReceiveFramer::clearForCommand() {
     if (m_used <= half) {
         m_used = 0;
     }
+}
+
+void ReceiveFramer::reset() {
+    m_argv.clearFirst(kArgvSize);
+    m_argc = 0;
+    m_token.clear();
+    m_used = 0;
 }

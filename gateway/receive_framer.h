@@ -15,8 +15,6 @@ public:
     // The most one token or status line collects; a flood without separators or line ends is
     // cut here and its excess dropped.
     static constexpr int kTokenLimit = 64 * 1024;
-    // Room a token is given at its first byte: the gateway's words and values are shorter.
-    static constexpr int kUsualToken = 32;
 
     ReceiveFramer(Targv& argv, qint32& argc, QByteArray& tokenBuffer)
         : m_argv(argv), m_argc(argc), m_token(tokenBuffer) {}
@@ -37,6 +35,8 @@ public:
     // What a command sent to the gateway does to the vector: the next token is the first,
     // and the first half of the entries is emptied.
     void clearForCommand();
+    // Starts afresh: every entry, the token and the count emptied.
+    void reset();
 
 private:
     void storeToken();

@@ -27,6 +27,7 @@ void GatewaySession::beginSave() {
     Start_Tag_Count = 0;
     End_Tag_Count = 0;
     Script_Sent = false;
+    m_scriptLines.clear();
     m_scriptEchoes.clear();
     m_saveRemarks.clear();
     Request_Code = RequestCode::Save;
@@ -72,10 +73,19 @@ void GatewaySession::keepSaveRemark(const LineTokens& tokens) {
         return;
     }
     const QByteArray line = joinedWords(tokens);
-    if (line.isEmpty() || line == kEndTag || line == kStartTag || m_scriptEchoes.contains(line)) {
+    if (line.isEmpty() || line == kEndTag || line == kStartTag || echoesScriptLine(line)) {
         return;
     }
     m_saveRemarks.append(line.size() > kLongestRemark ? line.left(kLongestRemark) + "..." : line);
+}
+
+bool GatewaySession::echoesScriptLine(const QByteArray& words) {
+    if (m_scriptEchoes.isEmpty()) {
+        for (const QByteArray& line : m_scriptLines) {
+            m_scriptEchoes.insert(joinedWords(line));
+        }
+    }
+    return m_scriptEchoes.contains(words);
 }
 
 void GatewaySession::completeSave() {

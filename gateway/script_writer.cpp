@@ -335,9 +335,9 @@ QList<QByteArray> configurationScript(const SettingsPages& m) {
 }
 
 void GatewaySession::sendScript() {
-    for (const QByteArray& line : configurationScript(m_pages)) {
+    m_scriptLines = configurationScript(m_pages);
+    for (const QByteArray& line : m_scriptLines) {
         sendScriptLine(line);
-        m_scriptEchoes.insert(joinedWords(line));
     }
     Request_Code = RequestCode::Save;
     sendCommand(kEndTag.toByteArray() + "\r");

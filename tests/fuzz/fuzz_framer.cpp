@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "gateway/gateway_session.h"
-#include "gateway/receive_framer.h"
 #include "settings/settings_pages.h"
 #include "tests/fuzz/fuzz_response.h"
 
@@ -24,7 +23,7 @@ struct BareSession {
 
 }  // namespace
 
-// Bytes from a gateway through the framer and the reader alone, without the links, the
+// Bytes from a gateway through the session's framer and reader alone, without the links, the
 // receive gate, the windows and the receive target's bounds check, so that the byte-level
 // paths get many inputs a second. The first byte picks the mode and the link, the second the
 // response being read.
@@ -38,25 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A phone grid filled by earlier inputs would make every script the writer sends long.
     bare.pages.SG_VoIP_Phone_number.setRowCount(2);
     c.counters.Voice_Port_Count = c.counters.Pots_Peer_Count = c.counters.Pattern_Count = 0;
+    c.Status_Mode = data[0] & 1;
     pickResponse(c, data[1]);
-    // Each input starts on an empty vector, as after a command, so that one long line does
-    // not make every later input copy its entries.
-    static Targv argv;
-    qint32 argc = 0;
-    QByteArray token;
-    ReceiveFramer framer(argv, argc, token);
-    framer.onLine = [&] { c.readLine(LineTokens(argv, framer.used(), argc + 1)); };
-    framer.onStatusLine = [](const QByteArray&) {};
-    const bool status = data[0] & 1;
-    const bool serial = data[0] & 2;
-    for (size_t i = 2; i < size; ++i) {
-        const char b = static_cast<char>(data[i]);
-        if (status) {
-            framer.statusByte(b, serial);
-        } else {
-            framer.readerByte(b);
-        }
-    }
-    argv.clearFirst(kArgvSize);
+    c.receiveBytes(reinterpret_cast<const char*>(data) + 2, static_cast<int>(size) - 2,
+                   data[0] & 2 ? LinkKind::Serial : LinkKind::Tcp);
     return 0;
 }

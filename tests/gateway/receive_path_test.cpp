@@ -26,6 +26,9 @@ const ReaderCase kReaderCases[] = {
     {"nul_separates_tab_does_not", QByteArray("a\0\0b\tc\r", 7), {{"a", "b\tc", ""}}},
     {"empty_line", "\n", {{""}}},
     {"cr_and_lf_each_end_a_line", "p\rq\n", {{"p"}, {"q"}}},
+    {"a_shorter_token_replaces_a_longer_one_whole",
+     "abcdefgh ij\nxy k\n",
+     {{"abcdefgh", "ij", ""}, {"xy", "k", ""}}},
 };
 
 struct StatusCase {
@@ -170,6 +173,21 @@ TEST_P(ReceivePathTest, AFloodWithoutSeparatorsIsCappedPerToken) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0][0].size(), GatewaySession::kTokenLimit);
     EXPECT_EQ(calls[0][1], QByteArray("next"));
+}
+
+// Emptied entries keep a small room for the next token; a long token's is given back.
+TEST_P(ReceivePathTest, EntriesEmptiedByACommandKeepOnlyASmallRoom) {
+    const QByteArray longToken(1000, 'l');
+    feed(longToken + " short " + longToken + "\r", 0);
+    ASSERT_EQ(calls.size(), 1);
+    session().sendCommand("x");
+    feed("a\r", 0);
+    const Targv& entries = session().tokenVector();
+    EXPECT_EQ(entries[0], QByteArray("a"));
+    for (int i = 0; i < entries.held(); ++i) {
+        EXPECT_LE(entries[i].capacity(), kKeptRoom) << "entry " << i;
+    }
+    EXPECT_LE(session().pendingToken().capacity(), kKeptRoom);
 }
 
 // A message box opened by the reader runs events; bytes arriving meanwhile wait until the
