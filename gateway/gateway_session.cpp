@@ -144,11 +144,19 @@ bool GatewaySession::traceFollowed() const {
 }
 
 void GatewaySession::sendCommand(const QByteArray& command) {
+    sendCommandRepeated(command, 1);
+}
+
+void GatewaySession::sendCommandRepeated(const QByteArray& command, int times) {
     if (traceFollowed()) {
-        emit traceLine("Send_Message : " + maskSecretLine(command));
+        const QByteArray line = "Send_Message : " + maskSecretLine(command);
+        for (int i = 0; i < times; ++i) {
+            emit traceLine(line);
+        }
     }
+    // Emptying the vector for a command is the same however many follow at once.
     m_framer.clearForCommand();
-    sendBytes(command);
+    sendBytes(times == 1 ? command : command.repeated(times));
 }
 
 void GatewaySession::sendScriptLine(const QByteArray& line) {

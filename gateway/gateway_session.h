@@ -133,6 +133,8 @@ public:
 
     // Sending.
     void sendCommand(const QByteArray& command);
+    // The same command several times over, in one write: the console still shows each.
+    void sendCommandRepeated(const QByteArray& command, int times);
     void sendScriptLine(const QByteArray& line);
     // Handles events for the time given (a blocking wait of the original's flows).
     void Delay(quint32 milliseconds);

@@ -83,7 +83,6 @@ void GatewaySession::statusFollowUp() {
         return;
     }
     sendCommand(requestRow(RequestCode::GatekeeperStatus)->command.toByteArray());
-    sendCommand(kPagerNext.toByteArray());
-    sendCommand(kPagerNext.toByteArray());
+    sendCommandRepeated(kPagerNext.toByteArray(), 2);
     Status_Follow_Up = false;
 }

@@ -68,9 +68,7 @@ void GatewaySession::readLine(const LineTokens& tokens) {
         }
     }
     if (Request_Code == RequestCode::Version) {
-        for (int i = 0; i < 6; ++i) {
-            sendCommand(kPagerNext.toByteArray());
-        }
+        sendCommandRepeated(kPagerNext.toByteArray(), 6);
     }
 }
 

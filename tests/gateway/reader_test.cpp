@@ -53,12 +53,24 @@ void PrintTo(const RuleCase& c, std::ostream* os) {
 
 }  // namespace
 
+// The six blanks of a call go out in one write; the console shows each of them.
 TEST_F(ReaderTest, TheVersionResponseSendsSixBlanksForEveryCall) {
+    QList<QByteArray> writes;
+    session().byteTap = [&](bool out, const QByteArray& bytes) {
+        if (out) {
+            writes.append(bytes);
+        }
+    };
     read(RequestCode::ServicePort, {"get-version"}, "\r");
     EXPECT_EQ(sent(6), QByteArray(6, ' '));
+    EXPECT_EQ(writes, QList<QByteArray>{QByteArray(6, ' ')});
+    EXPECT_EQ(debug().Display.lines().count("Send_Message :  "), 6);
     read(RequestCode::None, {"get-version", "version 2.36.1 build 7"});
     EXPECT_EQ(sent(24), QByteArray(24, ' '));
+    EXPECT_EQ(writes.size(), 5);
+    EXPECT_EQ(debug().Display.lines().count("Send_Message :  "), 30);
     EXPECT_EQ(main().L_version.caption(), QByteArray("2.36.1"));
+    session().byteTap = nullptr;
 }
 
 TEST_F(ReaderTest, TheLoginAnswer) {
