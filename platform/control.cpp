@@ -1,7 +1,7 @@
 #include "platform/control.h"
 
 Control::Control(Kind kind, Control* parent, const char* name)
-    : QObject(parent), m_kind(kind), m_name(name), m_parent(parent) {
+    : m_kind(kind), m_name(QByteArray::fromRawData(name, qstrlen(name))), m_parent(parent) {
     if (parent) {
         parent->m_children.append(this);
     }

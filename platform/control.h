@@ -62,6 +62,9 @@ public:
         ComboBox
     };
 
+    // The name is a literal of the window's code: it is kept, not copied. The tree of
+    // controls is their own (parentControl, children), not Qt's object tree: a fleet builds
+    // many controls, and Qt's children lists and their events would be made for nothing.
     Control(Kind kind, Control* parent, const char* name);
     ~Control() override;
 
@@ -73,12 +76,29 @@ public:
     // are found by their own names; they carry no object name (a fleet builds many of them).
     template <typename T = Control>
     T* findControl(QByteArrayView name) const {
-        for (T* control : findChildren<T*>()) {
-            if (control->m_name == name) {
-                return control;
+        for (Control* child : m_children) {
+            if (child->m_name == name) {
+                if (T* found = qobject_cast<T*>(child)) {
+                    return found;
+                }
+            }
+            if (T* found = child->findControl<T>(name)) {
+                return found;
             }
         }
         return nullptr;
+    }
+    // Every descendant of that kind, depth first, in the order the controls were made.
+    template <typename T = Control>
+    QList<T*> descendants() const {
+        QList<T*> found;
+        for (Control* child : m_children) {
+            if (T* control = qobject_cast<T*>(child)) {
+                found.append(control);
+            }
+            found += child->descendants<T>();
+        }
+        return found;
     }
 
     QRect bounds() const { return m_bounds; }

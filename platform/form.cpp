@@ -29,7 +29,7 @@ void Form::setDefaultButtons(const QList<Button*>& buttons) {
 }
 
 bool Form::shortcut(int code) {
-    for (MenuItem* item : findChildren<MenuItem*>()) {
+    for (MenuItem* item : descendants<MenuItem>()) {
         if (item->shortcut() == code) {
             if (item->OnClick) {
                 dispatch(item->OnClick);

@@ -64,11 +64,11 @@ TEST_F(WindowTest, TheGridStartsWithItsHeadingsAndOneRowAndOnlyNumbersAreEditabl
 namespace {
 
 void fillEverything(TF_zorv_config_main& m) {
-    for (Edit* e : m.findChildren<Edit*>()) {
+    for (Edit* e : m.descendants<Edit>()) {
         e->setText(e->addressMask() ? "1.2.3.4" : "x");
     }
     m.RG_Network_type.setItemIndex(2);
-    for (CheckBox* c : m.findChildren<CheckBox*>()) {
+    for (CheckBox* c : m.descendants<CheckBox>()) {
         c->setChecked(true);
     }
     m.SG_VoIP_Phone_number.setRowCount(4);

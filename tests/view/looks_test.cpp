@@ -103,7 +103,7 @@ TEST_F(LooksTest, EveryPictureIsBuiltInAndDrawnAtTheSizeItIsShown) {
     };
     QList<Image*> images;
     for (Form* form : windows.forms()) {
-        images += form->findChildren<Image*>();
+        images += form->descendants<Image>();
     }
     ASSERT_FALSE(images.isEmpty());
     for (const Image* image : images) {

@@ -325,7 +325,7 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
     c.change(m);
     m.PageControl1.setActivePage(&m.Tab_About);
     QList<QByteArray> focused;
-    for (Control* control : m.findChildren<Control*>()) {
+    for (Control* control : m.descendants<Control>()) {
         QObject::connect(control, &Control::focusRequested, control,
                          [&focused, control] { focused << control->name(); });
     }
