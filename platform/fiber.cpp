@@ -1,9 +1,13 @@
 #include "platform/fiber.h"
 
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
+#if !defined(__x86_64__)
+#include <ucontext.h>
+#endif
 
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -20,21 +24,88 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-struct Fiber::Context {
-    ucontext_t fiber{};
-    ucontext_t caller{};
-    void* mapping = nullptr;
-    std::size_t mappingSize = 0;
-    void* stack = nullptr;
-    std::size_t stackSize = 0;
-    bool started = false;
-    // The address sanitizer is told of every switch, so that it checks the right stack.
-    void* fakeStack = nullptr;
-    const void* callerStack = nullptr;
-    std::size_t callerStackSize = 0;
+namespace {
+
+#if defined(__x86_64__)
+
+// Where a flow stopped: its stack pointer, with its callee-saved registers pushed below it.
+// A switch saves and restores only what the calling convention says a call keeps, and no
+// signal mask: the system's own context switch asks the kernel for the mask at every switch,
+// and a fleet switches a few dozen times a target.
+struct Continuation {
+    void* stackPointer = nullptr;
 };
 
-namespace {
+extern "C" void zorvSwitchStack(void** save, void* next);
+asm(R"(
+    .text
+    .p2align 4
+    .globl zorvSwitchStack
+    .type zorvSwitchStack, @function
+zorvSwitchStack:
+    pushq %rbp
+    pushq %rbx
+    pushq %r12
+    pushq %r13
+    pushq %r14
+    pushq %r15
+    subq $16, %rsp
+    stmxcsr 8(%rsp)
+    fnstcw (%rsp)
+    movq %rsp, (%rdi)
+    movq %rsi, %rsp
+    fldcw (%rsp)
+    ldmxcsr 8(%rsp)
+    addq $16, %rsp
+    popq %r15
+    popq %r14
+    popq %r13
+    popq %r12
+    popq %rbx
+    popq %rbp
+    ret
+    .size zorvSwitchStack, .-zorvSwitchStack
+)");
+
+// A fresh stack whose first switch "returns" into the entry, as if the entry had been called
+// (the stack aligned as a call leaves it). The entry never returns.
+void startOn(Continuation& flow, void* stack, std::size_t size, void (*entry)()) {
+    auto top =
+        reinterpret_cast<std::uintptr_t>(static_cast<char*>(stack) + size) & ~std::uintptr_t{15};
+    auto* slot = reinterpret_cast<std::uint64_t*>(top);
+    *--slot = 0;  // the entry's return address: it has none
+    *--slot = reinterpret_cast<std::uint64_t>(entry);
+    for (int saved = 0; saved < 6; ++saved) {
+        *--slot = 0;  // rbp, rbx, r12 to r15
+    }
+    *--slot = 0x1f80;  // the MXCSR's default
+    *--slot = 0x037f;  // the x87 control word's default
+    flow.stackPointer = slot;
+}
+
+void switchTo(Continuation& from, Continuation& to) {
+    zorvSwitchStack(&from.stackPointer, to.stackPointer);
+}
+
+#else
+
+struct Continuation {
+    ucontext_t context{};
+};
+
+void startOn(Continuation& flow, void* stack, std::size_t size, void (*entry)()) {
+    ::getcontext(&flow.context);
+    flow.context.uc_stack.ss_sp = stack;
+    flow.context.uc_stack.ss_size = size;
+    flow.context.uc_link = nullptr;
+    ::makecontext(&flow.context, entry, 0);
+}
+
+void switchTo(Continuation& from, Continuation& to) {
+    ::swapcontext(&from.context, &to.context);
+}
+
+#endif
 
 std::size_t pageSize() {
     static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -92,6 +163,20 @@ void giveBackStack(const StackMapping& stack) {
 
 }  // namespace
 
+struct Fiber::Context {
+    Continuation fiber;
+    Continuation caller;
+    void* mapping = nullptr;
+    std::size_t mappingSize = 0;
+    void* stack = nullptr;
+    std::size_t stackSize = 0;
+    bool started = false;
+    // The address sanitizer is told of every switch, so that it checks the right stack.
+    void* fakeStack = nullptr;
+    const void* callerStack = nullptr;
+    std::size_t callerStackSize = 0;
+};
+
 Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     : m_body(std::move(body)), m_context(std::make_unique<Context>()) {
     const std::size_t page = pageSize();
@@ -102,11 +187,7 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     c.mappingSize = mapping.size;
     c.stack = static_cast<char*>(c.mapping) + page;
     c.stackSize = stackSize;
-    ::getcontext(&c.fiber);
-    c.fiber.uc_stack.ss_sp = c.stack;
-    c.fiber.uc_stack.ss_size = c.stackSize;
-    c.fiber.uc_link = &c.caller;
-    ::makecontext(&c.fiber, &Fiber::entry, 0);
+    startOn(c.fiber, c.stack, c.stackSize, &Fiber::entry);
 }
 
 Fiber::~Fiber() {
@@ -131,12 +212,14 @@ void Fiber::entry() {
     }
     self->m_finished = true;
     g_current = nullptr;
+    Context& c = *self->m_context;
 #ifdef ZORV_FIBER_ASAN
     // The fiber's stack is done with: nothing of it is kept.
-    __sanitizer_start_switch_fiber(nullptr, self->m_context->callerStack,
-                                   self->m_context->callerStackSize);
+    __sanitizer_start_switch_fiber(nullptr, c.callerStack, c.callerStackSize);
 #endif
-    // Returning continues at uc_link: the caller of resume().
+    // Back to the caller of resume(), for good: a finished fiber is never resumed.
+    switchTo(c.fiber, c.caller);
+    std::abort();
 }
 
 void Fiber::resume() {
@@ -153,7 +236,7 @@ void Fiber::resume() {
     void* callerFake = nullptr;
     __sanitizer_start_switch_fiber(&callerFake, c.stack, c.stackSize);
 #endif
-    ::swapcontext(&c.caller, &c.fiber);
+    switchTo(c.caller, c.fiber);
 #ifdef ZORV_FIBER_ASAN
     __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
 #endif
@@ -174,7 +257,7 @@ void Fiber::switchOut() {
 #ifdef ZORV_FIBER_ASAN
     __sanitizer_start_switch_fiber(&c.fakeStack, c.callerStack, c.callerStackSize);
 #endif
-    ::swapcontext(&c.fiber, &c.caller);
+    switchTo(c.fiber, c.caller);
 #ifdef ZORV_FIBER_ASAN
     __sanitizer_finish_switch_fiber(c.fakeStack, &c.callerStack, &c.callerStackSize);
 #endif
