@@ -18,6 +18,12 @@ namespace {
 // How long a fiber lets others run while its file goes to the disk.
 constexpr quint32 kWritebackGraceMs = 10;
 
+// The process's own number, asked once: every output's temporary name carries it.
+qint64 processId() {
+    static const qint64 id = QCoreApplication::applicationPid();
+    return id;
+}
+
 QString reasonOf(int error) {
     return qt_error_string(error);
 }
@@ -31,10 +37,8 @@ QString refused(const QString& path, const char* what) {
 int createBeside(const QString& path, QByteArray* temp, QString* error) {
     const QFileInfo info(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = QFile::encodeName(info.dir().filePath(QStringLiteral(".%1.%2.%3.tmp")
-                                                          .arg(info.fileName())
-                                                          .arg(QCoreApplication::applicationPid())
-                                                          .arg(attempt)));
+        *temp = QFile::encodeName(info.dir().filePath(
+            QStringLiteral(".%1.%2.%3.tmp").arg(info.fileName()).arg(processId()).arg(attempt)));
         const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (::fchmod(fd, 0600) == 0) {
@@ -77,8 +81,10 @@ bool checkOutputPath(const QString& path, QString* error) {
             *error = QStringLiteral("cannot write %1: %2").arg(path, reasonOf(errno));
             return false;
         }
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        if (!folder.isDir()) {
+        // The folder as the path names it: no need to ask for the working folder.
+        struct stat folder {};
+        if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) != 0 ||
+            !S_ISDIR(folder.st_mode)) {
             *error =
                 QStringLiteral("cannot write %1: no folder %2").arg(path, QFileInfo(path).path());
             return false;
