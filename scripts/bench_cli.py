@@ -132,8 +132,8 @@ def all_at_once(sim, work, name, rounds=3):
 def traced(sim, work, name):
     """A fleet get with every gateway at once under strace, children and threads followed:
     its execve calls (1: zorv-cli started no other program), the time each flush of a
-    backup to the disk (fsync) held the thread, and its sends to the gateways, the one-byte
-    ones apart. Only those three calls stop the program."""
+    backup to the disk (fsync) held the thread, and its sends to the gateways, those of the
+    pager's blanks alone apart. Only those three calls stop the program."""
     trace = Path(work, f"{name}.trace")
     timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync,sendto", "-o",
            trace,
@@ -141,9 +141,9 @@ def traced(sim, work, name):
            fresh(Path(work, f"{name}-traced")), "--workers", str(gateways)], work)
     text = trace.read_text()
     flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
-    sends = re.findall(r"\bsendto\([0-9]+, .*?, ([0-9]+), ", text)
+    sends = re.findall(r'\bsendto\([0-9]+, "(.*?)", [0-9]+, ', text)
     return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
-            "sends": len(sends), "one_byte_sends": sum(1 for size in sends if size == "1"),
+            "sends": len(sends), "blank_sends": sum(1 for bytes in sends if bytes.strip(" ") == ""),
             "fsync_total_s": sum(flushes),
             "fsync_median_ms": statistics.median(flushes) * 1000 if flushes else 0}
 

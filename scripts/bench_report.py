@@ -126,15 +126,15 @@ linking the Qt libraries), and the waits for the gateways' answers, which the fl
         sends = ""
         if "sends" in at_once:
             sends = (f"\nA target's conversation is {at_once['sends'] / n:.0f} sends, "
-                     f"{at_once['one_byte_sends'] / n:.0f} of them the one blank with which the "
-                     "gateway's pager is answered at each of its prompts: each is a send of its "
-                     "own, since the next prompt comes only after it.")
+                     f"{at_once['blank_sends'] / n:.0f} of them the blanks with which the "
+                     "gateway's pager is answered: the six blanks that each line of the "
+                     "version's answer asks for go out in one send.")
         split = f"""
 Of the processor time a target, {delayed['all_system_s'] / n * 1000:.2f} ms is spent in the kernel
 (system time: the socket's sends and receives, whose loopback delivery to the simulator is
 counted here too, the files and their flushes, and {faults:.0f} page faults a target, memory
-touched for the first time: each target's settings model of 121 controls, session and
-stack) and {delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a
+touched for the first time: each target's session, stack and settings model, the model the
+most of them, about ten, for its 121 controls, each a Qt object, about 45 KB in all) and {delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a
 target whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers, read
 into a settings model of its own and written to a backup and the JSON output. On this
 machine, a virtual one, a page touched for the first time costs {c['first_touch_us']:.1f} µs (measured
