@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -50,6 +51,27 @@ TEST(Fiber, RunsUntilItWaitsAndGoesOnWhereItStopped) {
     fiber.resume();
     EXPECT_EQ(steps.size(), 3u);
     EXPECT_FALSE(fiber.failure());
+}
+
+// The floating-point rounding mode is a flow's own, as a call keeps it: a flow that changes it
+// and waits leaves the caller's untouched, and finds its own again when it goes on.
+TEST(Fiber, EachFlowKeepsItsOwnRoundingMode) {
+    ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+    int seenInside = -1;
+    Fiber fiber([&] {
+        std::fesetround(FE_UPWARD);
+        Fiber::yield();
+        seenInside = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+    });
+    fiber.resume();
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    std::fesetround(FE_DOWNWARD);
+    fiber.resume();
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_TRUE(fiber.finished());
+    EXPECT_EQ(seenInside, FE_UPWARD);
 }
 
 TEST(Fiber, YieldOutsideAnyFiberAndResumeFromInsideOneDoNothing) {
