@@ -91,7 +91,7 @@ def fresh(path):
     return path
 
 
-def all_at_once(sim, work, name, rounds=3):
+def all_at_once(sim, work, name, rounds=7):
     """Every gateway of the fleet at once (`--workers` as many as there are gateways) beside
     one gateway of the same simulator alone, taken in turns so that what else the machine
     does weighs on both alike: the medians, and the peak memory and processor time of the
