@@ -156,7 +156,7 @@ void GatewaySession::sendCommandRepeated(const QByteArray& command, int times) {
     }
     // Emptying the vector for a command is the same however many follow at once.
     m_framer.clearForCommand();
-    sendBytes(times == 1 ? command : command.repeated(times));
+    sendBytes(command.repeated(times));
 }
 
 void GatewaySession::sendScriptLine(const QByteArray& line) {

@@ -76,14 +76,9 @@ public:
     // are found by their own names; they carry no object name (a fleet builds many of them).
     template <typename T = Control>
     T* findControl(QByteArrayView name) const {
-        for (Control* child : m_children) {
-            if (child->m_name == name) {
-                if (T* found = qobject_cast<T*>(child)) {
-                    return found;
-                }
-            }
-            if (T* found = child->findControl<T>(name)) {
-                return found;
+        for (T* control : descendants<T>()) {
+            if (control->m_name == name) {
+                return control;
             }
         }
         return nullptr;

@@ -143,7 +143,7 @@ def traced(sim, work, name):
     flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
     sends = re.findall(r'\bsendto\([0-9]+, "(.*?)", [0-9]+, ', text)
     return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
-            "sends": len(sends), "blank_sends": sum(1 for bytes in sends if bytes.strip(" ") == ""),
+            "sends": len(sends), "blank_sends": sum(1 for text in sends if text.strip(" ") == ""),
             "fsync_total_s": sum(flushes),
             "fsync_median_ms": statistics.median(flushes) * 1000 if flushes else 0}
 
