@@ -197,15 +197,16 @@ void TF_zorv_config_main::watchSession() {
     connect(&s, &GatewaySession::failed, this,
             [this](const SessionFailure& failure) { showFailure(failure); });
     // The cover says what it waits for: while a read runs, only that.
-    connect(&L_Read_Progress, &Control::changed, this, [this](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Visible) {
-            L_Cover_Text.setVisible(!L_Read_Progress.visible() && !L_Restart_Wait.visible());
-            if (L_Read_Progress.visible()) {
-                forgetPages();
-                L_Last_Read.hide();
+    connect(
+        L_Read_Progress.events(), &ControlEvents::changed, this, [this](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Visible) {
+                L_Cover_Text.setVisible(!L_Read_Progress.visible() && !L_Restart_Wait.visible());
+                if (L_Read_Progress.visible()) {
+                    forgetPages();
+                    L_Last_Read.hide();
+                }
             }
-        }
-    });
+        });
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "platform/control.h"
 
 class Button : public Control {
-    Q_OBJECT
 public:
     Button(Control* parent, const char* name) : Control(Kind::Button, parent, name) {}
 

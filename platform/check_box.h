@@ -6,7 +6,6 @@
 
 // A check box: notifies OnClick on every change of state, by click or by assignment.
 class CheckBox : public Control {
-    Q_OBJECT
 public:
     CheckBox(Control* parent, const char* name) : Control(Kind::CheckBox, parent, name) {}
 

@@ -7,7 +7,6 @@
 // A drop-down list: the operator picks one of its items or, when it is editable, types a
 // text of his own.
 class ComboBox : public Control {
-    Q_OBJECT
 public:
     ComboBox(Control* parent, const char* name) : Control(Kind::ComboBox, parent, name) {}
 

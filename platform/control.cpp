@@ -16,6 +16,29 @@ Control::~Control() {
     }
 }
 
+void Control::setFocus() {
+    if (m_events) {
+        emit m_events->focusRequested();
+    }
+}
+
+ControlEvents* Control::events() {
+    if (!m_events) {
+        m_events = makeEvents();
+    }
+    return m_events.get();
+}
+
+std::unique_ptr<ControlEvents> Control::makeEvents() {
+    return std::make_unique<ControlEvents>();
+}
+
+void Control::notifyChanged(Aspect aspect) {
+    if (m_events) {
+        emit m_events->changed(aspect);
+    }
+}
+
 void Control::setBounds(int left, int top, int width, int height) {
     assign(m_bounds, QRect(left, top, width, height), Aspect::Geometry);
 }

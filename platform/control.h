@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -37,10 +39,14 @@ struct FontHint {
     bool operator!=(const FontHint& o) const { return !(*this == o); }
 };
 
+class ControlEvents;
+
 // One control of a window model: name, parent, place, caption, states and hints.
-// Texts are CP949 byte strings; only the view decodes them.
-class Control : public QObject {
-    Q_OBJECT
+// Texts are CP949 byte strings; only the view decodes them. A control is no Qt object: a
+// fleet builds many of them and nothing watches them there. Whoever mirrors a control (the
+// view, a test) follows its events(), made when first asked for.
+class Control {
+    Q_GADGET
 public:
     enum class Kind {
         Form,
@@ -66,7 +72,9 @@ public:
     // controls is their own (parentControl, children), not Qt's object tree: a fleet builds
     // many controls, and Qt's children lists and their events would be made for nothing.
     Control(Kind kind, Control* parent, const char* name);
-    ~Control() override;
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
 
     Kind kind() const { return m_kind; }
     QByteArray name() const { return m_name; }
@@ -88,7 +96,7 @@ public:
     QList<T*> descendants() const {
         QList<T*> found;
         for (Control* child : m_children) {
-            if (T* control = qobject_cast<T*>(child)) {
+            if (T* control = dynamic_cast<T*>(child)) {
                 found.append(control);
             }
             found += child->descendants<T>();
@@ -123,7 +131,7 @@ public:
     void setColor(const ColorHint& color);
 
     // Asks for the keyboard focus.
-    void setFocus() { emit focusRequested(); }
+    void setFocus();
 
     // What a change notification is about, so the view redoes only the work that aspect
     // needs: a keystroke in an edit changes its text, not its font or its place.
@@ -143,10 +151,8 @@ public:
     };
     Q_ENUM(Aspect)
 
-signals:
-    // One aspect of the control changed; the view mirrors it.
-    void changed(Control::Aspect aspect);
-    void focusRequested();
+    // What the control tells those who mirror it; made on the first call.
+    ControlEvents* events();
 
 protected:
     // Sets a member and notifies when the value really changes.
@@ -156,9 +162,15 @@ protected:
             return false;
         }
         member = value;
-        emit changed(aspect);
+        notifyChanged(aspect);
         return true;
     }
+    // Tells those who follow the control that one aspect changed.
+    void notifyChanged(Aspect aspect);
+    // The events object of this kind of control; kinds with events of their own override it.
+    virtual std::unique_ptr<ControlEvents> makeEvents();
+    // The events object when somebody asked for it, else nullptr.
+    ControlEvents* eventsIfFollowed() const { return m_events.get(); }
 
 private:
     Kind m_kind;
@@ -172,4 +184,14 @@ private:
     Align m_align = Align::None;
     FontHint m_font;
     ColorHint m_color;
+    std::unique_ptr<ControlEvents> m_events;
+};
+
+// The signals of one control, for those who mirror it.
+class ControlEvents : public QObject {
+    Q_OBJECT
+signals:
+    // One aspect of the control changed; the view mirrors it.
+    void changed(Control::Aspect aspect);
+    void focusRequested();
 };

@@ -23,7 +23,7 @@ void Edit::setText(const QByteArray& text) {
 void Edit::setAddressMask(bool addressMask) {
     m_addressMask = addressMask;
     setText(m_text);
-    emit changed(Aspect::Options);
+    notifyChanged(Aspect::Options);
 }
 
 void Edit::setPassword(bool password) {

@@ -5,7 +5,6 @@
 #include "platform/control.h"
 
 class Edit : public Control {
-    Q_OBJECT
 public:
     Edit(Control* parent, const char* name) : Control(Kind::Edit, parent, name) {}
 

@@ -12,7 +12,7 @@ void Form::setFrame(Border border, Placement placement, bool alwaysOnTop) {
     m_border = border;
     m_placement = placement;
     m_alwaysOnTop = alwaysOnTop;
-    emit changed(Aspect::Options);
+    notifyChanged(Aspect::Options);
 }
 
 Button* Form::defaultButton() const {

@@ -7,13 +7,17 @@
 class Button;
 
 // A top-level window. Closing only hides it; the object lives for the whole run.
-class Form : public Control {
+// A window is a Qt object as well: its handlers and timers live as long as it does.
+class Form : public QObject, public Control {
     Q_OBJECT
 public:
     enum Border { FixedDialog, Sizeable };
     enum Placement { ScreenCentre, AtPosition };
 
     explicit Form(const char* name);
+
+    // A window's children are its controls.
+    using Control::children;
 
     Border border() const { return m_border; }
     Placement placement() const { return m_placement; }

@@ -3,7 +3,6 @@
 #include "platform/control.h"
 
 class Gauge : public Control {
-    Q_OBJECT
 public:
     Gauge(Control* parent, const char* name) : Control(Kind::Gauge, parent, name) {}
     int progress() const { return m_progress; }

@@ -4,7 +4,6 @@
 
 // A picture, named by what it shows; the view draws it.
 class Image : public Control {
-    Q_OBJECT
 public:
     Image(Control* parent, const char* name, const char* picture);
     QByteArray picture() const { return m_picture; }

@@ -3,7 +3,6 @@
 #include "platform/control.h"
 
 class Label : public Control {
-    Q_OBJECT
 public:
     Label(Control* parent, const char* name);
 

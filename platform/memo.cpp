@@ -10,7 +10,9 @@ void Memo::append(const QByteArray& line) {
     if (m_lines.size() > m_maxLines) {
         m_lines.removeFirst();
     }
-    emit lineAppended(line);
+    if (MemoEvents* events = eventsIfFollowed()) {
+        emit events->lineAppended(line);
+    }
 }
 
 void Memo::clear() {
@@ -18,13 +20,17 @@ void Memo::clear() {
         return;
     }
     m_lines.clear();
-    emit linesReset();
+    if (MemoEvents* events = eventsIfFollowed()) {
+        emit events->linesReset();
+    }
 }
 
 void Memo::setText(const QByteArray& text) {
     m_lines = text.isEmpty() ? QList<QByteArray>() : text.split('\n');
     trim();
-    emit linesReset();
+    if (MemoEvents* events = eventsIfFollowed()) {
+        emit events->linesReset();
+    }
 }
 
 void Memo::setReadOnly(bool readOnly) {
@@ -36,7 +42,9 @@ void Memo::setMaxLines(int maxLines) {
         return;
     }
     if (trim()) {
-        emit linesReset();
+        if (MemoEvents* events = eventsIfFollowed()) {
+            emit events->linesReset();
+        }
     }
 }
 
@@ -47,4 +55,8 @@ bool Memo::trim() {
     }
     m_lines.remove(0, excess);
     return true;
+}
+
+std::unique_ptr<ControlEvents> Memo::makeEvents() {
+    return std::make_unique<MemoEvents>();
 }

@@ -5,8 +5,15 @@
 // A multi-line text area kept as a list of lines. It holds at most maxLines lines, a
 // scrollback: appending beyond it drops the oldest line, so a talkative peer cannot make
 // it grow without end.
-class Memo : public Control {
+// What a memo tells those who mirror it, beside what every control does.
+class MemoEvents : public ControlEvents {
     Q_OBJECT
+signals:
+    void lineAppended(const QByteArray& line);
+    void linesReset();
+};
+
+class Memo : public Control {
 public:
     static constexpr int kDefaultMaxLines = 10000;
 
@@ -26,11 +33,16 @@ public:
     // At least one line; lowering it drops the oldest lines beyond it.
     void setMaxLines(int maxLines);
 
-signals:
-    void lineAppended(const QByteArray& line);
-    void linesReset();
+    MemoEvents* events() { return static_cast<MemoEvents*>(Control::events()); }
+
+protected:
+    std::unique_ptr<ControlEvents> makeEvents() override;
 
 private:
+    MemoEvents* eventsIfFollowed() const {
+        return static_cast<MemoEvents*>(Control::eventsIfFollowed());
+    }
+
     // Drops the oldest lines beyond the limit; true when it dropped any.
     bool trim();
 

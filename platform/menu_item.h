@@ -6,7 +6,6 @@
 
 // An item of a window's popup menu, reached by its shortcut even while hidden.
 class MenuItem : public Control {
-    Q_OBJECT
 public:
     MenuItem(Control* parent, const char* name, int shortcut);
     int shortcut() const { return m_shortcut; }

@@ -5,7 +5,7 @@
 QList<TabSheet*> PageControl::pages() const {
     QList<TabSheet*> out;
     for (Control* child : children()) {
-        if (auto* page = qobject_cast<TabSheet*>(child)) {
+        if (auto* page = dynamic_cast<TabSheet*>(child)) {
             out.append(page);
         }
     }

@@ -8,7 +8,6 @@
 // Tab pages. A change of page made by the program notifies nothing; the operator's
 // change notifies OnChange.
 class PageControl : public Control {
-    Q_OBJECT
 public:
     PageControl(Control* parent, const char* name) : Control(Kind::PageControl, parent, name) {}
 

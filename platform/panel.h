@@ -3,7 +3,6 @@
 #include "platform/control.h"
 
 class Panel : public Control {
-    Q_OBJECT
 public:
     enum Bevel { Raised, None };
     Panel(Control* parent, const char* name, Bevel bevel = Raised);

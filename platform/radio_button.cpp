@@ -8,15 +8,15 @@ void RadioButton::setChecked(bool checked) {
     }
     if (checked && parentControl()) {
         for (Control* sibling : parentControl()->children()) {
-            auto* other = qobject_cast<RadioButton*>(sibling);
+            auto* other = dynamic_cast<RadioButton*>(sibling);
             if (other && other != this && other->m_checked) {
                 other->m_checked = false;
-                emit other->changed(Aspect::Value);
+                other->notifyChanged(Aspect::Value);
             }
         }
     }
     m_checked = checked;
-    emit changed(Aspect::Value);
+    notifyChanged(Aspect::Value);
     if (checked && OnClick) {
         OnClick();
     }

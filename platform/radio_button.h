@@ -7,7 +7,6 @@
 // A radio button: selecting it clears the radio buttons with the same parent without
 // notifying them, then notifies OnClick; clearing notifies nothing.
 class RadioButton : public Control {
-    Q_OBJECT
 public:
     RadioButton(Control* parent, const char* name) : Control(Kind::RadioButton, parent, name) {}
 

@@ -9,7 +9,7 @@ void RadioGroup::setItems(const QList<QByteArray>& items) {
 void RadioGroup::setItem(int index, const QByteArray& caption) {
     if (index >= 0 && index < m_items.size() && m_items[index] != caption) {
         m_items[index] = caption;
-        emit changed(Aspect::Items);
+        notifyChanged(Aspect::Items);
     }
 }
 

@@ -7,7 +7,6 @@
 // A radio group: a caption, items in columns and the selected index (-1 for none);
 // notifies OnClick when the index changes.
 class RadioGroup : public Control {
-    Q_OBJECT
 public:
     RadioGroup(Control* parent, const char* name) : Control(Kind::RadioGroup, parent, name) {}
 

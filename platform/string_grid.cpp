@@ -26,7 +26,7 @@ void StringGrid::setRowCount(int rows) {
         column.texts.resize(rows);
         column.shortForms.resize(rows);
     }
-    emit changed(Aspect::Rows);
+    notifyChanged(Aspect::Rows);
 }
 
 QByteArray StringGrid::cell(int col, int row) const {
@@ -40,7 +40,9 @@ void StringGrid::store(int col, int row, const QByteArray& text, quint64 textFor
     Column& column = m_columns[col];
     column.texts[row] = text;
     column.shortForms[row] = textForm;
-    emit cellChanged(col, row);
+    if (auto* events = static_cast<StringGridEvents*>(eventsIfFollowed())) {
+        emit events->cellChanged(col, row);
+    }
 }
 
 void StringGrid::setCell(int col, int row, const QByteArray& text) {
@@ -72,7 +74,7 @@ void StringGrid::setCellsWhere(int keyCol, const QByteArray& key, int col, const
 void StringGrid::setFixed(int cols, int rows) {
     m_fixedCols = cols;
     m_fixedRows = rows;
-    emit changed(Aspect::Options);
+    notifyChanged(Aspect::Options);
 }
 
 void StringGrid::setFixedColor(const ColorHint& color) {
@@ -89,4 +91,8 @@ void StringGrid::setRowHeight(int height) {
 
 bool StringGrid::editable(int col, int row) const {
     return enabled() && col == m_editableCol && row >= m_fixedRows && row < rowCount();
+}
+
+std::unique_ptr<ControlEvents> StringGrid::makeEvents() {
+    return std::make_unique<StringGridEvents>();
 }

@@ -7,8 +7,14 @@
 
 // A string grid: rows of text cells, fixed rows and columns in the fixed colour, column 2
 // editable in place. Cutting the row count drops rows and their contents.
-class StringGrid : public Control {
+// What a grid tells those who mirror it, beside what every control does.
+class StringGridEvents : public ControlEvents {
     Q_OBJECT
+signals:
+    void cellChanged(int col, int row);
+};
+
+class StringGrid : public Control {
 public:
     StringGrid(Control* parent, const char* name, int columns);
 
@@ -37,8 +43,10 @@ public:
 
     std::function<void(Canvas&, int col, int row, const CellRect&, bool selected)> OnDrawCell;
 
-signals:
-    void cellChanged(int col, int row);
+    StringGridEvents* events() { return static_cast<StringGridEvents*>(Control::events()); }
+
+protected:
+    std::unique_ptr<ControlEvents> makeEvents() override;
 
 private:
     int m_colCount;

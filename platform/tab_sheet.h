@@ -3,7 +3,6 @@
 #include "platform/control.h"
 
 class TabSheet : public Control {
-    Q_OBJECT
 public:
     TabSheet(Control* parent, const char* name) : Control(Kind::TabSheet, parent, name) {}
 

@@ -57,7 +57,7 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
     // Visible menu items make the window's context menu; hidden ones answer only to their
     // shortcut.
     for (Control* child : form->children()) {
-        auto* item = qobject_cast<MenuItem*>(child);
+        auto* item = dynamic_cast<MenuItem*>(child);
         if (!item) {
             continue;
         }
@@ -68,11 +68,12 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
             action->setShortcut(keySequence(code));
             action->setShortcutContext(Qt::WindowShortcut);
             connect(action, &QAction::triggered, this, [this, code] { m_form->shortcut(code); });
-            connect(item, &Control::changed, action, [action, item](Control::Aspect aspect) {
-                if (aspect == Control::Aspect::Caption) {
-                    action->setText(fromCp949(item->caption()));
-                }
-            });
+            connect(item->events(), &ControlEvents::changed, action,
+                    [action, item](Control::Aspect aspect) {
+                        if (aspect == Control::Aspect::Caption) {
+                            action->setText(fromCp949(item->caption()));
+                        }
+                    });
             addAction(action);
             setContextMenuPolicy(Qt::ActionsContextMenu);
         } else {
@@ -82,7 +83,7 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
                     [this, code] { m_form->shortcut(code); });
         }
     }
-    connect(form, &Control::changed, this, &FormWindow::apply);
+    connect(form->events(), &ControlEvents::changed, this, &FormWindow::apply);
     setWindowTitle(fromCp949(m_form->caption()));
     applyStyle(m_form, this);
     setEnabled(m_form->enabled());
@@ -96,7 +97,7 @@ void FormWindow::buildOnce() {
     m_built = true;
     setWindowIcon(QIcon(picture("icon", QSize(32, 32))));
     for (Control* child : m_form->children()) {
-        if (!qobject_cast<MenuItem*>(child)) {
+        if (!dynamic_cast<MenuItem*>(child)) {
             buildControlWidget(child, m_host);
         }
     }

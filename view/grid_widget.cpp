@@ -112,7 +112,7 @@ GridWidget::GridWidget(StringGrid* model, QWidget* parent) : QTableWidget(parent
     setItemDelegate(new CellPainter(this));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+    connect(model->events(), &ControlEvents::changed, this, [this](Control::Aspect aspect) {
         switch (aspect) {
             case Control::Aspect::Rows:
                 resizeRows();
@@ -133,7 +133,7 @@ GridWidget::GridWidget(StringGrid* model, QWidget* parent) : QTableWidget(parent
                 break;
         }
     });
-    connect(model, &StringGrid::cellChanged, this, [this](int col, int row) {
+    connect(model->events(), &StringGridEvents::cellChanged, this, [this](int col, int row) {
         if (QTableWidgetItem* it = item(row, col)) {
             m_loading = true;
             it->setText(fromCp949(m_model->cell(col, row)));

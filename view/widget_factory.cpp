@@ -162,7 +162,7 @@ QWidget* buildEdit(Edit* model, QWidget* parent) {
         applyText();
         edit->setEchoMode(model->password() ? QLineEdit::Password : QLineEdit::Normal);
     };
-    QObject::connect(model, &Control::changed, edit,
+    QObject::connect(model->events(), &ControlEvents::changed, edit,
                      [applyText, applyOptions](Control::Aspect aspect) {
                          if (aspect == Control::Aspect::Text) {
                              applyText();
@@ -194,8 +194,8 @@ public:
         setReadOnly(model->readOnly());
         m_flush.setSingleShot(true);
         connect(&m_flush, &QTimer::timeout, this, &MemoView::flush);
-        connect(model, &Memo::linesReset, this, &MemoView::reset);
-        connect(model, &Memo::lineAppended, this, &MemoView::append);
+        connect(model->events(), &MemoEvents::linesReset, this, &MemoView::reset);
+        connect(model->events(), &MemoEvents::lineAppended, this, &MemoView::append);
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_updating) {
                 // The operator's edit: lines still waiting go in first, so none is lost.
@@ -215,7 +215,7 @@ public:
                 m_position = value;
             }
         });
-        connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+        connect(model->events(), &ControlEvents::changed, this, [this](Control::Aspect aspect) {
             if (aspect == Control::Aspect::Options) {
                 setReadOnly(m_model->readOnly());
                 setMaximumBlockCount(m_model->maxLines());
@@ -326,11 +326,12 @@ QWidget* buildGroupBox(GroupBox* model, QWidget* parent) {
     // Opaque, so that groups stacked in one place show only the top one.
     group->setAutoFillBackground(true);
     auto apply = [model, group] { group->setTitle(fromCp949(model->caption()).trimmed()); };
-    QObject::connect(model, &Control::changed, group, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption) {
-            apply();
-        }
-    });
+    QObject::connect(model->events(), &ControlEvents::changed, group,
+                     [apply](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Caption) {
+                             apply();
+                         }
+                     });
     apply();
     buildChildren(model, group);
     return group;
@@ -346,11 +347,12 @@ QWidget* buildCheckBox(CheckBox* model, QWidget* parent) {
         box->setText(fromCp949(model->caption()));
         box->setChecked(model->checked());
     };
-    QObject::connect(model, &Control::changed, box, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
-            apply();
-        }
-    });
+    QObject::connect(
+        model->events(), &ControlEvents::changed, box, [apply](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+                apply();
+            }
+        });
     apply();
     return box;
 }
@@ -366,11 +368,12 @@ QWidget* buildRadioButton(RadioButton* model, QWidget* parent) {
         button->setText(fromCp949(model->caption()));
         button->setChecked(model->checked());
     };
-    QObject::connect(model, &Control::changed, button, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
-            apply();
-        }
-    });
+    QObject::connect(
+        model->events(), &ControlEvents::changed, button, [apply](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+                apply();
+            }
+        });
     apply();
     return button;
 }
@@ -406,12 +409,13 @@ QWidget* buildRadioGroup(RadioGroup* model, QWidget* parent) {
             buttons[i]->setChecked(model->itemIndex() == i);
         }
     };
-    QObject::connect(model, &Control::changed, group, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Items ||
-            aspect == Control::Aspect::Value) {
-            apply();
-        }
-    });
+    QObject::connect(model->events(), &ControlEvents::changed, group,
+                     [apply](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Caption ||
+                             aspect == Control::Aspect::Items || aspect == Control::Aspect::Value) {
+                             apply();
+                         }
+                     });
     apply();
     return group;
 }
@@ -463,11 +467,12 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
             tabs->setTabText(index, fromCp949(page->caption()));
             tabs->setTabVisible(index, page->tabVisible());
         };
-        QObject::connect(page, &Control::changed, tabs, [apply](Control::Aspect aspect) {
-            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
-                apply();
-            }
-        });
+        QObject::connect(
+            page->events(), &ControlEvents::changed, tabs, [apply](Control::Aspect aspect) {
+                if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Value) {
+                    apply();
+                }
+            });
         apply();
     }
     auto apply = [model, tabs, loading] {
@@ -475,11 +480,12 @@ QWidget* buildPageControl(PageControl* model, QWidget* parent) {
         tabs->setCurrentIndex(model->activePageIndex());
         *loading = false;
     };
-    QObject::connect(model, &Control::changed, tabs, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Value) {
-            apply();
-        }
-    });
+    QObject::connect(model->events(), &ControlEvents::changed, tabs,
+                     [apply](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Value) {
+                             apply();
+                         }
+                     });
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [model, tabs, loading](int index) {
         if (*loading) {
             return;
@@ -506,11 +512,12 @@ QWidget* buildGauge(Gauge* model, QWidget* parent) {
     bar->setStyleSheet(
         QStringLiteral("QProgressBar { background: white; border: 1px solid gray; color: black; }"
                        "QProgressBar::chunk { background: #87ceeb; }"));
-    QObject::connect(model, &Control::changed, bar, [model, bar](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Value) {
-            bar->setValue(model->progress());
-        }
-    });
+    QObject::connect(model->events(), &ControlEvents::changed, bar,
+                     [model, bar](Control::Aspect aspect) {
+                         if (aspect == Control::Aspect::Value) {
+                             bar->setValue(model->progress());
+                         }
+                     });
     bar->setValue(model->progress());
     return bar;
 }
@@ -542,7 +549,7 @@ QWidget* buildImage(Image* model, QWidget* parent) {
 class LabelView : public QLabel {
 public:
     LabelView(Label* model, QWidget* parent) : QLabel(parent), m_model(model) {
-        connect(model, &Control::changed, this, [this](Control::Aspect aspect) {
+        connect(model->events(), &ControlEvents::changed, this, [this](Control::Aspect aspect) {
             if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options ||
                 aspect == Control::Aspect::Geometry) {
                 apply();
@@ -588,11 +595,12 @@ QWidget* buildButton(Button* model, QWidget* parent) {
         button->setText(fromCp949(model->caption()));
         setAccelerator(button, model->accelerator());
     };
-    QObject::connect(model, &Control::changed, button, [apply](Control::Aspect aspect) {
-        if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options) {
-            apply();
-        }
-    });
+    QObject::connect(
+        model->events(), &ControlEvents::changed, button, [apply](Control::Aspect aspect) {
+            if (aspect == Control::Aspect::Caption || aspect == Control::Aspect::Options) {
+                apply();
+            }
+        });
     apply();
     return button;
 }
@@ -640,7 +648,7 @@ QWidget* buildComboBox(ComboBox* model, QWidget* parent) {
         }
         applyItems();
     };
-    QObject::connect(model, &Control::changed, box,
+    QObject::connect(model->events(), &ControlEvents::changed, box,
                      [applyText, applyItems, applyOptions](Control::Aspect aspect) {
                          if (aspect == Control::Aspect::Items) {
                              applyItems();
@@ -701,7 +709,7 @@ void keepFocusOnTheDefaultButton(Control* button) {
     while (root->parentControl()) {
         root = root->parentControl();
     }
-    auto* form = qobject_cast<Form*>(root);
+    auto* form = dynamic_cast<Form*>(root);
     if (!form) {
         return;
     }
@@ -792,7 +800,7 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
     }
     widget->setObjectName(QString::fromLatin1(control->name()));
     host->addChild(control, widget);
-    QObject::connect(control, &Control::changed, widget,
+    QObject::connect(control->events(), &ControlEvents::changed, widget,
                      [control, widget, host](Control::Aspect aspect) {
                          switch (aspect) {
                              case Control::Aspect::Enabled:
@@ -820,7 +828,7 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
                                  break;
                          }
                      });
-    QObject::connect(control, &Control::focusRequested, widget,
+    QObject::connect(control->events(), &ControlEvents::focusRequested, widget,
                      [widget] { widget->setFocus(Qt::OtherFocusReason); });
     applyCommon(control, widget);
     return widget;

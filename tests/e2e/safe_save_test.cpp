@@ -50,7 +50,7 @@ TEST_P(SafeSaveTest, TheCoverShowsTheReadAndSaveWaitsForItsEnd) {
     QSignalSpy finished(&session(), &GatewaySession::readFinished);
     QList<QByteArray> captions;
     bool saveDuringRead = false;
-    QObject::connect(&main().L_Read_Progress, &Control::changed, &main(), [&] {
+    QObject::connect(main().L_Read_Progress.events(), &ControlEvents::changed, &main(), [&] {
         if (captions.isEmpty() || captions.last() != main().L_Read_Progress.caption()) {
             captions << main().L_Read_Progress.caption();
         }

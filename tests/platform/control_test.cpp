@@ -10,7 +10,7 @@
 TEST(Control, AssigningTheValueItHasNotifiesNothing) {
     Form form("F");
     Button button(&form, "B");
-    QSignalSpy spy(&button, &Control::changed);
+    QSignalSpy spy(button.events(), &ControlEvents::changed);
     button.setCaption("Go");
     button.setCaption("Go");
     button.setEnabled(true);
@@ -65,8 +65,8 @@ TEST(Control, KeyPressHandlerCanChangeOrSwallowTheKey) {
 TEST(Control, MemoKeepsLinesAndReportsAppendsAndResets) {
     Form form("F");
     Memo memo(&form, "M");
-    QSignalSpy appended(&memo, &Memo::lineAppended);
-    QSignalSpy reset(&memo, &Memo::linesReset);
+    QSignalSpy appended(memo.events(), &MemoEvents::lineAppended);
+    QSignalSpy reset(memo.events(), &MemoEvents::linesReset);
     memo.append("one");
     memo.append("");
     memo.append("three");
@@ -158,7 +158,7 @@ TEST(Control, EachChangeNamesTheAspectItChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QSignalSpy spy(c.control, &Control::changed);
+        QSignalSpy spy(c.control->events(), &ControlEvents::changed);
         c.change();
         ASSERT_EQ(spy.count(), 1);
         EXPECT_EQ(spy[0][0].value<Control::Aspect>(), c.aspect);
@@ -168,8 +168,8 @@ TEST(Control, EachChangeNamesTheAspectItChanged) {
 TEST(Control, AGridGrownRowByRowReportsRowsAndCellsApart) {
     Form form("F");
     StringGrid grid(&form, "G", 3);
-    QSignalSpy changes(&grid, &Control::changed);
-    QSignalSpy cells(&grid, &StringGrid::cellChanged);
+    QSignalSpy changes(grid.events(), &ControlEvents::changed);
+    QSignalSpy cells(grid.events(), &StringGridEvents::cellChanged);
     grid.setRowCount(2);
     grid.setCell(2, 1, "1001");
     grid.setRowCount(3);
@@ -192,7 +192,7 @@ TEST(Control, AGridSetsACellInEveryRowWithTheKeyAndReportsOnlyChanges) {
         grid.setCell(0, row, key);
     }
     grid.setCell(2, 3, "1001");
-    QSignalSpy cells(&grid, &StringGrid::cellChanged);
+    QSignalSpy cells(grid.events(), &StringGridEvents::cellChanged);
     grid.setCellsWhere(0, "0/0", 2, "1001", 1);
     ASSERT_EQ(cells.count(), 1) << "row 3 held the text already";
     EXPECT_EQ(cells[0], (QList<QVariant>{2, 1}));
@@ -229,7 +229,7 @@ TEST(Control, AGridCellReportsEveryChangeOfItsText) {
         grid.setRowCount(2);
         grid.setCell(1, 1, c.before);
         grid.setCell(0, 1, c.before);
-        QSignalSpy cells(&grid, &StringGrid::cellChanged);
+        QSignalSpy cells(grid.events(), &StringGridEvents::cellChanged);
         grid.setCell(1, 1, c.after);
         EXPECT_EQ(cells.count(), c.changes ? 1 : 0);
         EXPECT_EQ(grid.cell(1, 1), c.after);
@@ -243,7 +243,7 @@ TEST(Control, AMemoKeepsOnlyItsNewestLines) {
     Form form("F");
     Memo memo(&form, "M");
     EXPECT_EQ(memo.maxLines(), Memo::kDefaultMaxLines);
-    QSignalSpy appended(&memo, &Memo::lineAppended);
+    QSignalSpy appended(memo.events(), &MemoEvents::lineAppended);
     const int flood = 3 * Memo::kDefaultMaxLines + 7;
     for (int i = 0; i < flood; ++i) {
         memo.append(QByteArray::number(i));
@@ -253,7 +253,7 @@ TEST(Control, AMemoKeepsOnlyItsNewestLines) {
     EXPECT_EQ(memo.lines().first(), QByteArray::number(flood - Memo::kDefaultMaxLines));
     EXPECT_EQ(memo.lines().last(), QByteArray::number(flood - 1));
 
-    QSignalSpy reset(&memo, &Memo::linesReset);
+    QSignalSpy reset(memo.events(), &MemoEvents::linesReset);
     memo.setMaxLines(3);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(memo.lines(),

@@ -326,7 +326,7 @@ TEST_P(SaveValueTest, ValuesAScriptLineCannotCarryAreRefusedBeforeAnythingIsSent
     m.PageControl1.setActivePage(&m.Tab_About);
     QList<QByteArray> focused;
     for (Control* control : m.descendants<Control>()) {
-        QObject::connect(control, &Control::focusRequested, control,
+        QObject::connect(control->events(), &ControlEvents::focusRequested, control->events(),
                          [&focused, control] { focused << control->name(); });
     }
     m.BB_SaveClick();
