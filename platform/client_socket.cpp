@@ -1,10 +1,16 @@
 #include "platform/client_socket.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <QHostAddress>
+#include <QAbstractSocket>
+#include <QHostInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dispatch.h"
 #include "platform/link_error.h"
@@ -14,6 +20,36 @@ namespace {
 // Error codes of the socket layer as the handlers see them; never zero.
 constexpr int kHostNotFound = 11001;
 constexpr int kSocketErrorBase = 10000;
+
+// What one call to the system reads at most.
+constexpr int kReadChunk = 16 * 1024;
+
+// The kind of socket error a system error number stands for, as the handlers' codes count it.
+int socketErrorCode(int error) {
+    switch (error) {
+        case ECONNREFUSED:
+            return kSocketErrorBase + int(QAbstractSocket::ConnectionRefusedError);
+        case EPIPE:
+        case ECONNRESET:
+            return kSocketErrorBase + int(QAbstractSocket::RemoteHostClosedError);
+        case EACCES:
+        case EPERM:
+            return kSocketErrorBase + int(QAbstractSocket::SocketAccessError);
+        case ETIMEDOUT:
+            return kSocketErrorBase + int(QAbstractSocket::SocketTimeoutError);
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+            return kSocketErrorBase + int(QAbstractSocket::NetworkError);
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            return kSocketErrorBase + int(QAbstractSocket::SocketResourceError);
+        default:
+            return kSocketErrorBase + int(QAbstractSocket::UnknownSocketError);
+    }
+}
 
 bool isDottedIpv4(const QByteArray& text) {
     static const QRegularExpression shape(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
@@ -49,24 +85,14 @@ bool isHostName(const QByteArray& text) {
 }  // namespace
 
 ClientSocket::ClientSocket(QObject* parent) : ReceivingLink(parent) {
-    // A bounded queue: a peer that sends faster than the handlers read is held back by TCP
-    // instead of filling memory.
-    m_socket.setReadBufferSize(kQueueSize);
-    connect(&m_socket, &QTcpSocket::connected, this, &ClientSocket::connected);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &ClientSocket::disconnected);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &ClientSocket::dataArrived);
-    connect(&m_socket, &QTcpSocket::bytesWritten, this, &ClientSocket::outputProgressed);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // The peer closing is an ordinary end of the connection, not a failure.
-        if (e != QAbstractSocket::RemoteHostClosedError) {
-            failed(kSocketErrorBase + static_cast<int>(e), m_socket.errorString().toLocal8Bit());
-        }
-    });
+    m_readNotifier.setEnabled(false);
+    m_writeNotifier.setEnabled(false);
+    connect(&m_readNotifier, &QSocketNotifier::activated, this, &ClientSocket::readable);
+    connect(&m_writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::writable);
 }
 
 ClientSocket::~ClientSocket() {
-    m_socket.disconnect(this);
-    m_socket.abort();
+    dropConnection();
 }
 
 void ClientSocket::setAddress(const QByteArray& address) {
@@ -93,9 +119,10 @@ void ClientSocket::open() {
     if (m_active) {
         return;
     }
-    m_socket.abort();
+    dropConnection();
     m_connecting = true;
     m_lastFailure = Failure::None;
+    m_lastError = 0;
     const bool address = isDottedIpv4(m_address);
     if ((!address && !isHostName(m_address)) || m_port < 1 || m_port > 65535) {
         // Reported later, as an asynchronous connect reports its failure.
@@ -106,28 +133,101 @@ void ClientSocket::open() {
         });
         return;
     }
-    const auto port = static_cast<quint16>(m_port);
     if (address) {
-        m_socket.connectToHost(QHostAddress(QString::fromLatin1(m_address)), port);
-    } else {
-        m_socket.connectToHost(QString::fromLatin1(m_address), port);
+        m_candidates = {QHostAddress(QString::fromLatin1(m_address))};
+        connectNext();
+        return;
     }
+    m_lookupId =
+        QHostInfo::lookupHost(QString::fromLatin1(m_address), this, [this](const QHostInfo& info) {
+            m_lookupId = -1;
+            if (!m_connecting) {
+                return;
+            }
+            m_candidates.clear();
+            for (const QHostAddress& found : info.addresses()) {
+                if (found.protocol() == QAbstractSocket::IPv4Protocol ||
+                    found.protocol() == QAbstractSocket::IPv6Protocol) {
+                    m_candidates.append(found);
+                }
+            }
+            if (m_candidates.isEmpty()) {
+                failed(kSocketErrorBase + int(QAbstractSocket::HostNotFoundError),
+                       "Host not found: " + m_address);
+                return;
+            }
+            connectNext();
+        });
+}
+
+void ClientSocket::connectNext() {
+    while (!m_candidates.isEmpty()) {
+        const QHostAddress next = m_candidates.takeFirst();
+        sockaddr_storage peer{};
+        socklen_t size = 0;
+        if (next.protocol() == QAbstractSocket::IPv4Protocol) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(static_cast<quint16>(m_port));
+            v4->sin_addr.s_addr = htonl(next.toIPv4Address());
+            size = sizeof(sockaddr_in);
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(static_cast<quint16>(m_port));
+            const Q_IPV6ADDR bytes = next.toIPv6Address();
+            std::memcpy(&v6->sin6_addr, bytes.c, sizeof bytes.c);
+            size = sizeof(sockaddr_in6);
+        }
+        m_fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0) {
+            m_lastError = errno;
+            continue;
+        }
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&peer), size) == 0 ||
+            errno == EINPROGRESS) {
+            // The socket becomes writable once the connect is through or has failed.
+            m_writeNotifier.setSocket(m_fd);
+            m_writeNotifier.setEnabled(true);
+            return;
+        }
+        m_lastError = errno;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    failedWith(m_lastError);
 }
 
 void ClientSocket::close() {
     closeFor(CloseReason::Requested);
 }
 
+void ClientSocket::dropConnection() {
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    m_readNotifier.setEnabled(false);
+    m_writeNotifier.setEnabled(false);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_candidates.clear();
+    m_inbox.clear();
+    m_outbox.clear();
+}
+
 void ClientSocket::closeFor(CloseReason reason) {
     m_connecting = false;
     stopOutputWatch();
     if (!m_active) {
-        m_socket.abort();
+        dropConnection();
         return;
     }
     setCloseReason(reason);
     m_active = false;
-    m_socket.abort();
+    dropConnection();
     if (OnDisconnect) {
         dispatch(OnDisconnect);
     }
@@ -145,42 +245,140 @@ void ClientSocket::sendText(const QByteArray& text) {
         stall();
         return;
     }
-    // While nothing waits in the socket's own queue the system mostly takes the bytes at once:
-    // they go to it straight, without a copy into that queue (a buffer of its own for each
-    // link) and a write event to empty it. What it does not take is queued as before.
-    qint64 sent = 0;
-    if (m_socket.bytesToWrite() == 0) {
-        const ssize_t n =
-            ::send(static_cast<int>(m_socket.socketDescriptor()), text.constData(),
-                   static_cast<std::size_t>(text.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // While nothing waits the system mostly takes the bytes at once; what it does not take
+    // waits here, in order, until the socket is writable again.
+    qsizetype sent = 0;
+    if (m_outbox.isEmpty()) {
+        const ssize_t n = ::send(m_fd, text.constData(), static_cast<std::size_t>(text.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            failedWith(errno);
+            return;
+        }
         sent = n > 0 ? n : 0;
     }
     if (sent < text.size()) {
-        m_socket.write(text.constData() + sent, text.size() - sent);
-        m_socket.flush();
+        m_outbox.append(text.constData() + sent, text.size() - sent);
+        m_writeNotifier.setEnabled(true);
     }
     outputQueued();
 }
 
+bool ClientSocket::sendQueued() {
+    while (!m_outbox.isEmpty()) {
+        const ssize_t n =
+            ::send(m_fd, m_outbox.constData(), static_cast<std::size_t>(m_outbox.size()),
+                   MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return true;
+            }
+            failedWith(errno);
+            return false;
+        }
+        m_outbox.remove(0, n);
+        outputProgressed();
+    }
+    return true;
+}
+
+void ClientSocket::writable() {
+    if (m_connecting) {
+        m_writeNotifier.setEnabled(false);
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+            error = errno;
+        }
+        if (error == 0) {
+            connected();
+            return;
+        }
+        m_lastError = error;
+        ::close(m_fd);
+        m_fd = -1;
+        connectNext();
+        return;
+    }
+    if (sendQueued() && m_outbox.isEmpty()) {
+        m_writeNotifier.setEnabled(false);
+    }
+}
+
 qint64 ClientSocket::bytesQueued() const {
-    return m_active ? m_socket.bytesToWrite() : 0;
+    return m_active ? m_outbox.size() : 0;
+}
+
+void ClientSocket::readable() {
+    char chunk[kReadChunk];
+    bool hungUp = false;
+    int broken = 0;
+    qsizetype room = kQueueSize - m_inbox.size();
+    while (room > 0) {
+        const ssize_t n = ::recv(
+            m_fd, chunk, static_cast<std::size_t>(qMin<qsizetype>(room, kReadChunk)), MSG_DONTWAIT);
+        if (n > 0) {
+            m_inbox.append(chunk, n);
+            room -= n;
+            if (n < kReadChunk) {
+                break;
+            }
+        } else if (n == 0 || errno == ECONNRESET || errno == EPIPE) {
+            hungUp = true;
+            break;
+        } else if (errno != EINTR) {
+            broken = errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+            break;
+        }
+    }
+    // A full queue reads nothing more until the handlers have taken some.
+    if (room <= 0 || hungUp || broken != 0) {
+        m_readNotifier.setEnabled(false);
+    }
+    // What arrived before the end is handed on first.
+    if (!m_inbox.isEmpty()) {
+        dataArrived();
+    }
+    if (hungUp) {
+        disconnected();
+    } else if (broken != 0 && m_active) {
+        failedWith(broken);
+    }
 }
 
 int ClientSocket::receiveBuf(char* buffer, int size) {
-    const qint64 n = m_socket.read(buffer, size);
-    if (n > 0) {
-        m_bytesReceived += static_cast<quint64>(n);
+    const int n = static_cast<int>(qMin<qsizetype>(size, m_inbox.size()));
+    if (n <= 0) {
+        return -1;
     }
-    return n > 0 ? static_cast<int>(n) : -1;
+    const bool wasFull = m_inbox.size() >= kQueueSize;
+    std::memcpy(buffer, m_inbox.constData(), static_cast<std::size_t>(n));
+    m_inbox.remove(0, n);
+    m_bytesReceived += static_cast<quint64>(n);
+    if (wasFull && m_active) {
+        m_readNotifier.setEnabled(true);
+    }
+    return n;
 }
 
 int ClientSocket::peekBuf(char* buffer, int size) {
-    const qint64 n = m_socket.peek(buffer, size);
-    return n > 0 ? static_cast<int>(n) : -1;
+    const int n = static_cast<int>(qMin<qsizetype>(size, m_inbox.size()));
+    if (n <= 0) {
+        return -1;
+    }
+    std::memcpy(buffer, m_inbox.constData(), static_cast<std::size_t>(n));
+    return n;
 }
 
 void ClientSocket::connected() {
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_candidates.clear();
+    m_readNotifier.setSocket(m_fd);
+    m_readNotifier.setEnabled(true);
     m_connecting = false;
     m_active = true;
     if (OnConnect) {
@@ -195,9 +393,25 @@ void ClientSocket::disconnected() {
     setCloseReason(CloseReason::HungUp);
     stopOutputWatch();
     m_active = false;
+    // What was received stays for the handlers; the system's socket goes.
+    m_readNotifier.setEnabled(false);
+    m_writeNotifier.setEnabled(false);
+    ::close(m_fd);
+    m_fd = -1;
+    m_outbox.clear();
     if (OnDisconnect) {
         dispatch(OnDisconnect);
     }
+}
+
+void ClientSocket::failedWith(int error) {
+    if (error == EPIPE || error == ECONNRESET) {
+        if (m_active) {
+            disconnected();
+            return;
+        }
+    }
+    failed(socketErrorCode(error), qt_error_string(error).toLocal8Bit());
 }
 
 void ClientSocket::failed(int code, const QByteArray& text) {
@@ -219,6 +433,8 @@ void ClientSocket::failed(int code, const QByteArray& text) {
     // A connection that failed on a read or a write is dropped.
     if (m_active) {
         closeFor(CloseReason::Failed);
+    } else {
+        dropConnection();
     }
 }
 
@@ -229,5 +445,5 @@ void ClientSocket::deliverRead() {
 }
 
 int ClientSocket::waiting() const {
-    return static_cast<int>(m_socket.bytesAvailable());
+    return static_cast<int>(m_inbox.size());
 }

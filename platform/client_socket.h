@@ -3,19 +3,26 @@
 #include <functional>
 
 #include <QByteArray>
-#include <QTcpSocket>
+#include <QHostAddress>
+#include <QList>
+#include <QSocketNotifier>
 
 #include "platform/receiving_link.h"
 
 // The TCP link: a non-blocking client that connects to a dotted IPv4 address or to a host
-// name, looked up as part of the connect; any other text fails through the error event.
-// Events are raised through the dispatch boundary; received data goes through the receive
-// gate when one is set. Sending never waits for the peer; the socket closes itself (raising
-// OnDisconnect, see closeReason()) when the peer closes, the connection fails, or its
-// output stalls.
+// name, looked up as part of the connect (each address it has is tried in turn); any other
+// text fails through the error event. Events are raised through the dispatch boundary;
+// received data goes through the receive gate when one is set. Sending never waits for the
+// peer; the socket closes itself (raising OnDisconnect, see closeReason()) when the peer
+// closes, the connection fails, or its output stalls.
+//
+// It works on the system's socket itself, with two notifiers: a fleet holds hundreds of
+// links at once, and a general socket class would give each a set of buffers, objects and
+// calls to the system that this conversation of short lines never needs.
 class ClientSocket : public ReceivingLink {
     Q_OBJECT
 public:
+    // Received bytes held for the handlers at most; beyond them the peer is held back by TCP.
     static constexpr int kQueueSize = 64 * 1024;
 
     explicit ClientSocket(QObject* parent = nullptr);
@@ -57,14 +64,30 @@ public:
     std::function<void(int& code)> OnError;
 
 private:
+    // Tries the next address of m_candidates; fails with the last error when none is left.
+    void connectNext();
     void connected();
     void disconnected();
     void failed(int code, const QByteArray& text);
+    void failedWith(int error);
+    void readable();
+    void writable();
+    // Hands queued output to the system; false when the connection broke meanwhile.
+    bool sendQueued();
     void deliverRead() override;
     void stall() override;
     void closeFor(CloseReason reason);
+    // Closes the system's socket and forgets what it held; no event.
+    void dropConnection();
 
-    QTcpSocket m_socket;
+    int m_fd = -1;
+    QSocketNotifier m_readNotifier{QSocketNotifier::Read};
+    QSocketNotifier m_writeNotifier{QSocketNotifier::Write};
+    QByteArray m_inbox;
+    QByteArray m_outbox;
+    QList<QHostAddress> m_candidates;
+    int m_lookupId = -1;
+    int m_lastError = 0;
     QByteArray m_address;
     int m_port = 0;
     bool m_active = false;

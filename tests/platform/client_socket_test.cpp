@@ -254,3 +254,47 @@ TEST_F(ClientSocketTest, ReadsInPiecesAndAnnouncesWhatIsLeft) {
     EXPECT_GE(events, 5);
     EXPECT_EQ(socket.bytesReceived(), 5000u);
 }
+
+TEST_F(ClientSocketTest, WhatThePeerSentBeforeClosingIsReadBeforeTheDisconnect) {
+    socket.OnRead = [&] {
+        char buffer[100];
+        const int n = socket.receiveBuf(buffer, sizeof buffer);
+        if (n > 0) {
+            events.append("read " + QByteArray(buffer, n));
+        }
+    };
+    QTcpSocket* peer = connectPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->write("last words");
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return !socket.active(); }));
+    pumpFor(20);
+    EXPECT_EQ(events, (QList<QByteArray>{"connect", "read last words", "disconnect"}));
+    EXPECT_EQ(socket.closeReason(), CloseReason::HungUp);
+}
+
+TEST_F(ClientSocketTest, AFloodWaitsInTheSystemBeyondTheQueueAndArrivesWholeInOrder) {
+    QTcpSocket* peer = connectPeer();
+    ASSERT_NE(peer, nullptr);
+    // Handlers that take a little at a time, while the peer sends far more than the queue.
+    QByteArray sent;
+    for (int i = 0; sent.size() < 1024 * 1024; ++i) {
+        sent += QByteArray::number(i).rightJustified(7, '0');
+    }
+    QByteArray got;
+    int mostWaiting = 0;
+    socket.OnRead = [&] {
+        mostWaiting = qMax(mostWaiting, socket.waiting());
+        char buffer[512];
+        const int n = socket.receiveBuf(buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, n);
+        }
+    };
+    peer->write(sent);
+    ASSERT_TRUE(waitUntil([&] { return got.size() >= sent.size(); }, 20000));
+    EXPECT_LE(mostWaiting, ClientSocket::kQueueSize);
+    EXPECT_GE(mostWaiting, ClientSocket::kQueueSize / 2);
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(socket.waiting(), 0);
+}
