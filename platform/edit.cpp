@@ -2,18 +2,32 @@
 
 #include "platform/dispatch.h"
 
+#include <cstring>
+
 const QByteArray Edit::kEmptyAddress = "   .   .   .   ";
 
 QByteArray Edit::alignToAddress(const QByteArray& text) {
-    const QList<QByteArray> pieces = text.split('.');
-    QByteArray out;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            out += '.';
+    // Each piece between dots goes into its slot, cut to three characters; missing pieces and
+    // what follows a short piece stay blank; a fifth piece and beyond are dropped. A text
+    // that leaves every slot blank shares the one empty address.
+    char out[kAddressLength];
+    std::memcpy(out, kEmptyAddress.constData(), kAddressLength);
+    bool blank = true;
+    qsizetype start = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        const qsizetype dot = text.indexOf('.', start);
+        const qsizetype end = dot < 0 ? text.size() : dot;
+        const qsizetype length = qMin<qsizetype>(end - start, 3);
+        if (length > 0) {
+            std::memcpy(out + slot * 4, text.constData() + start, std::size_t(length));
+            blank = false;
         }
-        out += pieces.value(i).left(3).leftJustified(3, ' ');
+        if (dot < 0) {
+            break;
+        }
+        start = dot + 1;
     }
-    return out;
+    return blank ? kEmptyAddress : QByteArray(out, kAddressLength);
 }
 
 void Edit::setText(const QByteArray& text) {

@@ -19,6 +19,7 @@ public:
     bool addressMask() const { return m_addressMask; }
     void setAddressMask(bool addressMask);
     static QByteArray alignToAddress(const QByteArray& text);
+    static constexpr int kAddressLength = 15;
     static const QByteArray kEmptyAddress;
 
     // A character typed by the operator; the handler may change it, NUL swallows it.

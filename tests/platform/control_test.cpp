@@ -21,6 +21,32 @@ TEST(Control, AssigningTheValueItHasNotifiesNothing) {
     EXPECT_FALSE(button.visible());
 }
 
+TEST(Control, AnAddressFieldLaysEachPieceIntoItsSlot) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"", "   .   .   .   "},
+        {"10.1.2.3", "10 .1  .2  .3  "},
+        {"192.168.100.200", "192.168.100.200"},
+        {"1234.5.6.7.8", "123.5  .6  .7  "},
+        {"1..3", "1  .   .3  .   "},
+        {"...", "   .   .   .   "},
+        {"abc", "abc.   .   .   "},
+        {" 1. 2", " 1 . 2 .   .   "},
+        {"   .   .   .   ", "   .   .   .   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Edit::alignToAddress(c.text), QByteArray(c.shown));
+        Form form("F");
+        Edit edit(&form, "E");
+        edit.setAddressMask(true);
+        edit.setText(c.text);
+        EXPECT_EQ(edit.text(), QByteArray(c.shown));
+    }
+}
+
 TEST(Control, ChildrenKnowTheirParentAndOrder) {
     Form form("F");
     Panel panel(&form, "P");
