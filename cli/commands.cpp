@@ -166,9 +166,13 @@ public:
         const QByteArray head = header(m);
         r.fields.insert(QStringLiteral("model"), QString::fromLocal8Bit(m.L_model.caption()));
         r.fields.insert(QStringLiteral("version"), QString::fromLocal8Bit(m.L_version.caption()));
-        r.fields.insert(QStringLiteral("script"),
-                        QString::fromLocal8Bit(maskedText(script, o.showSecrets)));
-        r.fields.insert(QStringLiteral("settings"), settingsObject(m, o.showSecrets));
+        // Only the JSON report carries the script and every setting: a fleet's run that
+        // reports in text would build them for each target for nothing.
+        if (o.json) {
+            r.fields.insert(QStringLiteral("script"),
+                            QString::fromLocal8Bit(maskedText(script, o.showSecrets)));
+            r.fields.insert(QStringLiteral("settings"), settingsObject(m, o.showSecrets));
+        }
         const QString path = !o.outFile.isEmpty()  ? o.outFile
                              : !o.outDir.isEmpty() ? outputFileOf(o.outDir, t.name)
                                                    : QString();
