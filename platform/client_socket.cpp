@@ -5,9 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QAbstractSocket>
-#include <QHostInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -17,9 +14,20 @@
 
 namespace {
 
-// Error codes of the socket layer as the handlers see them; never zero.
+// Error codes of the socket layer as the handlers see them; never zero. Beside the first,
+// the base plus the kind of error.
 constexpr int kHostNotFound = 11001;
 constexpr int kSocketErrorBase = 10000;
+enum SocketErrorKind {
+    UnknownSocketError = -1,
+    ConnectionRefusedError = 0,
+    RemoteHostClosedError = 1,
+    HostNotFoundError = 2,
+    SocketAccessError = 3,
+    SocketResourceError = 4,
+    SocketTimeoutError = 5,
+    NetworkError = 7,
+};
 
 // What one call to the system reads at most.
 constexpr int kReadChunk = 16 * 1024;
@@ -28,35 +36,27 @@ constexpr int kReadChunk = 16 * 1024;
 int socketErrorCode(int error) {
     switch (error) {
         case ECONNREFUSED:
-            return kSocketErrorBase + int(QAbstractSocket::ConnectionRefusedError);
+            return kSocketErrorBase + int(ConnectionRefusedError);
         case EPIPE:
         case ECONNRESET:
-            return kSocketErrorBase + int(QAbstractSocket::RemoteHostClosedError);
+            return kSocketErrorBase + int(RemoteHostClosedError);
         case EACCES:
         case EPERM:
-            return kSocketErrorBase + int(QAbstractSocket::SocketAccessError);
+            return kSocketErrorBase + int(SocketAccessError);
         case ETIMEDOUT:
-            return kSocketErrorBase + int(QAbstractSocket::SocketTimeoutError);
+            return kSocketErrorBase + int(SocketTimeoutError);
         case ENETUNREACH:
         case EHOSTUNREACH:
         case ENETDOWN:
-            return kSocketErrorBase + int(QAbstractSocket::NetworkError);
+            return kSocketErrorBase + int(NetworkError);
         case EMFILE:
         case ENFILE:
         case ENOBUFS:
         case ENOMEM:
-            return kSocketErrorBase + int(QAbstractSocket::SocketResourceError);
+            return kSocketErrorBase + int(SocketResourceError);
         default:
-            return kSocketErrorBase + int(QAbstractSocket::UnknownSocketError);
+            return kSocketErrorBase + int(UnknownSocketError);
     }
-}
-
-bool isDottedIpv4(const QByteArray& text) {
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
-    const QString s = QString::fromLatin1(text);
-    QHostAddress address;
-    return shape.match(s).hasMatch() && address.setAddress(s) &&
-           address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
 // A host name as an operator types it: labels of letters, digits and hyphens between dots,
@@ -123,8 +123,9 @@ void ClientSocket::open() {
     m_connecting = true;
     m_lastFailure = Failure::None;
     m_lastError = 0;
-    const bool address = isDottedIpv4(m_address);
-    if ((!address && !isHostName(m_address)) || m_port < 1 || m_port > 65535) {
+    SocketAddress address;
+    const bool dotted = parseDottedIpv4(m_address, &address, m_port);
+    if ((!dotted && !isHostName(m_address)) || m_port < 1 || m_port > 65535) {
         // Reported later, as an asynchronous connect reports its failure.
         QTimer::singleShot(0, this, [this] {
             if (m_connecting && !m_active) {
@@ -133,58 +134,35 @@ void ClientSocket::open() {
         });
         return;
     }
-    if (address) {
-        m_candidates = {QHostAddress(QString::fromLatin1(m_address))};
+    if (dotted) {
+        m_candidates = {address};
         connectNext();
         return;
     }
-    m_lookupId =
-        QHostInfo::lookupHost(QString::fromLatin1(m_address), this, [this](const QHostInfo& info) {
-            m_lookupId = -1;
+    m_lookup =
+        std::make_unique<NameLookup>(m_address, m_port, [this](const QList<SocketAddress>& found) {
+            m_lookup.reset();
             if (!m_connecting) {
                 return;
             }
-            m_candidates.clear();
-            for (const QHostAddress& found : info.addresses()) {
-                if (found.protocol() == QAbstractSocket::IPv4Protocol ||
-                    found.protocol() == QAbstractSocket::IPv6Protocol) {
-                    m_candidates.append(found);
-                }
-            }
-            if (m_candidates.isEmpty()) {
-                failed(kSocketErrorBase + int(QAbstractSocket::HostNotFoundError),
-                       "Host not found: " + m_address);
+            if (found.isEmpty()) {
+                failed(kSocketErrorBase + int(HostNotFoundError), "Host not found: " + m_address);
                 return;
             }
+            m_candidates = found;
             connectNext();
         });
 }
 
 void ClientSocket::connectNext() {
     while (!m_candidates.isEmpty()) {
-        const QHostAddress next = m_candidates.takeFirst();
-        sockaddr_storage peer{};
-        socklen_t size = 0;
-        if (next.protocol() == QAbstractSocket::IPv4Protocol) {
-            auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
-            v4->sin_family = AF_INET;
-            v4->sin_port = htons(static_cast<quint16>(m_port));
-            v4->sin_addr.s_addr = htonl(next.toIPv4Address());
-            size = sizeof(sockaddr_in);
-        } else {
-            auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
-            v6->sin6_family = AF_INET6;
-            v6->sin6_port = htons(static_cast<quint16>(m_port));
-            const Q_IPV6ADDR bytes = next.toIPv6Address();
-            std::memcpy(&v6->sin6_addr, bytes.c, sizeof bytes.c);
-            size = sizeof(sockaddr_in6);
-        }
-        m_fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const SocketAddress next = m_candidates.takeFirst();
+        m_fd = ::socket(next.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (m_fd < 0) {
             m_lastError = errno;
             continue;
         }
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&peer), size) == 0 ||
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&next.address), next.size) == 0 ||
             errno == EINPROGRESS) {
             // The socket becomes writable once the connect is through or has failed.
             m_writeNotifier.setSocket(m_fd);
@@ -203,10 +181,7 @@ void ClientSocket::close() {
 }
 
 void ClientSocket::dropConnection() {
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    m_lookup.reset();
     m_readNotifier.setEnabled(false);
     m_writeNotifier.setEnabled(false);
     if (m_fd >= 0) {
@@ -416,11 +391,10 @@ void ClientSocket::failedWith(int error) {
 
 void ClientSocket::failed(int code, const QByteArray& text) {
     m_connecting = false;
-    m_lastFailure =
-        code == kHostNotFound || code == kSocketErrorBase + int(QAbstractSocket::HostNotFoundError)
-            ? Failure::HostNotFound
-        : code == kSocketErrorBase + int(QAbstractSocket::ConnectionRefusedError) ? Failure::Refused
-                                                                                  : Failure::Other;
+    m_lastFailure = code == kHostNotFound || code == kSocketErrorBase + int(HostNotFoundError)
+                        ? Failure::HostNotFound
+                    : code == kSocketErrorBase + int(ConnectionRefusedError) ? Failure::Refused
+                                                                             : Failure::Other;
     dispatch([&] {
         int c = code;
         if (OnError) {

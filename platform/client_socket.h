@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QList>
 #include <QSocketNotifier>
+
+#include "platform/name_lookup.h"
 
 #include "platform/receiving_link.h"
 
@@ -85,8 +87,8 @@ private:
     QSocketNotifier m_writeNotifier{QSocketNotifier::Write};
     QByteArray m_inbox;
     QByteArray m_outbox;
-    QList<QHostAddress> m_candidates;
-    int m_lookupId = -1;
+    QList<SocketAddress> m_candidates;
+    std::unique_ptr<NameLookup> m_lookup;
     int m_lastError = 0;
     QByteArray m_address;
     int m_port = 0;

@@ -1,8 +1,7 @@
 #include "writer/setting_names.h"
 
-#include <QHostAddress>
-
 #include "gateway/secret_mask.h"
+#include "platform/name_lookup.h"
 #include "platform/text_words.h"
 #include "settings/settings_pages.h"
 
@@ -120,10 +119,8 @@ int phoneRow(const StringGrid& grid, const QByteArray& port) {
 }
 
 bool validAddress(const QByteArray& value) {
-    QHostAddress address;
-    const QList<QByteArray> parts = value.split('.');
-    return parts.size() == 4 && address.setAddress(QString::fromLatin1(value)) &&
-           address.protocol() == QAbstractSocket::IPv4Protocol;
+    SocketAddress address;
+    return parseDottedIpv4(value.trimmed(), &address, 0);
 }
 
 }  // namespace

@@ -238,10 +238,19 @@ TEST_F(SettingNamesTest, BadValuesAreRefusedAndChangeNothing) {
     const struct {
         const char* name;
         const char* value;
-    } cases[] = {{"wan.type", "fixed"},    {"wan.ip", "10.1.2"},      {"wan.ip", "300.1.1.1"},
-                 {"service.ftp", "yes"},   {"service.ftp.port", "0"}, {"service.ftp.port", "x"},
-                 {"sip.username", "a\rb"}, {"phone.9/9", "123"},      {"voip.protocol", "H323"},
-                 {"nothing.here", "1"}};
+    } cases[] = {{"wan.type", "fixed"},
+                 {"wan.ip", "10.1.2"},
+                 {"wan.ip", "300.1.1.1"},
+                 {"service.ftp", "yes"},
+                 {"service.ftp.port", "0"},
+                 {"service.ftp.port", "x"},
+                 {"sip.username", "a\rb"},
+                 {"phone.9/9", "123"},
+                 {"voip.protocol", "H323"},
+                 {"nothing.here", "1"},
+                 // Pieces the address field would cut to three characters, changing the address.
+                 {"wan.ip", "1.2.3.0004"},
+                 {"wan.ip", "1.2.3.0x1"}};
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(applySetting(m, c.name, c.value, &error)) << c.name << "=" << c.value;
