@@ -134,9 +134,9 @@ Of the processor time a target, {delayed['all_system_s'] / n * 1000:.2f} ms is s
 (system time: the socket's sends and receives, whose loopback delivery to the simulator is
 counted here too, the files and their flushes, and {faults:.0f} page faults a target, memory
 touched for the first time: each target's session, stack and settings model, the model the
-most of them, about ten, for its 121 controls, each a Qt object, about 45 KB in all) and {delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a
+most of them, about eight, for its 121 controls, about 30 KB in all) and {delayed['all_user_s'] / n * 1000:.2f} ms in the program and its libraries (user time), for a
 target whose whole conversation is ten requests and {read['gateway_bytes']:.0f} bytes of answers, read
-into a settings model of its own and written to a backup and the JSON output. On this
+into a settings model of its own and written to a backup. On this
 machine, a virtual one, a page touched for the first time costs {c['first_touch_us']:.1f} µs (measured
 by touching fresh pages), so the faults alone are {faults * c['first_touch_us'] / 1000:.2f} ms a target.{sends}
 """
