@@ -77,6 +77,10 @@ public:
     // One line of the script. A line break inside a value would start another command at
     // the gateway, so none ever goes out inside a line.
     void put(const QByteArray& line) {
+        if (!line.contains('\r') && !line.contains('\n')) {
+            lines.append(line);
+            return;
+        }
         QByteArray clean = line;
         clean.replace('\r', "").replace('\n', "");
         lines.append(clean);
