@@ -20,17 +20,13 @@ void Memo::clear() {
         return;
     }
     m_lines.clear();
-    if (MemoEvents* events = eventsIfFollowed()) {
-        emit events->linesReset();
-    }
+    announceReset();
 }
 
 void Memo::setText(const QByteArray& text) {
     m_lines = text.isEmpty() ? QList<QByteArray>() : text.split('\n');
     trim();
-    if (MemoEvents* events = eventsIfFollowed()) {
-        emit events->linesReset();
-    }
+    announceReset();
 }
 
 void Memo::setReadOnly(bool readOnly) {
@@ -42,9 +38,7 @@ void Memo::setMaxLines(int maxLines) {
         return;
     }
     if (trim()) {
-        if (MemoEvents* events = eventsIfFollowed()) {
-            emit events->linesReset();
-        }
+        announceReset();
     }
 }
 
@@ -59,4 +53,10 @@ bool Memo::trim() {
 
 std::unique_ptr<ControlEvents> Memo::makeEvents() {
     return std::make_unique<MemoEvents>();
+}
+
+void Memo::announceReset() {
+    if (MemoEvents* events = eventsIfFollowed()) {
+        emit events->linesReset();
+    }
 }

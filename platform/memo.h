@@ -2,9 +2,6 @@
 
 #include "platform/control.h"
 
-// A multi-line text area kept as a list of lines. It holds at most maxLines lines, a
-// scrollback: appending beyond it drops the oldest line, so a talkative peer cannot make
-// it grow without end.
 // What a memo tells those who mirror it, beside what every control does.
 class MemoEvents : public ControlEvents {
     Q_OBJECT
@@ -13,6 +10,9 @@ signals:
     void linesReset();
 };
 
+// A multi-line text area kept as a list of lines. It holds at most maxLines lines, a
+// scrollback: appending beyond it drops the oldest line, so a talkative peer cannot make
+// it grow without end.
 class Memo : public Control {
 public:
     static constexpr int kDefaultMaxLines = 10000;
@@ -42,6 +42,8 @@ private:
     MemoEvents* eventsIfFollowed() const {
         return static_cast<MemoEvents*>(Control::eventsIfFollowed());
     }
+    // Tells those who follow the memo that its lines were replaced.
+    void announceReset();
 
     // Drops the oldest lines beyond the limit; true when it dropped any.
     bool trim();

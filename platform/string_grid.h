@@ -5,8 +5,6 @@
 #include "platform/canvas.h"
 #include "platform/control.h"
 
-// A string grid: rows of text cells, fixed rows and columns in the fixed colour, column 2
-// editable in place. Cutting the row count drops rows and their contents.
 // What a grid tells those who mirror it, beside what every control does.
 class StringGridEvents : public ControlEvents {
     Q_OBJECT
@@ -14,6 +12,8 @@ signals:
     void cellChanged(int col, int row);
 };
 
+// A string grid: rows of text cells, fixed rows and columns in the fixed colour, column 2
+// editable in place. Cutting the row count drops rows and their contents.
 class StringGrid : public Control {
 public:
     StringGrid(Control* parent, const char* name, int columns);
