@@ -170,8 +170,7 @@ void ClientSocket::connectNext() {
             return;
         }
         m_lastError = errno;
-        ::close(m_fd);
-        m_fd = -1;
+        closeDescriptor();
     }
     failedWith(m_lastError);
 }
@@ -180,14 +179,18 @@ void ClientSocket::close() {
     closeFor(CloseReason::Requested);
 }
 
-void ClientSocket::dropConnection() {
-    m_lookup.reset();
+void ClientSocket::closeDescriptor() {
     m_readNotifier.setEnabled(false);
     m_writeNotifier.setEnabled(false);
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+void ClientSocket::dropConnection() {
+    m_lookup.reset();
+    closeDescriptor();
     m_candidates.clear();
     m_inbox.clear();
     m_outbox.clear();
@@ -224,13 +227,11 @@ void ClientSocket::sendText(const QByteArray& text) {
     // waits here, in order, until the socket is writable again.
     qsizetype sent = 0;
     if (m_outbox.isEmpty()) {
-        const ssize_t n = ::send(m_fd, text.constData(), static_cast<std::size_t>(text.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        sent = handOver(text.constData(), text.size());
+        if (sent < 0) {
             failedWith(errno);
             return;
         }
-        sent = n > 0 ? n : 0;
     }
     if (sent < text.size()) {
         m_outbox.append(text.constData() + sent, text.size() - sent);
@@ -239,20 +240,28 @@ void ClientSocket::sendText(const QByteArray& text) {
     outputQueued();
 }
 
+qsizetype ClientSocket::handOver(const char* data, qsizetype size) {
+    for (;;) {
+        const ssize_t n =
+            ::send(m_fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            return n;
+        }
+        if (errno != EINTR) {
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        }
+    }
+}
+
 bool ClientSocket::sendQueued() {
     while (!m_outbox.isEmpty()) {
-        const ssize_t n =
-            ::send(m_fd, m_outbox.constData(), static_cast<std::size_t>(m_outbox.size()),
-                   MSG_NOSIGNAL | MSG_DONTWAIT);
+        const qsizetype n = handOver(m_outbox.constData(), m_outbox.size());
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                return true;
-            }
             failedWith(errno);
             return false;
+        }
+        if (n == 0) {
+            return true;
         }
         m_outbox.remove(0, n);
         outputProgressed();
@@ -273,8 +282,7 @@ void ClientSocket::writable() {
             return;
         }
         m_lastError = error;
-        ::close(m_fd);
-        m_fd = -1;
+        closeDescriptor();
         connectNext();
         return;
     }
@@ -325,12 +333,11 @@ void ClientSocket::readable() {
 }
 
 int ClientSocket::receiveBuf(char* buffer, int size) {
-    const int n = static_cast<int>(qMin<qsizetype>(size, m_inbox.size()));
-    if (n <= 0) {
+    const int n = peekBuf(buffer, size);
+    if (n < 0) {
         return -1;
     }
     const bool wasFull = m_inbox.size() >= kQueueSize;
-    std::memcpy(buffer, m_inbox.constData(), static_cast<std::size_t>(n));
     m_inbox.remove(0, n);
     m_bytesReceived += static_cast<quint64>(n);
     if (wasFull && m_active) {
@@ -369,10 +376,7 @@ void ClientSocket::disconnected() {
     stopOutputWatch();
     m_active = false;
     // What was received stays for the handlers; the system's socket goes.
-    m_readNotifier.setEnabled(false);
-    m_writeNotifier.setEnabled(false);
-    ::close(m_fd);
-    m_fd = -1;
+    closeDescriptor();
     m_outbox.clear();
     if (OnDisconnect) {
         dispatch(OnDisconnect);
@@ -380,11 +384,10 @@ void ClientSocket::disconnected() {
 }
 
 void ClientSocket::failedWith(int error) {
-    if (error == EPIPE || error == ECONNRESET) {
-        if (m_active) {
-            disconnected();
-            return;
-        }
+    // A peer gone while connected is a hang-up, as its close would be.
+    if ((error == EPIPE || error == ECONNRESET) && m_active) {
+        disconnected();
+        return;
     }
     failed(socketErrorCode(error), qt_error_string(error).toLocal8Bit());
 }

@@ -74,11 +74,16 @@ private:
     void failedWith(int error);
     void readable();
     void writable();
+    // Hands bytes to the system without waiting: how many it took, or -1 when the
+    // connection broke (errno says why).
+    qsizetype handOver(const char* data, qsizetype size);
     // Hands queued output to the system; false when the connection broke meanwhile.
     bool sendQueued();
     void deliverRead() override;
     void stall() override;
     void closeFor(CloseReason reason);
+    // Closes the system's socket and stops watching it; no event.
+    void closeDescriptor();
     // Closes the system's socket and forgets what it held; no event.
     void dropConnection();
 
