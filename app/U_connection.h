@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+#include "toolkit/controls.h"
 
 class GatewaySession;
 

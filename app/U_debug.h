@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+#include "toolkit/controls.h"
 
 // The debug console: the trace of the traffic, a raw command line and the vector listing.
 class TF_Debug : public Form {

@@ -4,8 +4,8 @@
 
 #include "app/U_zorv_config_main.h"
 #include "gateway/login_words.h"
-#include "platform/core_dumps.h"
-#include "platform/message_box.h"
+#include "runtime/core_dumps.h"
+#include "toolkit/message_box.h"
 
 TF_Login* F_Login = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+#include "toolkit/controls.h"
 
 // The login dialog: ID and password; OK resets the window's settings and sends the login.
 class TF_Login : public Form {

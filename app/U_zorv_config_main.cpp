@@ -4,7 +4,7 @@
 #include "app/U_debug.h"
 #include "app/U_login.h"
 #include "gateway/protocol_table.h"
-#include "platform/message_box.h"
+#include "toolkit/message_box.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gateway/gateway_session.h"
-#include "platform/controls.h"
-#include "platform/timer.h"
 #include "settings/settings_pages.h"
+#include "toolkit/controls.h"
+#include "toolkit/timer.h"
 
 #include <QDateTime>
 

@@ -6,8 +6,8 @@
 #include "app/U_zorv_config_main.h"
 #include "app/connection_memory.h"
 #include "gateway/gateway_session.h"
-#include "platform/message_box.h"
-#include "platform/text_codec.h"
+#include "toolkit/message_box.h"
+#include "toolkit/text_codec.h"
 
 TF_Connection* F_Connection = nullptr;
 

@@ -1,10 +1,10 @@
 #include "app/import_choice.h"
 
 #include "app/U_zorv_config_main.h"
-#include "platform/message_box.h"
-#include "platform/row_choice.h"
-#include "platform/text_codec.h"
-#include "writer/setting_names.h"
+#include "configuration/setting_names.h"
+#include "toolkit/message_box.h"
+#include "toolkit/row_choice.h"
+#include "toolkit/text_codec.h"
 
 namespace {
 

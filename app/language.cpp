@@ -11,8 +11,8 @@
 #include "app/U_zorv_config_main.h"
 #include "app/language_table.h"
 #include "i18n/language_texts.h"
-#include "platform/regular_file.h"
-#include "platform/text_codec.h"
+#include "runtime/regular_file.h"
+#include "toolkit/text_codec.h"
 
 namespace {
 

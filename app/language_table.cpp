@@ -5,8 +5,8 @@
 #include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
 #include "i18n/language_texts.h"
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 
 void LanguageTarget::assign(const QByteArray& value) const {
     if (caption) {

@@ -1,5 +1,5 @@
 #include "app/U_zorv_config_main.h"
-#include "platform/placing.h"
+#include "toolkit/placing.h"
 
 void TF_zorv_config_main::buildFrame() {
     setCaption("VoIP Gateway Zorv Configuration");

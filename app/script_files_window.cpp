@@ -4,15 +4,15 @@
 
 #include "app/U_zorv_config_main.h"
 #include "app/import_choice.h"
+#include "configuration/script_file.h"
+#include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/output_file.h"
-#include "platform/text_codec.h"
-#include "writer/script_file.h"
-#include "writer/setting_names.h"
+#include "runtime/output_file.h"
+#include "toolkit/file_dialog.h"
+#include "toolkit/message_box.h"
+#include "toolkit/text_codec.h"
 
 namespace {
 

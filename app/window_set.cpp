@@ -4,7 +4,7 @@
 #include "app/U_debug.h"
 #include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
-#include "platform/ui_texts.h"
+#include "toolkit/ui_texts.h"
 
 WindowSet::WindowSet() {
     // The texts are made before the set, so that they are still there when it goes, even

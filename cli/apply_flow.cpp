@@ -16,14 +16,14 @@
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
+#include "configuration/script_file.h"
+#include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "platform/event_pump.h"
-#include "platform/fiber.h"
+#include "runtime/event_pump.h"
+#include "runtime/fiber.h"
 #include "settings/settings_pages.h"
-#include "writer/script_file.h"
-#include "writer/unified_diff.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "cli/commands.h"
 #include "cli/drift.h"
 #include "cli/exit_codes.h"
+#include "configuration/script_file.h"
+#include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
-#include "platform/regular_file.h"
+#include "runtime/regular_file.h"
 #include "settings/settings_pages.h"
-#include "writer/script_file.h"
-#include "writer/setting_names.h"
 
 namespace {
 

@@ -24,15 +24,15 @@
 #include "cli/output_paths.h"
 #include "cli/script_merge.h"
 #include "cli/session_log.h"
+#include "configuration/script_file.h"
+#include "configuration/setting_names.h"
+#include "configuration/unified_diff.h"
 #include "gateway/save_checks.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "platform/output_file.h"
+#include "runtime/output_file.h"
 #include "settings/settings_pages.h"
-#include "writer/script_file.h"
-#include "writer/setting_names.h"
-#include "writer/unified_diff.h"
 
 namespace {
 

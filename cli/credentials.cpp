@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "gateway/login_words.h"
-#include "platform/regular_file.h"
+#include "runtime/regular_file.h"
 
 namespace {
 

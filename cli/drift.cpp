@@ -9,10 +9,10 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "configuration/setting_names.h"
+#include "configuration/unified_diff.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "writer/setting_names.h"
-#include "writer/unified_diff.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "cli/interruption.h"
 #include "cli/session_log.h"
 #include "i18n/language_texts.h"
-#include "platform/event_pump.h"
+#include "runtime/event_pump.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "cli/targets.h"
 #include "gateway/gateway_session.h"
-#include "platform/fiber.h"
+#include "runtime/fiber.h"
 #include "settings/settings_pages.h"
 
 class SessionLog;

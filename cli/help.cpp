@@ -1,5 +1,5 @@
 #include "cli/options.h"
-#include "writer/setting_names.h"
+#include "configuration/setting_names.h"
 
 namespace {
 

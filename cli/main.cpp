@@ -14,7 +14,7 @@
 #include "cli/output_paths.h"
 #include "cli/settings_input.h"
 #include "cli/worker_pool.h"
-#include "platform/core_dumps.h"
+#include "runtime/core_dumps.h"
 
 namespace {
 

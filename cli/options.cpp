@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 #include "cli/setting_suggestions.h"
+#include "configuration/setting_names.h"
 #include "gateway/login_words.h"
-#include "writer/setting_names.h"
 
 namespace {
 

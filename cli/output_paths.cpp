@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QMap>
 
-#include "platform/output_file.h"
+#include "runtime/output_file.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QSet>
 #include <QStringList>
 
+#include "configuration/script_file.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
 #include "settings/settings_pages.h"
-#include "writer/script_file.h"
 
 namespace {
 

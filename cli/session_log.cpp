@@ -5,7 +5,7 @@
 #include <QDateTime>
 
 #include "gateway/secret_mask.h"
-#include "platform/output_file.h"
+#include "runtime/output_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "writer/setting_names.h"
+#include "configuration/setting_names.h"
 
 namespace {
 

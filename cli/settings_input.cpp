@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/regular_file.h"
-#include "writer/setting_names.h"
+#include "configuration/setting_names.h"
+#include "runtime/regular_file.h"
 
 namespace {
 

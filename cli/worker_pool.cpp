@@ -14,7 +14,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
-#include "platform/fiber.h"
+#include "runtime/fiber.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "gateway/protocol_table.h"
 #include "gateway/secret_mask.h"
-#include "platform/event_pump.h"
-#include "platform/link_error.h"
-#include "platform/tick_counter.h"
+#include "runtime/event_pump.h"
+#include "runtime/tick_counter.h"
 #include "settings/settings_pages.h"
+#include "transport/link_error.h"
 
 GatewaySession::GatewaySession(SettingsPages& pages) : m_pages(pages) {
     m_framer.onLine = [this] { readLine(LineTokens(argv, m_framer.used(), argc + 1)); };

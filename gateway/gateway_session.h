@@ -15,9 +15,9 @@
 #include "gateway/request_code.h"
 #include "gateway/save_checks.h"
 #include "gateway/targv.h"
-#include "platform/client_socket.h"
-#include "platform/receive_gate.h"
-#include "platform/serial_port.h"
+#include "transport/client_socket.h"
+#include "transport/receive_gate.h"
+#include "transport/serial_port.h"
 
 class SettingsPages;
 

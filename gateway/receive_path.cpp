@@ -2,8 +2,8 @@
 
 #include "gateway/gateway_session.h"
 #include "gateway/protocol_table.h"
-#include "platform/text_codec.h"
 #include "settings/settings_pages.h"
+#include "toolkit/text_codec.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/text_words.h"
 #include "settings/services.h"
 #include "settings/settings_pages.h"
+#include "toolkit/text_words.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "gateway/line_tokens.h"
 #include "gateway/protocol_table.h"
 #include "gateway/request_code.h"
-#include "platform/text_words.h"
 #include "settings/services.h"
 #include "settings/settings_pages.h"
+#include "toolkit/text_words.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-#include "platform/text_codec.h"
+#include "toolkit/text_codec.h"
 
 namespace {
 

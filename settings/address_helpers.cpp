@@ -1,6 +1,6 @@
-#include "platform/text_codec.h"
-#include "platform/text_words.h"
 #include "settings/settings_pages.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/text_words.h"
 
 bool SettingsPages::IP_Add_Check(const QByteArray& address) {
     const QByteArray s = removeBlanks(address);

@@ -2,7 +2,7 @@
 
 #include "settings/settings_pages.h"
 
-#include "platform/placing.h"
+#include "toolkit/placing.h"
 
 namespace {
 

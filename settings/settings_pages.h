@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "platform/controls.h"
+#include "toolkit/controls.h"
 
 // The settings model: the main window's pages as controls, with the option rules that tie
 // them together. The window shows them; a gateway session reads into them and saves from

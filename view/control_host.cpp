@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/control.h"
+#include "toolkit/control.h"
 #include "view/view_counters.h"
 
 ControlHost::ControlHost(QWidget* container) : QObject(container), m_container(container) {

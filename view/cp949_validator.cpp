@@ -1,6 +1,6 @@
 #include "view/cp949_validator.h"
 
-#include "platform/text_codec.h"
+#include "toolkit/text_codec.h"
 
 bool Cp949Validator::encodable(const QString& character) {
     if (character.size() == 1 && character[0].unicode() < 0x80) {

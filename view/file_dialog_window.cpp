@@ -5,8 +5,8 @@
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 #include "view/toolkit_language.h"
 
 namespace {

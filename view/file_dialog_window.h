@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_dialog.h"
+#include "toolkit/file_dialog.h"
 
 // The file-question service of the real windows: a modal QFileDialog.
 class FileDialogWindow : public FileDialogService {

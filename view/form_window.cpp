@@ -9,8 +9,8 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include "platform/controls.h"
-#include "platform/text_codec.h"
+#include "toolkit/controls.h"
+#include "toolkit/text_codec.h"
 #include "view/control_host.h"
 #include "view/pictures.h"
 #include "view/widget_factory.h"

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "platform/control.h"
+#include "toolkit/control.h"
 
 class Form;
 class ControlHost;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "platform/controls.h"
-#include "platform/text_codec.h"
+#include "toolkit/controls.h"
+#include "toolkit/text_codec.h"
 #include "view/cp949_validator.h"
 #include "view/view_counters.h"
 #include "view/widget_factory.h"

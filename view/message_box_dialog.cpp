@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 #include "view/widget_factory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/message_box.h"
+#include "toolkit/message_box.h"
 
 // The message-box service of the real windows: a modal QMessageBox.
 class MessageBoxDialog : public MessageBoxService {

@@ -10,8 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 #include "view/widget_factory.h"
 
 bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/row_choice.h"
+#include "toolkit/row_choice.h"
 
 // The row-choice service of the real windows: a modal dialog with a table whose rows carry
 // ticks, sized to its contents within the screen.

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "platform/ui_texts.h"
+#include "toolkit/ui_texts.h"
 
 void useToolkitLanguage() {
     static QTranslator* installed = nullptr;

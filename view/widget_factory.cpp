@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/text_codec.h"
+#include "toolkit/controls.h"
+#include "toolkit/text_codec.h"
 #include "view/control_host.h"
 #include "view/cp949_validator.h"
 #include "view/grid_widget.h"

@@ -15,6 +15,7 @@
 #include "app/U_login.h"
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
+#include "configuration/script_file.h"
 #include "gateway/line_rules.h"
 #include "gateway/script_writer.h"
 #include "tests/support/chosen_file.h"
@@ -24,7 +25,6 @@
 #include "tests/support/test_directory.h"
 #include "tools/gateway-sim/gateway_server.h"
 #include "view/form_window.h"
-#include "writer/script_file.h"
 
 // One flood from a hostile gateway against the real windows, in a process of its own:
 // the peak resident size above the idle windows and the longest time the event loop did

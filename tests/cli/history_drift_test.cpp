@@ -16,11 +16,11 @@
 #include "cli/drift.h"
 #include "cli/drift_report.h"
 #include "cli/options.h"
+#include "configuration/setting_names.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
-#include "writer/setting_names.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "app/U_zorv_config_main.h"
 #include "cli/options.h"
 #include "cli/targets.h"
+#include "configuration/setting_names.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
-#include "writer/setting_names.h"
 
 namespace {
 

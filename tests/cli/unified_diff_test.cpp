@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "writer/unified_diff.h"
+#include "configuration/unified_diff.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/support/gateway_fixture.h"
 
 using gwsim::GatewayConfig;
-#include "platform/text_words.h"
+#include "toolkit/text_words.h"
 
 namespace {
 

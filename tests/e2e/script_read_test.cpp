@@ -1,14 +1,14 @@
 #include <QFile>
 
+#include "configuration/script_file.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "platform/row_choice.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
+#include "toolkit/row_choice.h"
 #include "tools/gateway-sim/script_parser.h"
-#include "writer/script_file.h"
 
 using gwsim::GatewayConfig;
 

@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/text_words.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "toolkit/text_words.h"
 
 // Any text into the address helpers and the address fields.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
-#include "platform/text_codec.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "toolkit/text_codec.h"
 
 // Any file into the script reader, as Import and `apply` read one, and the settings it leaves
 // written out again. The passwords are set first, so that a mask in a secret's place keeps

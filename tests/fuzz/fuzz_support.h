@@ -7,8 +7,8 @@
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
 #include "gateway/line_rules.h"
-#include "platform/message_box.h"
 #include "tests/fuzz/fuzz_response.h"
+#include "toolkit/message_box.h"
 
 // One window set for the whole run, message boxes answered quietly with their first button.
 class FuzzWorld : public MessageBoxService {

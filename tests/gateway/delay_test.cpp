@@ -1,6 +1,6 @@
 #include <QTimer>
 
-#include "platform/tick_counter.h"
+#include "runtime/tick_counter.h"
 #include "tests/support/window_test.h"
 
 namespace {

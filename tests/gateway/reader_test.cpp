@@ -1,10 +1,10 @@
 #include <functional>
 
 #include "app/U_login.h"
-#include "platform/text_words.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
+#include "toolkit/text_words.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <QSignalSpy>
 
+#include "configuration/setting_names.h"
 #include "gateway/gateway_session.h"
 #include "gateway/protocol_table.h"
 #include "gateway/script_writer.h"
 #include "settings/settings_pages.h"
 #include "tests/support/recording_link.h"
 #include "tests/support/wait.h"
-#include "writer/setting_names.h"
 
 namespace {
 

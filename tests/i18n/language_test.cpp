@@ -10,10 +10,10 @@
 #include "app/U_login.h"
 #include "app/language_table.h"
 #include "i18n/language_texts.h"
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "gateway/line_rules.h"
 #include "gateway/request_code.h"
-#include "platform/memo.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/process_memory.h"
+#include "toolkit/memo.h"
 #include "view/form_window.h"
 
 namespace {

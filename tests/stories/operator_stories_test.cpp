@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "configuration/script_file.h"
 #include "gateway/script_writer.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
@@ -22,7 +23,6 @@
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 #include "view/row_choice_dialog.h"
-#include "writer/script_file.h"
 
 using gwsim::GatewayConfig;
 

@@ -9,19 +9,19 @@
 #include <QTimer>
 
 #include "app/U_login.h"
+#include "configuration/script_file.h"
 #include "gateway/script_writer.h"
-#include "platform/text_codec.h"
 #include "tests/support/chosen_file.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "toolkit/text_codec.h"
 #include "tools/gateway-sim/gateway_server.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
 #include "view/row_choice_dialog.h"
-#include "writer/script_file.h"
 
 using gwsim::GatewayConfig;
 

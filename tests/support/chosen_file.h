@@ -3,7 +3,7 @@
 #include <QString>
 #include <utility>
 
-#include "platform/file_dialog.h"
+#include "toolkit/file_dialog.h"
 
 // Answers the window's file questions with a path the test chose, for as long as it lives.
 class ChosenFile : public FileDialogService {

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "platform/message_box.h"
+#include "toolkit/message_box.h"
 
 struct ShownBox {
     QByteArray text;

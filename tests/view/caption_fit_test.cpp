@@ -15,10 +15,10 @@
 
 #include "app/U_login.h"
 #include "app/language_table.h"
-#include "platform/text_codec.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "toolkit/text_codec.h"
 #include "view/form_window.h"
 
 namespace {

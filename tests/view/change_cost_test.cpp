@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "app/U_login.h"
-#include "platform/text_codec.h"
 #include "tests/support/main_window_test.h"
 #include "tests/support/process_memory.h"
+#include "toolkit/text_codec.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 #include "view/view_counters.h"

@@ -9,11 +9,11 @@
 #include <QTimer>
 
 #include "app/U_login.h"
-#include "platform/text_codec.h"
-#include "platform/ui_texts.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
+#include "toolkit/text_codec.h"
+#include "toolkit/ui_texts.h"
 #include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"

@@ -4,10 +4,10 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "platform/image.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/window_test.h"
+#include "toolkit/image.h"
 #include "view/form_window.h"
 #include "view/pictures.h"
 

@@ -1,5 +1,0 @@
-#include "platform/gauge.h"
-
-void Gauge::setProgress(int progress) {
-    assign(m_progress, qBound(0, progress, 100), Aspect::Value);
-}

@@ -1,3 +1,0 @@
-#include "platform/group_box.h"
-
-GroupBox::GroupBox(Control* parent, const char* name) : Control(Kind::GroupBox, parent, name) {}

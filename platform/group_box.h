@@ -1,8 +1,0 @@
-#pragma once
-
-#include "platform/control.h"
-
-class GroupBox : public Control {
-public:
-    GroupBox(Control* parent, const char* name);
-};

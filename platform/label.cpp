@@ -1,3 +1,0 @@
-#include "platform/label.h"
-
-Label::Label(Control* parent, const char* name) : Control(Kind::Label, parent, name) {}

@@ -1,4 +1,0 @@
-#include "platform/menu_item.h"
-
-MenuItem::MenuItem(Control* parent, const char* name, int shortcut)
-    : Control(Kind::MenuItem, parent, name), m_shortcut(shortcut) {}

@@ -1,5 +1,0 @@
-#include "platform/tab_sheet.h"
-
-void TabSheet::setTabVisible(bool visible) {
-    assign(m_tabVisible, visible, Aspect::Value);
-}

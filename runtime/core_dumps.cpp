@@ -1,0 +1,10 @@
+#include "runtime/core_dumps.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+void keepSecretsOutOfCoreDumps() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Every kind of control, for code that builds or walks whole windows.
+#include "toolkit/button.h"
+#include "toolkit/canvas.h"
+#include "toolkit/check_box.h"
+#include "toolkit/combo_box.h"
+#include "toolkit/edit.h"
+#include "toolkit/form.h"
+#include "toolkit/gauge.h"
+#include "toolkit/group_box.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/memo.h"
+#include "toolkit/menu_item.h"
+#include "toolkit/page_control.h"
+#include "toolkit/panel.h"
+#include "toolkit/radio_button.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/string_grid.h"
+#include "toolkit/tab_sheet.h"

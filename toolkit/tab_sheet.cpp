@@ -1,0 +1,5 @@
+#include "toolkit/tab_sheet.h"
+
+void TabSheet::setTabVisible(bool visible) {
+    assign(m_tabVisible, visible, Aspect::Value);
+}
