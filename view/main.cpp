@@ -22,6 +22,20 @@
 
 namespace {
 
+const char* const kUsage =
+    "usage: zorv-config [--help | --version | --write-language ko|en FILE]\n"
+    "\n"
+    "Opens the window that links to a Zorv VoIP gateway over a serial line or TCP, reads its\n"
+    "settings, and saves and restarts it. The captions and messages come from language.cfg\n"
+    "in the folder it runs in (the Korean default is written there when there is none).\n"
+    "\n"
+    "  --help                       print this text and exit\n"
+    "  --version                    print the version and exit\n"
+    "  --write-language ko|en FILE  write a complete language file (every key, in Korean or\n"
+    "                               English) to FILE for a translator to start from, and exit\n"
+    "\n"
+    "The options need no display. See zorv-config(1).\n";
+
 // zorv-config --write-language ko|en FILE: a complete language file for a translator to
 // start from. Runs without a display.
 int writeLanguage(int argc, char** argv) {
@@ -47,6 +61,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("zorv-config %s\n", ZORV_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
             return 0;
         }
     }
