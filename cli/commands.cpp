@@ -127,14 +127,22 @@ QByteArray settingValue(const SettingsPages& m, const QByteArray& name) {
 
 // The settings of `set`, in their order, each taken as it is given or refused: a value the
 // settings do not keep, or one the configuration does not carry as the settings before it
-// stand, would otherwise end as "no change" without a word.
+// stand, would otherwise end as "no change" without a word. A secret given as its mask keeps
+// the gateway's own, said in notes.
 bool applyAssignments(SettingsPages& m, const QList<std::pair<QByteArray, QByteArray>>& assignments,
-                      QString* error) {
+                      QString* error, QStringList* notes) {
     QList<QByteArray> script = configurationScript(m);
+    QList<QByteArray> keptSecrets;
     for (const auto& [name, value] : assignments) {
         const QByteArray before = settingValue(m, name);
-        if (!applySetting(m, name, value, error)) {
+        QString kept;
+        if (!applySetting(m, name, value, error, &kept)) {
             return false;
+        }
+        if (!kept.isEmpty()) {
+            *notes << kept;
+            keptSecrets << name;
+            continue;
         }
         const QList<QByteArray> now = configurationScript(m);
         if (settingValue(m, name) != before && now == script) {
@@ -147,7 +155,7 @@ bool applyAssignments(SettingsPages& m, const QList<std::pair<QByteArray, QByteA
         script = now;
     }
     for (const auto& [name, value] : assignments) {
-        if (settingValue(m, name) != value) {
+        if (!keptSecrets.contains(name) && settingValue(m, name) != value) {
             *error = QStringLiteral("%1: not taken as given (another setting decides it)")
                          .arg(QString::fromUtf8(name));
             return false;
@@ -221,7 +229,7 @@ public:
                 r.fail(exitcode::Error, error + "\nnothing was sent");
                 return;
             }
-        } else if (!applyAssignments(m, o.assignments, &error)) {
+        } else if (!applyAssignments(m, o.assignments, &error, &r.notes)) {
             r.fail(exitcode::Error, error + "; nothing was sent");
             return;
         }

@@ -87,7 +87,10 @@ COMMANDS
         gets the nearest. A setting the gateway keeps fixed, or one the configuration
         does not carry as the settings before it stand, is refused. --settings-file FILE
         (- for standard input) gives more NAME=VALUE lines (# comments and blank lines
-        skipped): a value there, a password above all, stands on no command line.
+        skipped): a value there, a password above all, stands on no command line. A
+        password given as <secret> or <secret, changed> (as get, facts and diffs print
+        them) is a mask, never a password: the gateway's own is kept, and a note says
+        so; when the gateway has none, the setting is refused and nothing is sent.
 
     restart TARGET [--wait]
         Restarts the gateway (about 40 seconds). With --wait, waits until it answers a

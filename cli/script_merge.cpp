@@ -220,9 +220,13 @@ bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* e
     for (const UnplacedLine& u : readConfigurationScript(pages, merged.text)) {
         const int number = merged.origins.value(u.number - 1);
         if (number > 0) {
-            refused << QStringLiteral("%1:%2: no setting takes: %3")
+            refused << QStringLiteral("%1:%2: %3: %4")
                            .arg(path)
                            .arg(number)
+                           .arg(u.maskWithoutValue
+                                    ? QStringLiteral("<secret> is a mask, not a password, and "
+                                                     "there is none to keep")
+                                    : QStringLiteral("no setting takes"))
                            .arg(QString::fromLocal8Bit(maskSecretLine(u.text)));
         }
     }

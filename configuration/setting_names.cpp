@@ -187,8 +187,8 @@ QList<std::pair<QByteArray, QByteArray>> currentSettings(const SettingsPages& m,
     return out;
 }
 
-bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& value,
-                  QString* error) {
+bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& value, QString* error,
+                  QString* kept) {
     auto refuse = [&](const QString& why) {
         *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(name), why);
         return false;
@@ -227,8 +227,24 @@ bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& va
         return refuse(QStringLiteral("the gateway keeps it fixed; it cannot be changed"));
     }
     switch (row->kind) {
-        case Kind::Text:
         case Kind::Secret:
+            if (isSecretMask(value)) {
+                if ((m.*row->edit).text().isEmpty()) {
+                    return refuse(
+                        QStringLiteral(
+                            "%1 is a mask, not a password, and the gateway has none to keep")
+                            .arg(QString::fromUtf8(value.trimmed())));
+                }
+                if (kept) {
+                    *kept = QStringLiteral(
+                                "%1: %2 is a mask, not a password: the gateway's own is kept")
+                                .arg(QString::fromUtf8(name), QString::fromUtf8(value.trimmed()));
+                }
+                return true;
+            }
+            (m.*row->edit).setText(value);
+            return true;
+        case Kind::Text:
             (m.*row->edit).setText(value);
             return true;
         case Kind::Port: {

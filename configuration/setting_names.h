@@ -25,6 +25,8 @@ bool isSettingName(const QByteArray& name);
 bool isSecretSetting(const QByteArray& name);
 
 // Changes one setting as the operator would: choices and flags run their option rules.
-// False with the reason when the name or value is not taken.
+// False with the reason when the name or value is not taken. A secret given as its printed
+// mask (<secret>) keeps the one the settings have, said in *kept when given; with none to
+// keep it is refused.
 bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& value,
-                  QString* error);
+                  QString* error, QString* kept = nullptr);

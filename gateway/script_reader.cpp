@@ -79,22 +79,23 @@ const char* const kSecretNames[] = {"PPPoE password", "PSTN password", "gatekeep
 // line's number, so that the field it lands in tells where it came from.
 const QByteArray kMaskMark = kSecretMask + '\x01';
 
-// The line with a mask standing as a whole secret value marked with its number; other lines
-// as they are.
-QByteArray markMask(const QByteArray& text, int number) {
+// The line with a mask (either form a printed script or a diff shows) standing as a whole
+// secret value marked with its number; other lines as they are.
+QByteArray markMask(const QByteArray& line, int number) {
+    const QByteArray text = QByteArray(line).replace(kChangedSecretMask, kSecretMask);
     if (!text.contains(kSecretMask)) {
-        return text;
+        return line;
     }
     QByteArray plain = text;
     plain.replace(kSecretMask, "\x02");
     const QByteArray masked = maskSecretLine(plain);
     const qsizetype at = masked.indexOf(kSecretMask);
     if (at < 0) {
-        return text;
+        return line;
     }
     const qsizetype tail = masked.size() - at - kSecretMask.size();
     if (plain.mid(at, plain.size() - at - tail) != "\x02") {
-        return text;
+        return line;
     }
     return text.left(at) + kMaskMark + QByteArray::number(number) + text.mid(text.size() - tail);
 }

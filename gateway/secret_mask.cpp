@@ -14,6 +14,11 @@ QByteArray maskAfter(const QByteArray& line, qsizetype from, const QByteArray& c
 
 }  // namespace
 
+bool isSecretMask(const QByteArray& value) {
+    const QByteArray word = value.trimmed();
+    return word == kSecretMask || word == kChangedSecretMask;
+}
+
 QByteArray maskSecretLine(const QByteArray& line) {
     // "ppp pap sent-username ID password PW" (PPPoE and PSTN) and
     // "auto-upgrade authentication login ID password PW".

@@ -8,6 +8,11 @@ inline const QByteArray kSecretMask = "<secret>";
 // What a diff shows for a secret that changed, where both sides would read <secret>.
 inline const QByteArray kChangedSecretMask = "<secret, changed>";
 
+// Whether a value is one of the masks printed in a secret's place: such a text is never a
+// password, whatever path it comes back by (a script, a NAME=VALUE setting, a playbook that
+// writes back what it read).
+bool isSecretMask(const QByteArray& value);
+
 // A line of a configuration script or of the conversation with each secret value in it
 // (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords, the login password of
 // "start-login") replaced by <secret>. The rules follow the script's line shapes; where a

@@ -75,7 +75,7 @@ for name in ("config", "facts"):
                     full, option, key, documented.get(key), taken.get(key)))' "$collections"
 
 for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml" \
-    "$here/drift.yml"; do
+    "$here/drift.yml" "$here/writeback.yml"; do
     case "$playbook" in */inventory*.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
@@ -310,6 +310,17 @@ play backup-masked 0 "$examples/backup.yml" --limit gw1
 grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
     fail "restore-masked: the gateway's SIP password did not stay"
 grep -qx "sip-server 10.20.0.91" "$tmp/backups/gw1.cfg" || fail "restore-masked: the server did not change"
+
+# The facts' settings written back: the masked SIP password keeps the gateway's, the diff
+# shows its line unchanged and zorv-cli's note says so.
+play writeback 0 "$here/writeback.yml" --limit gw1 -e writeback_server=10.20.0.92 --diff
+recap writeback gw1 1 0
+! grep -q -- "^[-+]sip-password" "$tmp/writeback.log" ||
+    fail "writeback: the diff shows the SIP password as changed"
+grep -qx -- "+sip-server 10.20.0.92" "$tmp/writeback.log" || fail "writeback: the diff lacks the server"
+play backup-writeback 0 "$examples/backup.yml" --limit gw1
+grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
+    fail "writeback: the gateway's SIP password did not stay"
 
 # A password with a control character fails its gateway before anything is sent to it.
 sent_bytes=$(wc -c <"$transcript")

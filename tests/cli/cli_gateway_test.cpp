@@ -428,3 +428,70 @@ TEST_F(CliTest, TheTimeOutCountsSilenceNotTheWholeRead) {
     ASSERT_EQ(run.code, 0) << run.err.constData();
     EXPECT_GT(run.json().value(0)["seconds"].toDouble(), 2.0);
 }
+
+namespace {
+
+// A secret given back as the mask zorv-cli prints, on each path `set` takes settings by.
+struct MaskedSetting {
+    const char* name;
+    QByteArray mask;
+    bool fromFile;  // --settings-file rather than the command line
+};
+
+const MaskedSetting kMaskedSettings[] = {
+    {"mask_on_the_command_line", "<secret>", false},
+    {"changed_mask_on_the_command_line", "<secret, changed>", false},
+    {"mask_in_a_settings_file", "<secret>", true},
+    {"mask_with_blanks_in_a_settings_file", " <secret> ", true},
+};
+
+class CliMaskTest : public CliTest, public ::testing::WithParamInterface<MaskedSetting> {
+protected:
+    CliRun setWithMask(const QByteArray& name) {
+        const QByteArray assignment = name + "=" + GetParam().mask;
+        if (!GetParam().fromFile) {
+            return cli({"set", tcp(), QString::fromLatin1(assignment), "h323.id=mask-gw"});
+        }
+        QFile file(path("settings"));
+        file.open(QIODevice::WriteOnly);
+        file.write(assignment + "\nh323.id=mask-gw\n");
+        file.close();
+        return cli({"set", tcp(), "--settings-file", path("settings")});
+    }
+};
+
+}  // namespace
+
+TEST_P(CliMaskTest, AMaskKeepsTheGatewaysSecret) {
+    GatewayConfig config = GatewayConfig::sample();
+    config.gkPassword = "gk-secret-4";
+    start(config);
+    const CliRun set = setWithMask("h323.password");
+    ASSERT_EQ(set.code, 0) << set.err.constData();
+    EXPECT_TRUE(set.err.contains("h323.password: " + GetParam().mask.trimmed() +
+                                 " is a mask, not a password: the gateway's own is kept"))
+        << set.err.constData();
+    EXPECT_EQ(gateway->config().h323Id, QByteArray("mask-gw"));
+    EXPECT_EQ(gateway->config().gkPassword, QByteArray("gk-secret-4"));
+    EXPECT_FALSE(transcript().contains("<secret"));
+}
+
+TEST_P(CliMaskTest, AMaskWithNoSecretToKeepIsRefusedAndNothingIsSent) {
+    GatewayConfig config = GatewayConfig::sample();
+    config.upgradeOn = true;
+    config.upgradeId = "upid";
+    config.upgradeUrl = "http://10.0.0.8/fw";
+    config.upgradePassword.clear();
+    start(config);
+    const CliRun set = setWithMask("upgrade.password");
+    EXPECT_EQ(set.code, 1) << set.err.constData();
+    EXPECT_TRUE(set.err.contains("upgrade.password: " + GetParam().mask.trimmed() +
+                                 " is a mask, not a password, and the gateway has none to keep"))
+        << set.err.constData();
+    EXPECT_TRUE(set.err.contains("nothing was sent"));
+    EXPECT_FALSE(transcript().contains("write-system"));
+    EXPECT_TRUE(gateway->config() == config);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CliMaskTest, ::testing::ValuesIn(kMaskedSettings),
+                         [](const auto& info) { return std::string(info.param.name); });

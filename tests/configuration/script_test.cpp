@@ -490,8 +490,9 @@ TEST_F(ScriptTest, AScriptReadRunsTheOptionRules) {
     EXPECT_TRUE(main().GB_PPPoE.visible());
 }
 
-// A printed script shows every password as <secret>. Read back, the mask never becomes a
-// password: the settings keep the ones they have, or, with none to keep, its line is refused.
+// A printed script shows every password as <secret>, a diff a changed one as <secret, changed>.
+// Read back, neither mask ever becomes a password: the settings keep the ones they have, or,
+// with none to keep, its line is refused.
 TEST_F(ScriptTest, AMaskedPasswordKeepsTheOneTheSettingsHave) {
     struct Secret {
         Edit M::*field;
@@ -515,48 +516,53 @@ TEST_F(ScriptTest, AMaskedPasswordKeepsTheOneTheSettingsHave) {
           {&M::ED_auto_upgrade_password, "uppw", "auto-upgrade password"}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        renewWindows();
-        workedExample(main());
-        main().RG_Protocol.setItemIndex(c.protocol);
-        main().ED_SIP_Username.setText("alice");
-        main().ED_SIP_Server_1.setText("10.2.0.1");
-        main().ED_auto_upgrade_ID.setText("upid");
-        for (const Secret& s : c.secrets) {
-            (main().*s.field).setText(s.value);
-        }
-        const Lines script = scriptLines();
-        const Lines masked = maskSecretLines(script);
-        ASSERT_NE(masked, script);
+        for (const QByteArray& mask : {kSecretMask, kChangedSecretMask}) {
+            SCOPED_TRACE(c.name + (" " + mask).toStdString());
+            renewWindows();
+            workedExample(main());
+            main().RG_Protocol.setItemIndex(c.protocol);
+            main().ED_SIP_Username.setText("alice");
+            main().ED_SIP_Server_1.setText("10.2.0.1");
+            main().ED_auto_upgrade_ID.setText("upid");
+            for (const Secret& s : c.secrets) {
+                (main().*s.field).setText(s.value);
+            }
+            const Lines script = scriptLines();
+            Lines masked = maskSecretLines(script);
+            ASSERT_NE(masked, script);
+            for (QByteArray& line : masked) {
+                line.replace(kSecretMask, mask);
+            }
 
-        QList<KeptSecret> kept;
-        EXPECT_TRUE(readConfigurationScript(main(), masked.join('\n'), &kept).isEmpty());
-        EXPECT_EQ(scriptLines(), script);
-        QList<QByteArray> keptNames;
-        for (const KeptSecret& k : kept) {
-            keptNames << k.setting;
-            EXPECT_TRUE(masked.value(k.number - 1).contains("<secret>")) << k.number;
-        }
-        QList<QByteArray> wanted;
-        for (const Secret& s : c.secrets) {
-            wanted << s.setting;
-        }
-        std::sort(keptNames.begin(), keptNames.end());
-        std::sort(wanted.begin(), wanted.end());
-        EXPECT_EQ(keptNames, wanted);
+            QList<KeptSecret> kept;
+            EXPECT_TRUE(readConfigurationScript(main(), masked.join('\n'), &kept).isEmpty());
+            EXPECT_EQ(scriptLines(), script);
+            QList<QByteArray> keptNames;
+            for (const KeptSecret& k : kept) {
+                keptNames << k.setting;
+                EXPECT_TRUE(masked.value(k.number - 1).contains(mask)) << k.number;
+            }
+            QList<QByteArray> wanted;
+            for (const Secret& s : c.secrets) {
+                wanted << s.setting;
+            }
+            std::sort(keptNames.begin(), keptNames.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(keptNames, wanted);
 
-        // Nothing to keep: each mask is refused with its line, never taken as a password.
-        for (const Secret& s : c.secrets) {
-            (main().*s.field).setText("");
-        }
-        const QList<UnplacedLine> refused = readConfigurationScript(main(), masked.join('\n'));
-        ASSERT_EQ(refused.size(), c.secrets.size());
-        for (const UnplacedLine& line : refused) {
-            EXPECT_TRUE(line.maskWithoutValue);
-            EXPECT_EQ(line.text, masked.value(line.number - 1));
-        }
-        for (const Secret& s : c.secrets) {
-            EXPECT_EQ((main().*s.field).text(), QByteArray());
+            // Nothing to keep: each mask is refused with its line, never taken as a password.
+            for (const Secret& s : c.secrets) {
+                (main().*s.field).setText("");
+            }
+            const QList<UnplacedLine> refused = readConfigurationScript(main(), masked.join('\n'));
+            ASSERT_EQ(refused.size(), c.secrets.size());
+            for (const UnplacedLine& line : refused) {
+                EXPECT_TRUE(line.maskWithoutValue);
+                EXPECT_EQ(line.text, masked.value(line.number - 1));
+            }
+            for (const Secret& s : c.secrets) {
+                EXPECT_EQ((main().*s.field).text(), QByteArray());
+            }
         }
     }
 }

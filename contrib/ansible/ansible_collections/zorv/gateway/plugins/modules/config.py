@@ -47,7 +47,9 @@ options:
         such as C("031"), which YAML would read as octal.
       - Values of names ending in C(password) are masked in the task's results. Every
         setting reaches zorv-cli on its standard input, never on a command line that other
-        users of the host could read.
+        users of the host could read. A password given as C(<secret>), as the facts
+        show it, is a mask; the gateway keeps its own, and the diff shows its line
+        unchanged; with none to keep, the task fails and nothing is sent.
       - Settings are taken in their order; one that the configuration does not carry as
         the settings before it stand (a SIP user while the protocol is H323) fails the
         task, so name the setting it depends on first.
