@@ -221,7 +221,8 @@ OUTPUT
     "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}.
 
 SETTINGS
-    The names set takes, and get --format json reports under "settings":
+    The names set takes, and get --format json reports under "settings", each with the
+    values it takes and what it is:
 )";
 
 const char* const kTail = R"(
@@ -256,12 +257,27 @@ EXAMPLES
     zorv-cli drift --inventory fleet.yml --intended golden --html drift.html
 )";
 
+// Words laid into lines of at most `width` characters after an indent.
+QByteArray wrapped(const QByteArray& text, int indent, int width) {
+    QByteArray out;
+    QByteArray line;
+    for (const QByteArray& word : text.split(' ')) {
+        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > width) {
+            out += QByteArray(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.isEmpty() ? "" : " ") + word;
+    }
+    return out + QByteArray(indent, ' ') + line + "\n";
+}
+
 }  // namespace
 
 QByteArray helpText() {
     QByteArray text = kHead;
     for (const SettingInfo& s : settingNames()) {
         text += "    " + s.name.leftJustified(20) + " " + s.values + "\n";
+        text += wrapped(s.english, 25, 92);
     }
     return text + kTail;
 }

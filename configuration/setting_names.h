@@ -13,6 +13,10 @@ struct SettingInfo {
     QByteArray name;    // "phone.<port>" for the phone numbers
     QByteArray values;  // what it takes, for the help text
     bool secret;
+    // What it is, with its unit and range or the values it takes, in UTF-8: shown as the
+    // field's tip, in the window's search and in zorv-cli's and the Ansible module's help.
+    QByteArray korean;
+    QByteArray english;
 };
 const QList<SettingInfo>& settingNames();
 

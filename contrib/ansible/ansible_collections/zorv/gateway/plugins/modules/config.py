@@ -53,8 +53,90 @@ options:
       - Settings are taken in their order; one that the configuration does not carry as
         the settings before it stand (a SIP user while the protocol is H323) fails the
         task, so name the setting it depends on first.
-      - C(zorv-cli set --help) lists every name and its values.
       - Exactly one of I(src) and I(settings) is required.
+      - The settings, the values they take and what they are, as C(zorv-cli --help) lists
+        them.
+      - "C(wan.type) - pppoe|dhcp|static. How the WAN side gets its address: pppoe (a PPPoE login),
+        dhcp (from a DHCP server) or static (a fixed IP address)."
+      - "C(wan.ip) - IPv4 address or empty. The fixed IP address (static): four numbers 0-255, e.g.
+        192.168.10.20."
+      - "C(wan.netmask) - IPv4 address or empty. The netmask of the fixed address (static): e.g.
+        255.255.255.0."
+      - "C(wan.router) - IPv4 address or empty. The default router (static): an IPv4 address, or
+        empty for none."
+      - "C(wan.dns) - IPv4 address or empty. The name server (static): an IPv4 address, or empty
+        for none."
+      - "C(wan.cable_modem) - on|off. QoS: voice goes out first on the WAN. on or off."
+      - "C(pppoe.id) - text. The PPPoE login ID (pppoe): one word without blanks; required."
+      - "C(pppoe.password) - text (secret). The PPPoE password (pppoe): one word without blanks;
+        required; kept secret."
+      - "C(pppoe.dns) - IPv4 address or empty. The name server with PPPoE: an IPv4 address, or
+        empty for none."
+      - "C(pc.mode) - dhcp|pppoe|ip. How the local PC is attached: dhcp (the gateway gives it an
+        address), pppoe (the PC dials PPPoE; only with wan.type pppoe) or ip (a fixed address; only
+        with wan.type static)."
+      - "C(voip.protocol) - h323|sip|mgcp. The VoIP protocol: h323 (with a gatekeeper), sip or
+        mgcp."
+      - "C(h323.id) - text. The H323 ID given to the gatekeeper (h323): one word without blanks;
+        empty sends none."
+      - "C(h323.password) - text (secret). The gatekeeper password (h323): one word without blanks;
+        empty sends none; kept secret."
+      - "C(h323.gatekeeper1) - IPv4 address or empty. The primary gatekeeper (h323): an IPv4
+        address (UDP port 1719), or empty."
+      - "C(h323.gatekeeper2) - IPv4 address or empty. The secondary gatekeeper (h323): an IPv4
+        address (UDP port 1719), or empty."
+      - "C(voip.area_number) - text. The area number (h323): digits put before a number dialled
+        without one (starting 2-9), e.g. 031; empty adds none."
+      - "C(sip.username) - text. The SIP user name (sip): one word without blanks; required."
+      - "C(sip.password) - text (secret). The SIP password (sip): one word without blanks; empty
+        sends none; kept secret."
+      - "C(sip.server1) - IPv4 address or empty. The primary SIP server (sip): an IPv4 address;
+        required."
+      - "C(sip.server2) - IPv4 address or empty. The secondary SIP server (sip): an IPv4 address,
+        or empty."
+      - "C(mgcp.agent1) - IPv4 address or empty. The primary call agent (mgcp): an IPv4 address
+        (UDP port 2427); required."
+      - "C(mgcp.agent2) - IPv4 address or empty. The secondary call agent (mgcp): an IPv4 address
+        (UDP port 2427), or empty."
+      - "C(service.ftp) - on|off. The gateway's FTP service: on or off."
+      - "C(service.ftp.port) - port 1-65535 or empty. The FTP service's port: 1-65535; empty sends
+        no port line."
+      - "C(service.http) - on|off. The gateway's HTTP (web setup) service: on or off."
+      - "C(service.http.port) - port 1-65535 or empty. The HTTP service's port: 1-65535; empty
+        sends no port line."
+      - "C(service.telnet) - on|off. The gateway's Telnet service: on or off."
+      - "C(service.telnet.port) - port 1-65535 or empty. The Telnet service's port: 1-65535; empty
+        sends no port line."
+      - "C(service.tftp) - on|off. The gateway's TFTP service: on or off."
+      - "C(service.tftp.port) - port 1-65535 or empty. The TFTP service's port: 1-65535; empty
+        sends no port line."
+      - "C(service.h323) - on|off. The H323 service: always on, kept fixed by the gateway (not in
+        the script)."
+      - "C(service.h323.port) - port 1-65535 or empty. The H323 service's port: kept fixed by the
+        gateway (not in the script)."
+      - "C(service.sip) - on|off. The SIP service: always on, kept fixed by the gateway (not in the
+        script)."
+      - "C(service.sip.port) - port 1-65535 or empty. The SIP service's port: kept fixed by the
+        gateway (not in the script)."
+      - "C(service.snmp) - on|off. The gateway's SNMP service: on or off."
+      - "C(service.snmp.port) - port 1-65535 or empty. The SNMP service's port: 1-65535; empty
+        sends no port line."
+      - "C(service.zorv) - on|off. The gateway's Zorv setup service (the way this utility reaches
+        it): on or off."
+      - "C(service.zorv.port) - port 1-65535 or empty. The Zorv setup service's port: 1-65535;
+        empty sends no port line."
+      - "C(upgrade.auto) - on|off. Upgrade the VANT software from the server automatically: on or
+        off."
+      - "C(upgrade.url) - text. The upgrade server's URL, e.g. http://upgrade.example.net/; http://
+        alone sends none."
+      - "C(upgrade.id) - text. The login ID at the upgrade server (optional): one word without
+        blanks; required with a password."
+      - "C(upgrade.password) - text (secret). The password at the upgrade server (optional): one
+        word without blanks; kept secret."
+      - "C(upgrade.reboot) - on|off. Restart the gateway once an upgrade has loaded: on or off."
+      - "C(phone.<port>) - phone number of a voice port, e.g. phone.0/0. The phone number of a
+        voice port (named as the gateway names it, e.g. phone.0/0): digits without blanks; empty
+        leaves the port without one."
     type: dict
   replace:
     description:
