@@ -1,4 +1,5 @@
 #include "cli/backup_history.h"
+#include "runtime/output_file.h"
 
 #include <sys/stat.h>
 
@@ -12,9 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/commands.h"
-#include "cli/drift.h"
 #include "cli/exit_codes.h"
+#include "cli/setting_sections.h"
 #include "configuration/script_file.h"
 #include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
@@ -168,7 +168,7 @@ void keepBackup(const QString& path, const QByteArray& header, const QList<QByte
     }
     const QStringList names = hadFile ? changedSince(old, header, m) : QStringList();
     QString error;
-    if (!writePrivateFile(path, contents, &error)) {
+    if (!writeOutputFile(path, contents, &error)) {
         r.fail(exitcode::Error, error);
         return;
     }

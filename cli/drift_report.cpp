@@ -1,4 +1,5 @@
 #include "cli/drift_report.h"
+#include "runtime/output_file.h"
 
 #include <QSet>
 
@@ -7,8 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/commands.h"
-#include "cli/drift.h"
+#include "cli/setting_sections.h"
 #include "gateway/secret_mask.h"
 
 namespace {
@@ -281,5 +281,5 @@ QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when)
 }
 
 bool writeDriftReport(const QString& path, const QList<Result>& results, QString* error) {
-    return writePrivateFile(path, driftReportHtml(results, QDateTime::currentDateTimeUtc()), error);
+    return writeOutputFile(path, driftReportHtml(results, QDateTime::currentDateTimeUtc()), error);
 }

@@ -5,13 +5,14 @@
 #include <cstdio>
 
 #include "cli/backup_history.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "cli/credentials.h"
 #include "cli/drift_report.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
+#include "cli/run_target.h"
 #include "cli/settings_input.h"
 #include "cli/worker_pool.h"
 #include "runtime/core_dumps.h"

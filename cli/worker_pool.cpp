@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
+#include "cli/run_target.h"
 #include "runtime/fiber.h"
 
 namespace {

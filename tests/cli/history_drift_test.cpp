@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include "cli/drift.h"
+#include "cli/setting_sections.h"
 #include "cli/drift_report.h"
 #include "cli/options.h"
 #include "configuration/setting_names.h"

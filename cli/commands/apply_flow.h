@@ -14,10 +14,6 @@ class GatewayDriver;
 // The fields every apply and set reports in JSON, before anything is known.
 void startChangeReport(const Options& options, Result& result);
 
-// The names of the settings whose values differ (phone numbers by their ports).
-QStringList changedSettingNames(const QList<std::pair<QByteArray, QByteArray>>& before,
-                                const QList<std::pair<QByteArray, QByteArray>>& after);
-
 // Where backups go when --restart needs one and --backup-dir names no folder:
 // $XDG_STATE_HOME/zorv-cli/backups, by default ~/.local/state/zorv-cli/backups.
 QString defaultBackupDir();

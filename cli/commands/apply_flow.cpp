@@ -1,4 +1,5 @@
-#include "cli/apply_flow.h"
+#include "cli/commands/apply_flow.h"
+#include "runtime/output_file.h"
 
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
@@ -185,7 +185,7 @@ private:
             QFile::setPermissions(
                 dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        if (!writePrivateFile(path, contents, &error)) {
+        if (!writeOutputFile(path, contents, &error)) {
             r.fail(exitcode::Error, error + "; nothing was sent");
             return false;
         }
@@ -402,30 +402,6 @@ void startChangeReport(const Options& o, Result& r) {
     r.fields.insert(QStringLiteral("rolled_back"), false);
     r.fields.insert(QStringLiteral("rollback_reason"), QJsonValue());
     r.fields.insert(QStringLiteral("backup"), QJsonValue());
-}
-
-QStringList changedSettingNames(const QList<std::pair<QByteArray, QByteArray>>& before,
-                                const QList<std::pair<QByteArray, QByteArray>>& after) {
-    QStringList names;
-    for (const auto& [name, value] : after) {
-        bool same = false;
-        for (const auto& [oldName, oldValue] : before) {
-            same = same || (oldName == name && oldValue == value);
-        }
-        if (!same) {
-            names << QString::fromUtf8(name);
-        }
-    }
-    for (const auto& [oldName, oldValue] : before) {
-        bool kept = false;
-        for (const auto& [name, value] : after) {
-            kept = kept || name == oldName;
-        }
-        if (!kept) {
-            names << QString::fromUtf8(oldName);
-        }
-    }
-    return names;
 }
 
 QString defaultBackupDir() {
