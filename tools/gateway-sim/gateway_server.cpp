@@ -57,14 +57,14 @@ public:
         m_silentUntil.start();
         m_silentMs = ms;
         m_session =
-            std::make_unique<GatewaySession>(m_server->m_config, m_server->m_options.session);
+            std::make_unique<CommandInterpreter>(m_server->m_config, m_server->m_options.session);
         hook();
     }
 
 private:
     void init() {
         m_session =
-            std::make_unique<GatewaySession>(m_server->m_config, m_server->m_options.session);
+            std::make_unique<CommandInterpreter>(m_server->m_config, m_server->m_options.session);
         hook();
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &SimLink::drain);
@@ -182,7 +182,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     int m_pty = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::unique_ptr<GatewaySession> m_session;
+    std::unique_ptr<CommandInterpreter> m_session;
     QByteArray m_out;
     QTimer m_timer;
     qint64 m_sent = 0;

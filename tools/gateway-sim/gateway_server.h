@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "tools/gateway-sim/command_interpreter.h"
 #include "tools/gateway-sim/gateway_config.h"
-#include "tools/gateway-sim/gateway_session.h"
 
 class QTcpServer;
 

@@ -32,9 +32,9 @@ struct SessionOptions {
 
 // The command interpreter of one link: bytes in, bytes out. It knows nothing of transports;
 // the server feeds it and carries its output.
-class GatewaySession {
+class CommandInterpreter {
 public:
-    GatewaySession(GatewayConfig& config, const SessionOptions& options);
+    CommandInterpreter(GatewayConfig& config, const SessionOptions& options);
 
     // Handles received bytes; output goes to the output handler.
     void receive(const QByteArray& bytes);

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/gateway-sim/sim_scripts.h"
-#include "tools/gateway-sim/gateway_session.h"
+#include "tools/gateway-sim/command_interpreter.h"
 #include "tools/gateway-sim/script_parser.h"
 
 using namespace gwsim;
 
 namespace {
 
-class SessionTest : public ::testing::Test {
+class CommandInterpreterTest : public ::testing::Test {
 protected:
-    SessionTest() : config(GatewayConfig::sample()), session(config, options) {
+    CommandInterpreterTest() : config(GatewayConfig::sample()), session(config, options) {
         session.output = [this](const QByteArray& bytes) { out += bytes; };
         session.saved = [this] { ++saves; };
     }
@@ -33,20 +33,20 @@ protected:
 
     GatewayConfig config;
     SessionOptions options;
-    GatewaySession session;
+    CommandInterpreter session;
     QByteArray out;
     int saves = 0;
 };
 
 }  // namespace
 
-TEST_F(SessionTest, EveryCommandIsEchoedFirst) {
+TEST_F(CommandInterpreterTest, EveryCommandIsEchoedFirst) {
     login();
     session.receive("  get-model\r\n");
     EXPECT_EQ(lines(), (QList<QByteArray>{"get-model", "model ZV-200", "!END-TAG!"}));
 }
 
-TEST_F(SessionTest, TheHelpKeyIsAnsweredAtOnceWithGetWanListed) {
+TEST_F(CommandInterpreterTest, TheHelpKeyIsAnsweredAtOnceWithGetWanListed) {
     session.receive(QByteArray("\r\rend\rexit\r") + QByteArray(10, '\x1b') + "\r?");
     bool listed = false;
     for (const QByteArray& line : lines()) {
@@ -57,7 +57,7 @@ TEST_F(SessionTest, TheHelpKeyIsAnsweredAtOnceWithGetWanListed) {
     EXPECT_TRUE(lines().contains("exit"));
 }
 
-TEST_F(SessionTest, ReadsAndSavesNeedAGoodLogin) {
+TEST_F(CommandInterpreterTest, ReadsAndSavesNeedAGoodLogin) {
     session.receive("get-wan\r");
     EXPECT_EQ(lines().value(1), QByteArray("% Please log in first (start-login ID PASSWORD)"));
     out.clear();
@@ -71,10 +71,10 @@ TEST_F(SessionTest, ReadsAndSavesNeedAGoodLogin) {
     EXPECT_FALSE(session.loggedIn());
 }
 
-TEST_F(SessionTest, LineEndsAreCrLfOrWhatTheOptionsSay) {
+TEST_F(CommandInterpreterTest, LineEndsAreCrLfOrWhatTheOptionsSay) {
     for (const QByteArray& eol : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         options.eol = eol;
-        GatewaySession s(config, options);
+        CommandInterpreter s(config, options);
         QByteArray got;
         s.output = [&](const QByteArray& bytes) { got += bytes; };
         s.receive("start-login admin admin\n");
@@ -82,7 +82,7 @@ TEST_F(SessionTest, LineEndsAreCrLfOrWhatTheOptionsSay) {
     }
 }
 
-TEST_F(SessionTest, ASavedScriptChangesWhatTheNextReadReturns) {
+TEST_F(CommandInterpreterTest, ASavedScriptChangesWhatTheNextReadReturns) {
     login();
     session.receive("\rwrite-system\r!START-TAG!\r");
     int starts = 0;
@@ -105,9 +105,9 @@ TEST_F(SessionTest, ASavedScriptChangesWhatTheNextReadReturns) {
               (QList<QByteArray>{"get-dns-server", "dnshost nameserver 10.0.0.53", "!END-TAG!"}));
 }
 
-TEST_F(SessionTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOver) {
+TEST_F(CommandInterpreterTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOver) {
     options.corruptSave = true;
-    GatewaySession faulty(config, options);
+    CommandInterpreter faulty(config, options);
     QByteArray got;
     faulty.output = [&](const QByteArray& bytes) { got += bytes; };
     faulty.receive("start-login admin admin\rwrite-system\r!START-TAG!\r");
@@ -125,10 +125,10 @@ TEST_F(SessionTest, AFaultyGatewayKeepsASavedScriptWithTheFirstServiceSwitchedOv
     EXPECT_TRUE(restored == sent);
 }
 
-TEST_F(SessionTest, FaultsTiedToALineStrikeOnlyWhileTheConfigurationHasIt) {
+TEST_F(CommandInterpreterTest, FaultsTiedToALineStrikeOnlyWhileTheConfigurationHasIt) {
     options.corruptSaveWhen = "h323-id bad-gw";
     options.unhealthyWhen = "h323-id bad-gw";
-    GatewaySession faulty(config, options);
+    CommandInterpreter faulty(config, options);
     QByteArray got;
     faulty.output = [&](const QByteArray& bytes) { got += bytes; };
     faulty.receive("start-login admin admin\r");
@@ -166,7 +166,7 @@ TEST_F(SessionTest, FaultsTiedToALineStrikeOnlyWhileTheConfigurationHasIt) {
     EXPECT_TRUE(status().contains("  unregistered"));
 }
 
-TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
+TEST_F(CommandInterpreterTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
     login();
     QList<QByteArray> script = simscripts::workedExample();
     script[20] = "frobnicate";
@@ -184,7 +184,7 @@ TEST_F(SessionTest, ABadScriptKeepsTheOldConfigurationAndNamesTheLine) {
     EXPECT_EQ(got[2], QByteArray("!END-TAG! failed, configuration unchanged"));
 }
 
-TEST_F(SessionTest, AStartTagWithoutWriteSystemIsRefused) {
+TEST_F(CommandInterpreterTest, AStartTagWithoutWriteSystemIsRefused) {
     login();
     session.receive("!START-TAG!\r");
     EXPECT_EQ(lines().value(1), QByteArray("% Use write-system first"));
@@ -195,7 +195,7 @@ TEST_F(SessionTest, AStartTagWithoutWriteSystemIsRefused) {
 
 // The utility asks for the WAN status, and at its first received bytes sends the gatekeeper
 // request and two blanks; both outputs must come complete, with no prompt left over.
-TEST_F(SessionTest, TheStatusRequestsOfTheUtilityGetBothOutputsWhole) {
+TEST_F(CommandInterpreterTest, TheStatusRequestsOfTheUtilityGetBothOutputsWhole) {
     login();
     session.receive("get-wan-status\r");
     EXPECT_TRUE(session.paused());
@@ -212,9 +212,9 @@ TEST_F(SessionTest, TheStatusRequestsOfTheUtilityGetBothOutputsWhole) {
     EXPECT_TRUE(lines().contains("get-gatekeeper-status"));
 }
 
-TEST_F(SessionTest, WithoutAPagerNothingWaits) {
+TEST_F(CommandInterpreterTest, WithoutAPagerNothingWaits) {
     options.pageLines = 0;
-    GatewaySession s(config, options);
+    CommandInterpreter s(config, options);
     QByteArray got;
     s.output = [&](const QByteArray& bytes) { got += bytes; };
     s.receive("start-login admin admin\rget-wan-status\r");
@@ -224,7 +224,7 @@ TEST_F(SessionTest, WithoutAPagerNothingWaits) {
 
 // A gateway whose WAN status never ends keeps answering pages, round after round; without a
 // pager it stops after one round instead of never giving the session back.
-TEST_F(SessionTest, AnEndlessStatusKeepsAnsweringPages) {
+TEST_F(CommandInterpreterTest, AnEndlessStatusKeepsAnsweringPages) {
     struct Case {
         const char* name;
         int pageLines;
@@ -239,7 +239,7 @@ TEST_F(SessionTest, AnEndlessStatusKeepsAnsweringPages) {
         SCOPED_TRACE(c.name);
         options.endlessStatus = true;
         options.pageLines = c.pageLines;
-        GatewaySession s(config, options);
+        CommandInterpreter s(config, options);
         QByteArray got;
         s.output = [&](const QByteArray& bytes) { got += bytes; };
         s.receive("start-login admin admin\rget-wan-status\r");

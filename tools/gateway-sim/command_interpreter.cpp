@@ -1,4 +1,4 @@
-#include "tools/gateway-sim/gateway_session.h"
+#include "tools/gateway-sim/command_interpreter.h"
 
 #include "tools/gateway-sim/script_parser.h"
 
@@ -27,10 +27,10 @@ QByteArray echoOf(const QByteArray& line) {
 
 }  // namespace
 
-GatewaySession::GatewaySession(GatewayConfig& config, const SessionOptions& options)
+CommandInterpreter::CommandInterpreter(GatewayConfig& config, const SessionOptions& options)
     : m_config(config), m_options(options) {}
 
-void GatewaySession::receive(const QByteArray& bytes) {
+void CommandInterpreter::receive(const QByteArray& bytes) {
     for (char b : bytes) {
         if (m_paused) {
             if (b == ' ') {
@@ -47,7 +47,7 @@ void GatewaySession::receive(const QByteArray& bytes) {
     }
 }
 
-void GatewaySession::nextPage() {
+void CommandInterpreter::nextPage() {
     if (!m_paused) {
         return;
     }
@@ -56,7 +56,7 @@ void GatewaySession::nextPage() {
     flushPaged();
 }
 
-void GatewaySession::byte(char b) {
+void CommandInterpreter::byte(char b) {
     if (b == kEsc) {
         return;
     }
@@ -90,7 +90,7 @@ void GatewaySession::byte(char b) {
     m_line.append(b);
 }
 
-void GatewaySession::commandLine(const QByteArray& raw) {
+void CommandInterpreter::commandLine(const QByteArray& raw) {
     const QByteArray line = raw.trimmed();
     const QByteArray word = firstWord(line);
     if (word.isEmpty()) {
@@ -162,7 +162,7 @@ void GatewaySession::commandLine(const QByteArray& raw) {
     }
 }
 
-void GatewaySession::scriptLine(const QByteArray& line) {
+void CommandInterpreter::scriptLine(const QByteArray& line) {
     if (firstWord(line) == kEndTag) {
         endOfScript();
         return;
@@ -170,7 +170,7 @@ void GatewaySession::scriptLine(const QByteArray& line) {
     m_script.append(line);
 }
 
-void GatewaySession::endOfScript() {
+void CommandInterpreter::endOfScript() {
     m_mode = Mode::Command;
     send(kEndTag);
     ParseResult result = parseScript(m_script, m_config);
@@ -206,17 +206,17 @@ void GatewaySession::endOfScript() {
     m_script.clear();
 }
 
-void GatewaySession::printResponse(const QList<QByteArray>& lines) {
+void CommandInterpreter::printResponse(const QList<QByteArray>& lines) {
     print(QList<QByteArray>(lines) << kEndTag, false);
 }
 
-void GatewaySession::send(const QByteArray& line) {
+void CommandInterpreter::send(const QByteArray& line) {
     if (output) {
         output(line + m_options.eol);
     }
 }
 
-void GatewaySession::print(const QList<QByteArray>& lines, bool paged, bool endless) {
+void CommandInterpreter::print(const QList<QByteArray>& lines, bool paged, bool endless) {
     if (!paged) {
         for (const QByteArray& line : lines) {
             send(line);
@@ -230,7 +230,7 @@ void GatewaySession::print(const QList<QByteArray>& lines, bool paged, bool endl
     flushPaged();
 }
 
-void GatewaySession::flushPaged() {
+void CommandInterpreter::flushPaged() {
     while (!m_pending.isEmpty() || !m_repeated.isEmpty()) {
         if (m_pending.isEmpty()) {
             m_pending = m_repeated;
@@ -251,7 +251,7 @@ void GatewaySession::flushPaged() {
     receive(typed);
 }
 
-QList<QByteArray> GatewaySession::commandList() const {
+QList<QByteArray> CommandInterpreter::commandList() const {
     // The most used commands first.
     return {"get-wan                show the WAN interface",
             "get-lan                show the local interface",
@@ -273,11 +273,11 @@ QList<QByteArray> GatewaySession::commandList() const {
             "exit                   leave the command line"};
 }
 
-bool GatewaySession::unhealthy() const {
+bool CommandInterpreter::unhealthy() const {
     return !m_options.unhealthyWhen.isEmpty() && hasScriptLine(m_config, m_options.unhealthyWhen);
 }
 
-QList<QByteArray> GatewaySession::wanStatus() const {
+QList<QByteArray> CommandInterpreter::wanStatus() const {
     const GatewayConfig& c = m_config;
     const char* type = c.wan == GatewayConfig::Wan::Pppoe  ? "PPPoE"
                        : c.wan == GatewayConfig::Wan::Dhcp ? "DHCP"
@@ -315,7 +315,7 @@ QList<QByteArray> GatewaySession::wanStatus() const {
         "  TX packets       : 1509982  bytes 870012331"};
 }
 
-QList<QByteArray> GatewaySession::gatekeeperStatus() const {
+QList<QByteArray> CommandInterpreter::gatekeeperStatus() const {
     const GatewayConfig& c = m_config;
     QList<QByteArray> out{"  System Information", "  Gatekeeper status", "  ------------------"};
     if (c.protocol != GatewayConfig::Protocol::H323) {
