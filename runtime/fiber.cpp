@@ -1,14 +1,11 @@
 #include "runtime/fiber.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-#if !defined(__x86_64__)
-#include <ucontext.h>
-#endif
-
-#include <cstdint>
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <exception>
+#include <iterator>
 #include <vector>
 
 #if defined(__has_feature)
@@ -22,224 +19,186 @@
 #ifdef ZORV_FIBER_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+// The address sanitizer is told of every switch, so that it checks the right stack (Boost's
+// switch of its own tells it nothing). The frame that ends a fiber keeps nothing on the
+// sanitizer's side stack of the fiber, which the end throws away while the frame runs.
+#define ZORV_FIBER_END_FRAME __attribute__((no_sanitize_address))
+#else
+#define ZORV_FIBER_END_FRAME
 #endif
+
+namespace context = boost::context;
 
 namespace {
 
-#if defined(__x86_64__)
-
-// Where a flow stopped: its stack pointer, with its callee-saved registers pushed below it.
-// A switch saves and restores only what the calling convention says a call keeps, and no
-// signal mask: the system's own context switch asks the kernel for the mask at every switch,
-// and a fleet switches a few dozen times a target.
-struct Continuation {
-    void* stackPointer = nullptr;
-};
-
-extern "C" void zorvSwitchStack(void** save, void* next);
-asm(R"(
-    .text
-    .p2align 4
-    .globl zorvSwitchStack
-    .type zorvSwitchStack, @function
-zorvSwitchStack:
-    pushq %rbp
-    pushq %rbx
-    pushq %r12
-    pushq %r13
-    pushq %r14
-    pushq %r15
-    subq $16, %rsp
-    stmxcsr 8(%rsp)
-    fnstcw (%rsp)
-    movq %rsp, (%rdi)
-    movq %rsi, %rsp
-    fldcw (%rsp)
-    ldmxcsr 8(%rsp)
-    addq $16, %rsp
-    popq %r15
-    popq %r14
-    popq %r13
-    popq %r12
-    popq %rbx
-    popq %rbp
-    ret
-    .size zorvSwitchStack, .-zorvSwitchStack
-)");
-
-// A fresh stack whose first switch "returns" into the entry, as if the entry had been called
-// (the stack aligned as a call leaves it). The entry never returns.
-void startOn(Continuation& flow, void* stack, std::size_t size, void (*entry)()) {
-    auto top =
-        reinterpret_cast<std::uintptr_t>(static_cast<char*>(stack) + size) & ~std::uintptr_t{15};
-    auto* slot = reinterpret_cast<std::uint64_t*>(top);
-    *--slot = 0;  // the entry's return address: it has none
-    *--slot = reinterpret_cast<std::uint64_t>(entry);
-    for (int saved = 0; saved < 6; ++saved) {
-        *--slot = 0;  // rbp, rbx, r12 to r15
-    }
-    *--slot = 0x1f80;  // the MXCSR's default
-    *--slot = 0x037f;  // the x87 control word's default
-    flow.stackPointer = slot;
-}
-
-void switchTo(Continuation& from, Continuation& to) {
-    zorvSwitchStack(&from.stackPointer, to.stackPointer);
-}
-
-#else
-
-struct Continuation {
-    ucontext_t context{};
-};
-
-void startOn(Continuation& flow, void* stack, std::size_t size, void (*entry)()) {
-    ::getcontext(&flow.context);
-    flow.context.uc_stack.ss_sp = stack;
-    flow.context.uc_stack.ss_size = size;
-    flow.context.uc_link = nullptr;
-    ::makecontext(&flow.context, entry, 0);
-}
-
-void switchTo(Continuation& from, Continuation& to) {
-    ::swapcontext(&from.context, &to.context);
-}
-
-#endif
-
-std::size_t pageSize() {
-    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return size;
-}
-
 Fiber* g_current = nullptr;
-// The fiber whose entry runs next: makecontext passes no pointer portably.
-Fiber* g_starting = nullptr;
 
-// A stack's mapping: its guard page, then the stack.
-struct StackMapping {
-    void* start;
-    std::size_t size;
+struct SpareStack {
+    std::size_t asked;
+    context::stack_context stack;
 };
 
 // The stacks of fibers that have ended, kept for the next ones: a stack's pages are then
 // already there, and mapping and unmapping is a system call each (a fleet starts a fiber a
 // target). As many are kept as fibers were alive at once.
-std::vector<StackMapping>& spareStacks() {
-    static std::vector<StackMapping> stacks;
+std::vector<SpareStack>& spareStacks() {
+    static std::vector<SpareStack> stacks;
     return stacks;
 }
 
-StackMapping takeStack(std::size_t stackSize) {
-    const std::size_t page = pageSize();
-    const std::size_t size = stackSize + page;
-    std::vector<StackMapping>& spare = spareStacks();
-    for (auto it = spare.begin(); it != spare.end(); ++it) {
-        if (it->size == size) {
-            const StackMapping found = *it;
-            spare.erase(it);
-            return found;
+// Boost.Context's stacks with a guard page below them (an overflow stops the program at once
+// instead of writing over other memory), handed out again once their fiber has ended.
+class PooledStack {
+public:
+    explicit PooledStack(std::size_t size) : m_size(size) {}
+
+    context::stack_context allocate() {
+        std::vector<SpareStack>& spare = spareStacks();
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+            if (it->asked == m_size) {
+                const context::stack_context found = it->stack;
+                spare.erase(std::next(it).base());
+                return found;
+            }
         }
+        return context::protected_fixedsize_stack(m_size).allocate();
     }
-    // One page below the stack stays unmapped, so that an overflow stops the program at once
-    // instead of writing over other memory.
-    void* start = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (start == MAP_FAILED) {
-        throw std::bad_alloc();
+
+    void deallocate(context::stack_context& stack) noexcept {
+#ifdef ZORV_FIBER_ASAN
+        // Frames a fiber left without returning keep the checker's marks on its stack.
+        __asan_unpoison_memory_region(static_cast<char*>(stack.sp) - stack.size, stack.size);
+#endif
+        spareStacks().push_back({m_size, stack});
     }
-    ::mprotect(start, page, PROT_NONE);
-    return {start, size};
+
+private:
+    std::size_t m_size;
+};
+
+void startSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+                 [[maybe_unused]] std::size_t size) {
+#ifdef ZORV_FIBER_ASAN
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
 }
 
-void giveBackStack(const StackMapping& stack) {
+void finishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** bottom,
+                  [[maybe_unused]] std::size_t* size) {
 #ifdef ZORV_FIBER_ASAN
-    // A fiber that never ended leaves the checker's marks of its frames on the stack.
-    const std::size_t page = pageSize();
-    __asan_unpoison_memory_region(static_cast<char*>(stack.start) + page, stack.size - page);
+    __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
 #endif
-    spareStacks().push_back(stack);
+}
+
+// The library keeps one record of the exception being handled for the whole thread, not one
+// for each fiber: a flow that waited inside a catch block (or in a destructor run by a throw)
+// would hand that record to the next flow, which would then free the other's exception. No
+// flow does it; one that would is stopped here, before any harm.
+void refuseWaitWithAnExceptionActive() {
+    if (std::uncaught_exceptions() == 0 && !std::current_exception()) {
+        return;
+    }
+    std::fputs(
+        "zorv: a flow waited while an exception is being handled (inside a catch block, "
+        "or in a destructor during a throw); that corrupts the other flows' exceptions\n",
+        stderr);
+    std::abort();
 }
 
 }  // namespace
 
 struct Fiber::Context {
-    Continuation fiber;
-    Continuation caller;
-    void* mapping = nullptr;
-    std::size_t mappingSize = 0;
-    void* stack = nullptr;
-    std::size_t stackSize = 0;
+    // The fiber where it waits, for resume() to go on with; empty once it has ended.
+    context::fiber suspended;
+    // Inside the fiber: whoever resumed it, to go back to.
+    context::fiber caller;
+    context::stack_context stack;
     bool started = false;
-    // The address sanitizer is told of every switch, so that it checks the right stack.
+    // Where the stacks are, for the address sanitizer.
     void* fakeStack = nullptr;
     const void* callerStack = nullptr;
     std::size_t callerStackSize = 0;
+
+    const void* stackBottom() const { return static_cast<char*>(stack.sp) - stack.size; }
+
+    // The fiber's first frame: runs the body and goes back to whoever resumed it last.
+    ZORV_FIBER_END_FRAME context::fiber run(Fiber& self, context::fiber&& resumer) {
+        caller = std::move(resumer);
+        finishSwitch(nullptr, &callerStack, &callerStackSize);
+        try {
+            // A fiber destroyed before it ever ran comes here once, without its body.
+            if (self.m_body) {
+                self.m_body();
+            }
+        } catch (const context::detail::forced_unwind&) {
+            // Destroyed while it waited: the body's frames have run their destructors, and
+            // Boost goes back to the one destroying it.
+            self.m_finished = true;
+            startSwitch(nullptr, callerStack, callerStackSize);
+            throw;
+        } catch (...) {
+            self.m_failure = std::current_exception();
+        }
+        self.m_finished = true;
+        g_current = nullptr;
+        // The fiber's stack is done with: nothing of it is kept.
+        startSwitch(nullptr, callerStack, callerStackSize);
+        return std::move(caller);
+    }
 };
 
 Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     : m_body(std::move(body)), m_context(std::make_unique<Context>()) {
-    const std::size_t page = pageSize();
-    stackSize = (stackSize + page - 1) / page * page;
     Context& c = *m_context;
-    const StackMapping mapping = takeStack(stackSize);
-    c.mapping = mapping.start;
-    c.mappingSize = mapping.size;
-    c.stack = static_cast<char*>(c.mapping) + page;
-    c.stackSize = stackSize;
-    startOn(c.fiber, c.stack, c.stackSize, &Fiber::entry);
+    PooledStack stacks(stackSize);
+    c.stack = stacks.allocate();
+    c.suspended = context::fiber(
+        std::allocator_arg, context::preallocated(c.stack.sp, c.stack.size, c.stack), stacks,
+        [this](context::fiber&& resumer) { return m_context->run(*this, std::move(resumer)); });
 }
 
 Fiber::~Fiber() {
-    giveBackStack({m_context->mapping, m_context->mappingSize});
+    Context& c = *m_context;
+    if (!c.suspended) {
+        return;
+    }
+    Fiber* const outer = g_current;
+    if (!c.started) {
+        // It ends through its first frame without its body, so that the sanitizer sees the
+        // way in and out.
+        m_body = nullptr;
+        switchIn();
+    } else {
+        // A fiber that waits is unwound: its frames' destructors run on its own stack (Boost
+        // throws through them from where it waits), then its stack is given back.
+        void* fakeStack = nullptr;
+        startSwitch(&fakeStack, c.stackBottom(), c.stack.size);
+        c.suspended = context::fiber();
+        finishSwitch(fakeStack, nullptr, nullptr);
+    }
+    g_current = outer;
 }
 
 Fiber* Fiber::current() {
     return g_current;
 }
 
-void Fiber::entry() {
-    Fiber* self = g_starting;
-    g_starting = nullptr;
-#ifdef ZORV_FIBER_ASAN
-    __sanitizer_finish_switch_fiber(nullptr, &self->m_context->callerStack,
-                                    &self->m_context->callerStackSize);
-#endif
-    try {
-        self->m_body();
-    } catch (...) {
-        self->m_failure = std::current_exception();
-    }
-    self->m_finished = true;
-    g_current = nullptr;
-    Context& c = *self->m_context;
-#ifdef ZORV_FIBER_ASAN
-    // The fiber's stack is done with: nothing of it is kept.
-    __sanitizer_start_switch_fiber(nullptr, c.callerStack, c.callerStackSize);
-#endif
-    // Back to the caller of resume(), for good: a finished fiber is never resumed.
-    switchTo(c.fiber, c.caller);
-    std::abort();
-}
-
 void Fiber::resume() {
-    if (m_finished || g_current) {
+    Context& c = *m_context;
+    if (m_finished || g_current || !c.suspended) {
         return;
     }
-    g_current = this;
+    c.started = true;
+    switchIn();
+}
+
+void Fiber::switchIn() {
     Context& c = *m_context;
-    if (!c.started) {
-        c.started = true;
-        g_starting = this;
-    }
-#ifdef ZORV_FIBER_ASAN
-    void* callerFake = nullptr;
-    __sanitizer_start_switch_fiber(&callerFake, c.stack, c.stackSize);
-#endif
-    switchTo(c.caller, c.fiber);
-#ifdef ZORV_FIBER_ASAN
-    __sanitizer_finish_switch_fiber(callerFake, nullptr, nullptr);
-#endif
+    g_current = this;
+    void* fakeStack = nullptr;
+    startSwitch(&fakeStack, c.stackBottom(), c.stack.size);
+    c.suspended = std::move(c.suspended).resume();
+    finishSwitch(fakeStack, nullptr, nullptr);
     g_current = nullptr;
 }
 
@@ -248,18 +207,22 @@ void Fiber::yield() {
     if (!self) {
         return;
     }
+    refuseWaitWithAnExceptionActive();
     self->switchOut();
 }
 
 void Fiber::switchOut() {
     Context& c = *m_context;
     g_current = nullptr;
-#ifdef ZORV_FIBER_ASAN
-    __sanitizer_start_switch_fiber(&c.fakeStack, c.callerStack, c.callerStackSize);
-#endif
-    switchTo(c.fiber, c.caller);
-#ifdef ZORV_FIBER_ASAN
-    __sanitizer_finish_switch_fiber(c.fakeStack, &c.callerStack, &c.callerStackSize);
-#endif
+    startSwitch(&c.fakeStack, c.callerStack, c.callerStackSize);
+    try {
+        c.caller = std::move(c.caller).resume();
+    } catch (const context::detail::forced_unwind&) {
+        // Destroyed while waiting: the destructors on the way out run inside this fiber.
+        finishSwitch(c.fakeStack, &c.callerStack, &c.callerStackSize);
+        g_current = this;
+        throw;
+    }
+    finishSwitch(c.fakeStack, &c.callerStack, &c.callerStackSize);
     g_current = this;
 }

@@ -8,7 +8,11 @@
 // A flow written as straight-line code (connect, read, save, wait) that runs on a stack of its
 // own, on the one thread. Where it would wait for events it hands the thread back to whoever
 // resumed it (the event loop's side), which resumes it later; so many flows share one event
-// loop without nesting it and without threads.
+// loop without nesting it and without threads. Stacks are switched by Boost.Context.
+//
+// A fiber destroyed while it waits is unwound: the destructors of its frames run. A flow never
+// waits while an exception is being handled (inside a catch block, or in a destructor during
+// a throw): the thread has one record of it for all flows, so the program stops instead.
 class Fiber {
 public:
     explicit Fiber(std::function<void()> body, std::size_t stackSize = kDefaultStackSize);
@@ -40,7 +44,7 @@ public:
 
 private:
     struct Context;
-    static void entry();
+    void switchIn();
     void switchOut();
 
     std::function<void()> m_body;
