@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include "toolkit/dotted_address.h"
+
 QString Endpoint::text() const {
     if (serial) {
         return QStringLiteral("serial:") + QString::fromLocal8Bit(device);
@@ -52,6 +54,10 @@ bool parseEndpoint(const QString& targetText, Endpoint* endpoint, QString* error
         return false;
     }
     e.host = rest.toLatin1();
+    if (meantAsAddress(e.host) && !readDottedAddress(e.host).valid()) {
+        *error = QStringLiteral("%1: %2").arg(targetText, dottedAddressProblem(e.host));
+        return false;
+    }
     *endpoint = e;
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include "gateway/secret_mask.h"
 #include "settings/settings_pages.h"
+#include "toolkit/dotted_address.h"
 #include "toolkit/text_words.h"
-#include "transport/name_lookup.h"
 
 namespace {
 
@@ -212,11 +212,6 @@ int phoneRow(const StringGrid& grid, const QByteArray& port) {
     return -1;
 }
 
-bool validAddress(const QByteArray& value) {
-    SocketAddress address;
-    return parseDottedIpv4(value.trimmed(), &address, 0);
-}
-
 }  // namespace
 
 const QList<SettingInfo>& settingNames() {
@@ -356,8 +351,8 @@ bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& va
             return true;
         }
         case Kind::Address:
-            if (!value.isEmpty() && !validAddress(value)) {
-                return refuse(QStringLiteral("an IPv4 address such as 192.168.0.1, or empty"));
+            if (!value.isEmpty() && !readDottedAddress(value.trimmed()).valid()) {
+                return refuse(dottedAddressProblem(value.trimmed()) + QStringLiteral(", or empty"));
             }
             (m.*row->edit).setText(value.isEmpty() ? Edit::kEmptyAddress : value);
             return true;

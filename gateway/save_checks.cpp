@@ -4,7 +4,7 @@
 
 #include "settings/services.h"
 #include "settings/settings_pages.h"
-#include "toolkit/text_words.h"
+#include "toolkit/dotted_address.h"
 
 namespace {
 
@@ -27,22 +27,6 @@ bool isPort(const QByteArray& value) {
     bool number = false;
     const int port = value.toInt(&number);
     return number && value.front() != '+' && value.front() != '-' && port >= 1 && port <= 65535;
-}
-
-bool isAddress(const QByteArray& text) {
-    const QList<QByteArray> parts = removeBlanks(text).split('.');
-    if (parts.size() != 4) {
-        return false;
-    }
-    for (const QByteArray& part : parts) {
-        bool number = false;
-        const int value = part.toInt(&number);
-        if (part.isEmpty() || part.size() > 3 || !number || part.front() == '+' ||
-            part.front() == '-' || value > 255) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool filled(const Edit& address) {
@@ -128,7 +112,7 @@ std::optional<SaveRefusal> valueRefusal(M& m) {
         }
     }
     for (const Field& f : addressFields(m)) {
-        if (filled(*f.edit) && !isAddress(f.edit->text())) {
+        if (filled(*f.edit) && !readAddressField(f.edit->text()).valid()) {
             return SaveRefusal{Kind::BadAddress, f.page, f.edit, f.label->caption()};
         }
     }

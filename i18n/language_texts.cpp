@@ -143,7 +143,7 @@ const LanguageText kTexts[] = {
     // %1 is the field's name.
     {"# Save checks", "Value with blanks", "%1: 값에 공백이나 제어 문자를 넣을 수 없습니다.", "%1: the value cannot contain blanks or control characters.", false},
     {"# Save checks", "Port out of range", "%1: 포트는 1에서 65535 사이의 숫자입니다.", "%1: a port is a number from 1 to 65535.", false},
-    {"# Save checks", "Address out of range", "%1: 주소는 0에서 255 사이의 숫자 네 개입니다.", "%1: an address is four numbers from 0 to 255.", false},
+    {"# Save checks", "Address out of range", "%1: 주소는 0에서 255 사이의 숫자 네 개이며, 010처럼 0으로 시작하는 숫자는 쓸 수 없습니다.", "%1: an address is four numbers from 0 to 255, none with a leading zero such as 010.", false},
     {"# Save checks", "Value needed", "%1: 값을 입력하십시오.", "%1: a value is needed here.", false},
 
     // %1 is a file's path.

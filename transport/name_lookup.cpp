@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/dotted_address.h"
+
 namespace {
 
 // How often a running lookup is asked for its answer.
@@ -47,29 +49,15 @@ void forgetFinishedAbandoned() {
 }  // namespace
 
 bool parseDottedIpv4(const QByteArray& text, SocketAddress* address, int port) {
-    int groups = 0;
-    int digits = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (++digits > 3) {
-                return false;
-            }
-        } else if (c == '.' && digits > 0 && groups < 3) {
-            ++groups;
-            digits = 0;
-        } else {
-            return false;
-        }
-    }
-    in_addr parsed{};
-    if (groups != 3 || digits == 0 || ::inet_aton(text.constData(), &parsed) == 0) {
+    const DottedAddress read = readDottedAddress(text);
+    if (!read.valid()) {
         return false;
     }
     *address = {};
     auto* v4 = reinterpret_cast<sockaddr_in*>(&address->address);
     v4->sin_family = AF_INET;
     v4->sin_port = htons(static_cast<quint16>(port));
-    v4->sin_addr = parsed;
+    v4->sin_addr.s_addr = htonl(read.value);
     address->size = sizeof(sockaddr_in);
     return true;
 }

@@ -15,8 +15,8 @@ struct SocketAddress {
     socklen_t size = 0;
 };
 
-// The IPv4 address of a text of four dotted numbers of one to three digits, read as the
-// system's own address parser reads them; false for any other text.
+// The IPv4 address of a text that passes the dotted-address rule (toolkit/dotted_address.h);
+// false for any other text, a group with a leading zero included.
 bool parseDottedIpv4(const QByteArray& text, SocketAddress* address, int port);
 
 // Looks a host name up without holding the event loop: the system's resolver works on its

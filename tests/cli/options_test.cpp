@@ -30,6 +30,17 @@ const EndpointCase kEndpoints[] = {
     {"tcp:host:x", false, false, "", 0},
     {"serial:", false, false, "", 0},
     {"udp:host", false, false, "", 0},
+    // A host whose last label is a number is an address, and takes the dotted rule: never
+    // octal (010 is not 8), never a single number, never handed to a name lookup.
+    {"tcp:255.255.255.255", true, false, "255.255.255.255", 514},
+    {"tcp:0.0.0.0:1", true, false, "0.0.0.0", 1},
+    {"tcp:gw-010.example", true, false, "gw-010.example", 514},
+    {"tcp:010.1.1.1", false, false, "", 0},
+    {"tcp:127.0.0.010:5140", false, false, "", 0},
+    {"tcp:10.1.1.256", false, false, "", 0},
+    {"tcp:1.2.3", false, false, "", 0},
+    {"tcp:2130706433", false, false, "", 0},
+    {"tcp:0x7f.0.0.1", false, false, "", 0},
 };
 
 void PrintTo(const EndpointCase& c, std::ostream* os) {
@@ -64,6 +75,14 @@ TEST_P(EndpointTest, ParsesATargetOrSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, EndpointTest, ::testing::ValuesIn(kEndpoints));
+
+TEST(Endpoint, AnAddressWithALeadingZeroIsRefusedSayingWhy) {
+    Endpoint e;
+    QString error;
+    ASSERT_FALSE(parseEndpoint(QStringLiteral("tcp:010.1.1.1:514"), &e, &error));
+    EXPECT_EQ(error, QStringLiteral("tcp:010.1.1.1:514: 010.1.1.1: the group 010 has a leading "
+                                    "zero; write 10 (a leading zero is never read as octal)"));
+}
 
 TEST(Inventory, HostsTakeTheDefaultsAndTheirOwnOverrides) {
     TestDirectory dir;
@@ -250,13 +269,21 @@ TEST_F(SettingNamesTest, BadValuesAreRefusedAndChangeNothing) {
                  {"nothing.here", "1"},
                  // Pieces the address field would cut to three characters, changing the address.
                  {"wan.ip", "1.2.3.0004"},
-                 {"wan.ip", "1.2.3.0x1"}};
+                 {"wan.ip", "1.2.3.0x1"},
+                 // Octal to some readers: never taken for another address.
+                 {"wan.ip", "192.168.1.010"},
+                 {"wan.ip", "192.168.001.009"},
+                 {"wan.ip", "1.2.3.256"}};
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(applySetting(m, c.name, c.value, &error)) << c.name << "=" << c.value;
         EXPECT_TRUE(error.startsWith(QLatin1String(c.name))) << error.toStdString();
     }
     EXPECT_EQ(m.ED_Static_IP_address.text(), Edit::kEmptyAddress);
+    QString error;
+    EXPECT_FALSE(applySetting(m, "sip.server1", "10.0.0.010", &error));
+    EXPECT_EQ(error, QStringLiteral("sip.server1: 10.0.0.010: the group 010 has a leading zero; "
+                                    "write 10 (a leading zero is never read as octal), or empty"));
 }
 
 TEST_F(SettingNamesTest, CurrentValuesShowSecretsOnlyWhenAsked) {

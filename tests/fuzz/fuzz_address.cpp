@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_support.h"
+#include "toolkit/dotted_address.h"
 #include "toolkit/text_words.h"
 
 // Any text into the address helpers and the address fields.
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     textBefore(text, '.');
     removeBlanks(text);
+    // The one dotted-address rule: a text is valid exactly when nothing is said against it.
+    if (readDottedAddress(text).valid() != dottedAddressProblem(text).isEmpty()) {
+        __builtin_trap();
+    }
+    readAddressField(text);
+    meantAsAddress(text);
     m.ED_Static_Netmask.setText("");
     m.ED_Static_router.setText("");
     m.ED_Static_IP_address.setText(text);

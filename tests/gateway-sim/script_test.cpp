@@ -92,6 +92,10 @@ TEST(SimScript, AStrictGatewayRejectsBadLines) {
     const Case cases[] = {
         {"unknown keyword", "service httpd", "servise httpd"},
         {"malformed address", "dnshost  nameserver   10.0.0.53", "dnshost  nameserver   10.0..53"},
+        {"address with a leading zero", "dnshost  nameserver   10.0.0.53",
+         "dnshost  nameserver   10.0.0.053"},
+        {"address above 255", "dnshost  nameserver   10.0.0.53",
+         "dnshost  nameserver   10.0.0.256"},
         {"missing value", "h323-id gw-7", "h323-id "},
         {"port not a number", "service-port httpd 80", "service-port httpd web"},
         {"unknown service", "service httpd", "service gopherd"},

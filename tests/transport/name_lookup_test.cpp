@@ -21,7 +21,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NameLookupTest, FourDottedNumbersAreReadAsTheSystemReadsThem) {
+TEST_F(NameLookupTest, FourDottedNumbersAreReadByTheDottedRule) {
     const struct {
         const char* text;
         const char* address;  // nullptr: not a dotted address
@@ -29,9 +29,9 @@ TEST_F(NameLookupTest, FourDottedNumbersAreReadAsTheSystemReadsThem) {
         {"1.2.3.4", "1.2.3.4:7"},
         {"255.255.255.255", "255.255.255.255:7"},
         {"0.0.0.0", "0.0.0.0:7"},
-        // A leading zero makes a number octal, as the system's parser has it.
-        {"010.1.1.1", "8.1.1.1:7"},
-        {"192.168.001.001", "192.168.1.1:7"},
+        // A leading zero is refused, never read as octal (8.1.1.1).
+        {"010.1.1.1", nullptr},
+        {"192.168.001.001", nullptr},
         {"256.1.1.1", nullptr},
         {"08.1.1.1", nullptr},
         {"1.2.3", nullptr},

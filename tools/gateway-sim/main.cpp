@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/dotted_address.h"
 #include "tools/gateway-sim/gateway_server.h"
 
 namespace {
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
         }
         options.host = value.left(colon).toLatin1();
         options.port = static_cast<quint16>(port);
+        if (!readDottedAddress(options.host).valid()) {
+            return fail(QStringLiteral("--listen: %1").arg(dottedAddressProblem(options.host)));
+        }
     }
     options.tcp = !parser.isSet(noTcp);
     options.ptyPath = parser.value(pty).toLocal8Bit();

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "toolkit/dotted_address.h"
+
 namespace gwsim {
 
 namespace {
@@ -36,7 +38,7 @@ QByteArray address(const Tokens& t, int i) {
     if (i >= t.size()) {
         bad("missing address");
     }
-    if (!isDottedAddress(t[i])) {
+    if (!readDottedAddress(t[i]).valid()) {
         bad("malformed address");
     }
     return t[i];
@@ -472,19 +474,6 @@ private:
 };
 
 }  // namespace
-
-bool isDottedAddress(const QByteArray& text) {
-    const QList<QByteArray> parts = text.split('.');
-    if (parts.size() != 4) {
-        return false;
-    }
-    for (const QByteArray& p : parts) {
-        if (p.isEmpty() || p.size() > 3 || !isNumber(p) || p.toInt() > 255) {
-            return false;
-        }
-    }
-    return true;
-}
 
 ParseResult parseScript(const QList<QByteArray>& lines, const GatewayConfig& base,
                         bool hardwareFromScript) {

@@ -23,6 +23,4 @@ struct ParseResult {
 ParseResult parseScript(const QList<QByteArray>& lines, const GatewayConfig& base,
                         bool hardwareFromScript = false);
 
-bool isDottedAddress(const QByteArray& text);
-
 }  // namespace gwsim
