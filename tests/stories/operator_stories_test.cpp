@@ -154,7 +154,7 @@ TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
     connectAndLogIn(false);
     waitForRead();
     showPage(1);
-    type(*mainWindow, "ED_Static_router", "192168010254");
+    type(*mainWindow, "ED_Static_router", "192168100254");
     click(*mainWindow, "CK_Cable_modem");
     showPage(4);
     click(*mainWindow, "CK_service_ftp");
@@ -164,7 +164,7 @@ TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
     click(*mainWindow, "BB_Save");
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
     EXPECT_EQ(boxes.shown.last().text, QByteArray("Save was complete\rRestart to apply"));
-    EXPECT_EQ(gateway->config().router, QByteArray("192.168.010.254"));
+    EXPECT_EQ(gateway->config().router, QByteArray("192.168.100.254"));
 
     boxes.answers = {MsgResult::Ok};
     click(*mainWindow, "BB_Disconnect");
@@ -175,7 +175,7 @@ TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
     connectAndLogIn(false);
     waitForRead();
     showPage(1);
-    EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.010.254"));
+    EXPECT_EQ(text(*mainWindow, "ED_Static_router"), QString("192.168.100.254"));
     EXPECT_TRUE(findWidget<QCheckBox>(*mainWindow, "CK_Cable_modem")->isChecked());
     showPage(4);
     EXPECT_TRUE(findWidget<QCheckBox>(*mainWindow, "CK_service_ftp")->isChecked());
