@@ -104,6 +104,9 @@ pre { background: #f7f8fa; border: 1px solid #e3e6eb; border-radius: 4px; paddin
 pre .add { color: #1f7a35; background: #e9f6ec; display: block; }
 pre .del { color: #b3261e; background: #fcebea; display: block; }
 pre .hunk { color: #5a4fb0; display: block; }
+pre .hunk .section { font-weight: 600; }
+code.add { color: #1f7a35; background: #e9f6ec; padding: 0 4px; }
+code.del { color: #b3261e; background: #fcebea; padding: 0 4px; }
 code { font: 12.5px "Liberation Mono", "DejaVu Sans Mono", monospace; }
 )";
 
@@ -143,47 +146,91 @@ QByteArray ring(const QString& title, const int counts[3]) {
     return svg;
 }
 
+// The page reads from what the gateway holds to what is intended, and it is the gateway
+// that drifted: a secret that differs shows as changed on the gateway's side, whichever side
+// the run marked.
+QByteArray maskedPatchLine(const QByteArray& line) {
+    QByteArray text = line.mid(1);
+    text.replace(kChangedSecretMask, kSecretMask);
+    return line.left(1) + maskSecretLine(text);
+}
+
 QByteArray patchHtml(const QByteArray& diff) {
-    QByteArray out = "<pre>";
-    // Within a hunk, a secret that changed looks the same masked on both sides: the new one
-    // says so, as the printed patch does.
-    QSet<QByteArray> removedShown;
-    for (const QByteArray& line : diff.split('\n')) {
-        if (line.isEmpty()) {
+    QList<QByteArray> lines = diff.split('\n');
+    lines.removeAll(QByteArray());
+    QList<QByteArray> shown;
+    for (const QByteArray& line : lines) {
+        const bool plain =
+            line.startsWith("@@") || line.startsWith("--- ") || line.startsWith("+++ ");
+        shown << (plain ? line : maskedPatchLine(line));
+    }
+    // Within a hunk, a removed secret line masked alike to an added one changed.
+    qsizetype hunk = 0;
+    for (qsizetype i = 0; i <= shown.size(); ++i) {
+        if (i < shown.size() && !shown[i].startsWith("@@")) {
             continue;
         }
-        const bool hunk = line.startsWith("@@");
-        const bool header = line.startsWith("--- ") || line.startsWith("+++ ");
-        const char* kind = hunk                              ? "hunk"
-                           : !header && line.startsWith("+") ? "add"
-                           : !header && line.startsWith("-") ? "del"
-                                                             : nullptr;
-        if (hunk) {
-            removedShown.clear();
-        }
-        // The page never shows a secret, whatever the run printed.
-        QByteArray shown = line;
-        if (!hunk && !header && !line.contains(kChangedSecretMask)) {
-            shown = line.left(1) + maskSecretLine(line.mid(1));
-            if (line.startsWith("-")) {
-                removedShown.insert(shown.mid(1));
-            } else if (line.startsWith("+") && shown != line &&
-                       removedShown.contains(shown.mid(1))) {
-                shown.replace(kSecretMask, kChangedSecretMask);
+        QSet<QByteArray> added;
+        for (qsizetype j = hunk; j < i; ++j) {
+            if (shown[j].startsWith('+') && !lines[j].startsWith("+++ ")) {
+                added.insert(shown[j].mid(1));
             }
         }
-        const QByteArray text = escaped(QString::fromUtf8(shown));
+        for (qsizetype j = hunk; j < i; ++j) {
+            if (shown[j].startsWith('-') && !lines[j].startsWith("--- ") &&
+                shown[j].contains(kSecretMask) && added.contains(shown[j].mid(1))) {
+                shown[j].replace(kSecretMask, kChangedSecretMask);
+            }
+        }
+        hunk = i + 1;
+    }
+    QByteArray out = "<pre>";
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const bool header = line.startsWith("--- ") || line.startsWith("+++ ");
+        if (line.startsWith("@@")) {
+            // "@@ -4 +4 @@ VoIP": the ranges, then the section the hunk changes.
+            const qsizetype end = line.indexOf("@@", 2);
+            const QByteArray ranges = end < 0 ? line : line.left(end + 2);
+            const QByteArray section = end < 0 ? QByteArray() : line.mid(end + 2).trimmed();
+            out += "<span class=\"hunk\">" + escaped(QString::fromUtf8(ranges)) +
+                   (section.isEmpty() ? QByteArray()
+                                      : " <span class=\"section\">" +
+                                            escaped(QString::fromUtf8(section)) + "</span>") +
+                   "</span>";
+            continue;
+        }
+        const char* kind = header                 ? nullptr
+                           : line.startsWith('+') ? "add"
+                           : line.startsWith('-') ? "del"
+                                                  : nullptr;
+        const QByteArray text = escaped(QString::fromUtf8(shown[i]));
         out += kind ? "<span class=\"" + QByteArray(kind) + "\">" + text + "</span>" : text + "\n";
     }
     return out + "</pre>";
 }
 
+// Where a gateway stands on the page: those that need a look first.
+int placeOf(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Drifted:
+            return 0;
+        case Verdict::NotRead:
+            return 1;
+        case Verdict::Compliant:
+            break;
+    }
+    return 2;
+}
+
 }  // namespace
 
 QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when) {
+    // Drifted gateways lead, then those not read, then the compliant; each in the run's order.
     QList<Result> results = unsorted;
-    std::stable_sort(results.begin(), results.end(),
-                     [](const Result& a, const Result& b) { return a.target < b.target; });
+    std::stable_sort(results.begin(), results.end(), [](const Result& a, const Result& b) {
+        return placeOf(verdictOf(a)) < placeOf(verdictOf(b));
+    });
     int totals[3] = {0, 0, 0};
     for (const Result& r : results) {
         ++totals[static_cast<int>(verdictOf(r))];
@@ -250,8 +297,7 @@ QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when)
                 html += "<td class=\"drifted\">drifted</td>";
                 break;
             case Verdict::NotRead:
-                html += "<td class=\"notread\">not read: " +
-                        escaped(r.message.section(QLatin1Char('\n'), 0, 0)) + "</td>";
+                html += "<td class=\"notread\">not read: " + escaped(r.cause()) + "</td>";
                 break;
         }
         html += "<td>" +
@@ -267,7 +313,11 @@ QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when)
     html += "</tbody>\n</table>\n";
 
     if (totals[1] > 0) {
-        html += "<h2>Patches from each drifted gateway to its intended configuration</h2>\n";
+        html +=
+            "<h2>Patches from each drifted gateway to its intended configuration</h2>\n"
+            "<p class=\"legend\"><span><code class=\"del\">-</code> what the gateway "
+            "holds</span><span><code class=\"add\">+</code> what is intended</span><span><code>"
+            "&lt;secret, changed&gt;</code> a secret of the gateway's that differs</span></p>\n";
     }
     for (int i = 0; i < results.size(); ++i) {
         const Result& r = results[i];

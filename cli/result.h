@@ -20,6 +20,10 @@ struct Result {
     QByteArray text;
     QStringList notes;
 
+    // A failure's cause: the first line of its message, which every summary keeps; the
+    // lines after it are details.
+    QString cause() const { return message.section(QLatin1Char('\n'), 0, 0); }
+
     void fail(int exitCode, const QString& why) {
         ok = false;
         code = exitCode;

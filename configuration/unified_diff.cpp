@@ -122,7 +122,7 @@ QByteArray range(int start, int count) {
 
 QByteArray unifiedDiff(const QList<QByteArray>& from, const QList<QByteArray>& to,
                        const QByteArray& fromName, const QByteArray& toName,
-                       QByteArray (*show)(const QByteArray&)) {
+                       QByteArray (*show)(const QByteArray&), const HunkHeading& heading) {
     constexpr int kContext = 3;
     const std::vector<Edit> edits = shortestEdit(from, to);
     const int size = static_cast<int>(edits.size());
@@ -159,6 +159,11 @@ QByteArray unifiedDiff(const QList<QByteArray>& from, const QList<QByteArray>& t
                 removedShown.insert(show(from[edits[j].from]));
             }
         }
+        QByteArray title;
+        if (heading) {
+            const Edit& first = edits[i];
+            title = first.op == Op::Removed ? heading(true, first.from) : heading(false, first.to);
+        }
         QByteArray body;
         for (int j = start; j < stop; ++j) {
             const Edit& e = edits[j];
@@ -179,8 +184,8 @@ QByteArray unifiedDiff(const QList<QByteArray>& from, const QList<QByteArray>& t
         if (out.isEmpty()) {
             out = "--- " + fromName + "\n+++ " + toName + "\n";
         }
-        out +=
-            "@@ -" + range(fromStart, fromCount) + " +" + range(toStart, toCount) + " @@\n" + body;
+        out += "@@ -" + range(fromStart, fromCount) + " +" + range(toStart, toCount) + " @@" +
+               (title.isEmpty() ? QByteArray() : " " + title) + "\n" + body;
         i = stop;
     }
     return out;

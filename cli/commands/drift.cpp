@@ -66,8 +66,14 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
     }
     r.fields.insert(QStringLiteral("compliant"), !r.changed);
     r.fields.insert(QStringLiteral("sections"), sections);
-    r.diff = unifiedDiff(gatewayScript, intendedScript, t.name.toLocal8Bit() + " (gateway)",
-                         path.toLocal8Bit(), o.showSecrets ? nullptr : maskSecretLine);
+    // Each hunk names the section it changes, as the verdicts above name them.
+    const QList<QByteArray> gatewaySections = scriptLineSections(gatewayScript);
+    const QList<QByteArray> intendedSections = scriptLineSections(intendedScript);
+    r.diff = unifiedDiff(
+        gatewayScript, intendedScript, t.name.toLocal8Bit() + " (gateway)", path.toLocal8Bit(),
+        o.showSecrets ? nullptr : maskSecretLine, [&](bool inGateway, int index) {
+            return sectionTitle((inGateway ? gatewaySections : intendedSections).value(index));
+        });
     text += (r.changed ? "drifted, " : "compliant, ") + QByteArray::number(compliant) + " of " +
             QByteArray::number(driftSections().size()) + " sections comply\n";
     // A fleet mostly complies: such a gateway takes one line.

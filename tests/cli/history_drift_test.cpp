@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +15,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include "cli/setting_sections.h"
 #include "cli/drift_report.h"
 #include "cli/options.h"
+#include "cli/setting_sections.h"
 #include "configuration/setting_names.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
@@ -250,6 +252,10 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
         "\n-h323-id branch-4\n-security password <secret> hash\n+h323-id zorv-gw\n+security "
         "password <secret, changed> hash\n"))
         << resultOf(drift, "gw4")["diff"].toString().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n@@ [-+0-9, ]+ @@ VoIP\\n"))
+                    .match(resultOf(drift, "gw4")["diff"].toString())
+                    .hasMatch())
+        << resultOf(drift, "gw4")["diff"].toString().toStdString();
     EXPECT_TRUE(drift.err.contains("5 targets: 5 ok, 2 drifted, 0 failed"))
         << drift.err.constData();
 
@@ -399,9 +405,11 @@ TEST(DriftReport, EscapesEveryTextAndMasksSecretsWhateverTheRunShowed) {
         "<secret, changed>\n";
     Result unread;
     unread.target = "gw&co";
-    unread.fail(6, "connection refused <by peer>");
+    unread.fail(6, "connection refused <by peer>\nzorv-cli: gw&co: tried 127.0.0.1:9");
+    Result compliant;
+    compliant.target = "aa-first-by-name";
     const QByteArray page =
-        driftReportHtml({drifted, masked, unread}, QDateTime::currentDateTimeUtc());
+        driftReportHtml({compliant, unread, drifted, masked}, QDateTime::currentDateTimeUtc());
     QXmlStreamReader xml(page);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
@@ -411,12 +419,78 @@ TEST(DriftReport, EscapesEveryTextAndMasksSecretsWhateverTheRunShowed) {
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_FALSE(page.contains("Clear-Text")) << page.constData();
-    EXPECT_TRUE(page.contains("-sip-password &lt;secret&gt;"));
-    // A changed secret never shows as two identical lines, however the run printed it.
-    EXPECT_EQ(page.count("+sip-password &lt;secret, changed&gt;"), 2) << page.constData();
-    EXPECT_FALSE(page.contains("+sip-password &lt;secret&gt;")) << page.constData();
-    EXPECT_TRUE(page.contains("not read: connection refused &lt;by peer&gt;"));
+    // A changed secret never shows as two identical lines, however the run printed it; the
+    // gateway is what drifted, so its side says so.
+    EXPECT_EQ(page.count("-sip-password &lt;secret, changed&gt;"), 2) << page.constData();
+    EXPECT_EQ(page.count("+sip-password &lt;secret&gt;"), 2) << page.constData();
+    EXPECT_FALSE(page.contains("+sip-password &lt;secret, changed&gt;")) << page.constData();
+    // A failure's cause in one line, without its details.
+    EXPECT_TRUE(page.contains("not read: connection refused &lt;by peer&gt;</td>"));
+    EXPECT_FALSE(page.contains("tried 127.0.0.1:9"));
     EXPECT_TRUE(page.contains("gw&amp;co"));
+    // The patches say which side is which.
+    EXPECT_TRUE(page.contains("</code> what the gateway holds")) << page.constData();
+    EXPECT_TRUE(page.contains("</code> what is intended")) << page.constData();
+    // Drifted gateways lead, then the unread, then the compliant, each in the run's order.
+    const qsizetype table = page.indexOf("<tbody>");
+    QList<qsizetype> rows;
+    for (const QByteArray& name : {QByteArray("&lt;img"), QByteArray(">masked<"),
+                                   QByteArray("gw&amp;co"), QByteArray("aa-first-by-name")}) {
+        rows << page.indexOf(name, table);
+    }
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()) && rows.first() > table)
+        << page.mid(table).constData();
+}
+
+TEST(DriftReport, EachHunkNamesItsSection) {
+    Result drifted;
+    drifted.target = "gw";
+    drifted.changed = true;
+    drifted.diff =
+        "--- gw (gateway)\n+++ gw.cfg\n@@ -20,3 +20,3 @@ Services\n service httpd\n-no service "
+        "snmpd\n+service snmpd\n";
+    const QByteArray page = driftReportHtml({drifted}, QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(page.contains("@@ -20,3 +20,3 @@ <span class=\"section\">Services</span>"))
+        << page.constData();
+}
+
+TEST(DriftSections, EachScriptLineBelongsToTheSectionOfItsBlock) {
+    const QList<std::pair<QByteArray, QByteArray>> lines = {
+        {"dhcp-list 0 type server", "pc"},
+        {"!", "pc"},
+        {"interface ether0.0", "wan"},
+        {"no ip address", "wan"},
+        {"ppp pap sent-username id password pw", "wan"},
+        {"!", "wan"},
+        {"interface ether1.0", "pc"},
+        {"ip dhcp-group 0", "pc"},
+        {"dnshost  nameserver   10.0.0.1", "wan"},
+        {"service-port httpd 80", "services"},
+        {"no service ftpd", "services"},
+        {"route 0.0.0.0 0.0.0.0 10.0.0.1", "wan"},
+        {"auto-upgrade  url  http://fw", "auto_upgrade"},
+        {"! VoIP configuration.", "voip"},
+        {"voice service voip", "voip"},
+        {"! Voice port configuration.", "voice_ports"},
+        {"voice-port 0/0", "voice_ports"},
+        {"! FXS", "voice_ports"},
+        {"caller-id enable", "voice_ports"},
+        {"dial-peer voice 0 pots", "voice_ports"},
+        {"destination-pattern 1001", "voice_ports"},
+        {"dial-peer voice 1000 voip", "voip"},
+        {"gateway", "voip"},
+        {"security password <secret> hash", "voip"},
+        {"sip-ua", "voip"},
+        {"sip-server 10.20.0.4", "voip"},
+    };
+    QList<QByteArray> script;
+    QList<QByteArray> expected;
+    for (const auto& [line, section] : lines) {
+        script << line;
+        expected << section;
+    }
+    EXPECT_EQ(scriptLineSections(script), expected);
+    EXPECT_EQ(sectionTitle("voice_ports"), QByteArray("Voice ports and phone numbers"));
 }
 
 TEST(DriftSections, EverySettingBelongsToOneSection) {
