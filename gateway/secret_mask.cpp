@@ -2,14 +2,31 @@
 
 namespace {
 
-// Masks from the end of the marker (found after the word that introduces it) to the end of
-// the line, keeping a known closing word.
-QByteArray maskAfter(const QByteArray& line, qsizetype from, const QByteArray& closing = {}) {
-    qsizetype end = line.size();
-    if (!closing.isEmpty() && line.endsWith(closing) && end - closing.size() >= from) {
-        end -= closing.size();
+// One word of a line, where the receive path would cut it (blanks and NUL bytes; a line end
+// ends a word too), by its place in the line.
+struct Word {
+    qsizetype start;
+    qsizetype end;
+    QByteArrayView text;
+};
+
+QList<Word> wordsOf(const QByteArray& line) {
+    QList<Word> words;
+    qsizetype i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\0' || c == '\r' || c == '\n'; };
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) {
+            ++i;
+        }
+        const qsizetype start = i;
+        while (i < line.size() && !blank(line[i])) {
+            ++i;
+        }
+        if (i > start) {
+            words.append({start, i, QByteArrayView(line).sliced(start, i - start)});
+        }
     }
-    return line.left(from) + kSecretMask + line.mid(end);
+    return words;
 }
 
 }  // namespace
@@ -20,44 +37,55 @@ bool isSecretMask(const QByteArray& value) {
 }
 
 QByteArray maskSecretLine(const QByteArray& line) {
-    // "ppp pap sent-username ID password PW" (PPPoE and PSTN) and
-    // "auto-upgrade authentication login ID password PW".
-    for (const QByteArrayView intro : {"sent-username ", "authentication login "}) {
-        const qsizetype at = line.indexOf(intro);
-        if (at >= 0) {
-            const qsizetype word = line.indexOf(" password ", at + intro.size() - 1);
-            if (word >= 0) {
-                return maskAfter(line, word + 10);
+    // The rules go by the words the reader takes a secret from, however many blanks stand
+    // between them; from the first secret word to the end of the line everything is masked.
+    const QList<Word> w = wordsOf(line);
+    const qsizetype n = w.size();
+    const auto is = [&](qsizetype i, QByteArrayView word) {
+        return i >= 0 && i < n && w[i].text == word;
+    };
+    qsizetype first = n;
+    bool keepHash = false;
+    // The word after the first "password" past index from, if any.
+    const auto afterPassword = [&](qsizetype from) {
+        for (qsizetype i = from; i < n; ++i) {
+            if (w[i].text == "password") {
+                return i + 1;
             }
         }
-    }
-    // "security password PW hash" (gatekeeper).
-    const qsizetype security = line.indexOf("security password ");
-    if (security >= 0) {
-        return maskAfter(line, security + 18, " hash");
-    }
-    // "sip-password PW".
-    const qsizetype sip = line.indexOf("sip-password ");
-    if (sip >= 0) {
-        return maskAfter(line, sip + 13);
-    }
-    // "start-login ID PW" as sent, and as a gateway may echo it.
-    const qsizetype login = line.indexOf("start-login ");
-    if (login >= 0) {
-        qsizetype id = login + 12;
-        while (id < line.size() && line[id] == ' ') {
-            ++id;
+        return n;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        qsizetype secret = n;
+        if (w[i].text == "sent-username") {
+            // "ppp pap sent-username ID password PW" (PPPoE and PSTN): PW is the third word on.
+            secret = qMin(i + 3, afterPassword(i + 1));
+        } else if (w[i].text == "authentication" &&
+                   (is(i + 1, "login") || is(i - 1, "auto-upgrade"))) {
+            // "auto-upgrade authentication login ID password PW".
+            secret = qMin(i + 4, afterPassword(i + 2));
+        } else if (w[i].text == "security" && !is(i + 1, "clear-token-option")) {
+            // "security password PW hash" (gatekeeper).
+            secret = i + 2;
+        } else if (w[i].text == "sip-password") {
+            secret = i + 1;
+        } else if (w[i].text == "start-login") {
+            // "start-login ID PW" as sent, and as a gateway may echo it.
+            secret = i + 2;
         }
-        const qsizetype gap = line.indexOf(' ', id);
-        if (gap >= 0) {
-            qsizetype end = line.size();
-            while (end > gap && (line[end - 1] == '\r' || line[end - 1] == '\n')) {
-                --end;
-            }
-            return line.left(gap + 1) + kSecretMask + line.mid(end);
+        if (secret < first) {
+            first = secret;
+            keepHash = w[i].text == "security";
         }
     }
-    return line;
+    if (first >= n) {
+        return line;
+    }
+    qsizetype last = n - 1;
+    if (keepHash && last > first && w[last].text == "hash") {
+        --last;
+    }
+    return line.left(w[first].start) + kSecretMask + line.mid(w[last].end);
 }
 
 QList<QByteArray> maskSecretLines(const QList<QByteArray>& lines) {

@@ -15,8 +15,8 @@ bool isSecretMask(const QByteArray& value);
 
 // A line of a configuration script or of the conversation with each secret value in it
 // (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords, the login password of
-// "start-login") replaced by <secret>. The rules follow the script's line shapes; where a
-// line is ambiguous more is masked, never less.
+// "start-login") replaced by <secret>. The rules go by the words a reader takes each secret
+// from, not by the blanks between them; where a line is ambiguous more is masked, never less.
 QByteArray maskSecretLine(const QByteArray& line);
 
 QList<QByteArray> maskSecretLines(const QList<QByteArray>& lines);

@@ -28,6 +28,18 @@ const MaskCase kMaskCases[] = {
     {"start-login   admin x y", "start-login   admin <secret>"},
     // An ID that holds the marker word: more is masked, never less.
     {"ppp pap sent-username a password b password c", "ppp pap sent-username a password <secret>"},
+    // The words decide, not the blanks between them: the reader takes these secrets too.
+    {"security  password PW hash", "security  password <secret> hash"},
+    {"sip-password   PW", "sip-password   <secret>"},
+    {"ppp  pap sent-username  id  password  PW", "ppp  pap sent-username  id  password  <secret>"},
+    {"ppp pap sent-username id pass PW", "ppp pap sent-username id pass <secret>"},
+    {"auto-upgrade authentication  login id password PW",
+     "auto-upgrade authentication  login id password <secret>"},
+    {"gw# sip-password PW", "gw# sip-password <secret>"},
+    // Fixed lines that hold no secret.
+    {"security clear-token-option old-style", "security clear-token-option old-style"},
+    {"ppp authentication pap callin", "ppp authentication pap callin"},
+    {"sip-password", "sip-password"},
     {"sip-username alice", "sip-username alice"},
     {"h323-id zorv-gw", "h323-id zorv-gw"},
     {"service-port httpd 80", "service-port httpd 80"},
