@@ -10,9 +10,11 @@ TF_zorv_config_main* F_zorv_config_main = nullptr;
 
 namespace {
 
-bool confirmed(const QByteArray& text, MsgButtons buttons) {
-    const MsgResult yes = buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-    return messageBox(text, "Confirm", MsgIcon::Question, buttons) == yes;
+// Disconnect, Restart and Exit ask the same way: Yes or No, and Enter keeps the link and the
+// pages as they are.
+bool confirmed(const QByteArray& text) {
+    return messageBox(text, "Confirm", MsgIcon::Question, MsgButtons::YesNo, MsgResult::No) ==
+           MsgResult::Yes;
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ void TF_zorv_config_main::FormClose() {
 }
 
 void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
-    CanClose = confirmed(withUnsavedNote(Msg_Close_Program), MsgButtons::YesNo);
+    CanClose = confirmed(withUnsavedNote(Msg_Close_Program));
     if (CanClose && m_session.ComPort.connected()) {
         m_session.sendCommand(kEndSetupCommand.toByteArray());
     }
@@ -74,17 +76,19 @@ void TF_zorv_config_main::BB_ConnectClick() {
 }
 
 void TF_zorv_config_main::BB_DisconnectClick() {
-    if (!confirmed(withUnsavedNote(Msg_End_Connection), MsgButtons::OkCancel)) {
+    if (!confirmed(withUnsavedNote(Msg_End_Connection))) {
         return;
     }
     forgetPages();
     m_session.endConnection();
     T_State_Info.stop();
     P_main.show();
+    // Enter connects again, whichever field had the focus under the cover.
+    BB_Connect.setFocus();
 }
 
 void TF_zorv_config_main::BB_RestartClick() {
-    if (!confirmed(withUnsavedNote(Msg_Restart), MsgButtons::YesNo)) {
+    if (!confirmed(withUnsavedNote(Msg_Restart))) {
         return;
     }
     forgetPages();

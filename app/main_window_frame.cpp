@@ -29,6 +29,7 @@ void TF_zorv_config_main::buildFrame() {
     BB_Restart.setEnabled(false);
     place(BB_Exit, 432, 6, 73, 26, "Exit");
     setDefaultButtons({&BB_Connect, &BB_Disconnect});
+    setEnterMovesOnWithin(&PageControl1);
 
     place(P_main, 0, 350, 514, 220);
     place(Image2, 0, 0, 517, 229);

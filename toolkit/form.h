@@ -27,6 +27,13 @@ public:
     // The button Enter presses: the first visible one of the default buttons.
     Button* defaultButton() const;
     void setDefaultButtons(const QList<Button*>& buttons);
+    // Enter in a field inside this control (a page of tab pages, when it is one) moves to the
+    // next field there and presses no button: a field full of edits is no place for Enter to
+    // end the connection. Enter elsewhere presses the focused or the default button.
+    Control* enterMovesOnWithin() const { return m_enterMovesOnWithin; }
+    void setEnterMovesOnWithin(Control* area) {
+        assign(m_enterMovesOnWithin, area, Aspect::Options);
+    }
     // The button Escape presses, when the window has one.
     Button* cancelButton() const { return m_cancelButton; }
     void setCancelButton(Button* button) { assign(m_cancelButton, button, Aspect::Options); }
@@ -52,4 +59,5 @@ private:
     bool m_alwaysOnTop = false;
     QList<Button*> m_defaultButtons;
     Button* m_cancelButton = nullptr;
+    Control* m_enterMovesOnWithin = nullptr;
 };

@@ -18,9 +18,14 @@ void setMessageBoxService(MessageBoxService* service) {
 
 MsgResult messageBox(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
                      MsgButtons buttons) {
+    return messageBox(text, caption, icon, buttons, firstButton(buttons));
+}
+
+MsgResult messageBox(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
+                     MsgButtons buttons, MsgResult defaultAnswer) {
     if (current) {
-        return current->show(text, caption, icon, buttons);
+        return current->show(text, caption, icon, buttons, defaultAnswer);
     }
     std::fprintf(stderr, "[%s] %s\n", caption.constData(), text.constData());
-    return firstButton(buttons);
+    return defaultAnswer;
 }

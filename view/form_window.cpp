@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QWindow>
 
 #include "toolkit/controls.h"
@@ -165,6 +166,33 @@ void FormWindow::applyVisible() {
     }
 }
 
+bool FormWindow::moveOnWithinFields() {
+    const Control* area = m_form->enterMovesOnWithin();
+    QWidget* focused = focusWidget();
+    if (!area || !focused) {
+        return false;
+    }
+    QWidget* fields = findChild<QWidget*>(QString::fromLatin1(area->name()));
+    if (auto* pages = qobject_cast<QTabWidget*>(fields)) {
+        // The tab strip is no field: Enter there presses the default button.
+        fields = pages->currentWidget();
+    }
+    if (!fields || !fields->isAncestorOf(focused)) {
+        return false;
+    }
+    // The next widget the Tab key would reach, among those of the same page; round to the
+    // first after the last, and nowhere when the field is the only one.
+    for (QWidget* next = focused->nextInFocusChain(); next != focused;
+         next = next->nextInFocusChain()) {
+        if (fields->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            next->isVisible() && next->isEnabled() && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
 void FormWindow::closeEvent(QCloseEvent* event) {
     // The model decides; its visible state then hides this window.
     event->ignore();
@@ -175,10 +203,15 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
-        // The focused button, else the window's default button.
+        // The focused button, else the next field of a page, else the window's default
+        // button.
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
             focused && focused->isEnabled() && focused->isVisible()) {
             focused->click();
+            event->accept();
+            return;
+        }
+        if (moveOnWithinFields()) {
             event->accept();
             return;
         }

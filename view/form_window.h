@@ -25,6 +25,9 @@ private:
     void apply(Control::Aspect aspect);
     void applyVisible();
     void buildOnce();
+    // Enter in a field of the area the form names: focus to the next field there. False when
+    // the focus is elsewhere.
+    bool moveOnWithinFields();
 
     Form* m_form;
     ControlHost* m_host;

@@ -21,7 +21,7 @@ QString boxText(const QByteArray& text) {
 }  // namespace
 
 MsgResult MessageBoxDialog::show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
-                                 MsgButtons buttons) {
+                                 MsgButtons buttons, MsgResult defaultAnswer) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(fromCp949(shownBoxCaption(caption)));
     box.setText(boxText(text));
@@ -67,7 +67,22 @@ MsgResult MessageBoxDialog::show(const QByteArray& text, const QByteArray& capti
             box.setEscapeButton(no);
             break;
     }
-    box.setDefaultButton(ok ? ok : yes);
+    // Enter presses the default answer; one the buttons do not offer gives the first button.
+    const auto buttonOf = [&](MsgResult answer) {
+        switch (answer) {
+            case MsgResult::Ok:
+                return ok;
+            case MsgResult::Cancel:
+                return cancel;
+            case MsgResult::Yes:
+                return yes;
+            case MsgResult::No:
+                return no;
+        }
+        return ok;
+    };
+    QPushButton* chosen = buttonOf(defaultAnswer);
+    box.setDefaultButton(chosen ? chosen : (ok ? ok : yes));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     QAbstractButton* pressed = box.clickedButton();

@@ -6,5 +6,5 @@
 class MessageBoxDialog : public MessageBoxService {
 public:
     MsgResult show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
-                   MsgButtons buttons) override;
+                   MsgButtons buttons, MsgResult defaultAnswer) override;
 };

@@ -102,15 +102,34 @@ protected:
     std::unique_ptr<FarEnd> far;
 };
 
-TEST_P(LinkCommandTest, DisconnectAskedAndDeclinedChangesNothing) {
-    boxes.answers = {MsgResult::Cancel};
-    main().BB_Disconnect.click();
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Confirm"));
-    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Question);
-    EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::OkCancel);
-    EXPECT_TRUE(linkOpen());
-    expectBar(main(), {false, true, true, true, true, true, false});
+// Disconnect, Restart and Exit ask alike: Yes or No, with No (keep the link and the pages)
+// as the answer Enter gives; that answer changes nothing.
+TEST_P(LinkCommandTest, TheThreeQuestionsAskYesOrNoAndEnterKeepsEverything) {
+    const struct {
+        const char* name;
+        Button* button;
+        QByteArray text;
+    } questions[] = {{"Disconnect", &main().BB_Disconnect, main().Msg_End_Connection},
+                     {"Restart", &main().BB_Restart, main().Msg_Restart},
+                     {"Exit", &main().BB_Exit, main().Msg_Close_Program}};
+    main().ED_H323_ID.setText("edited");
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.name);
+        boxes.shown.clear();
+        boxes.answers = {MsgResult::No};
+        q.button->click();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(q.text));
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Confirm"));
+        EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Question);
+        EXPECT_EQ(boxes.shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(boxes.shown[0].defaultAnswer, MsgResult::No);
+        EXPECT_TRUE(linkOpen());
+        EXPECT_TRUE(main().visible());
+        EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("edited"));
+        expectBar(main(), {false, true, true, true, true, true, false});
+    }
+    EXPECT_TRUE(far->readRest().isEmpty());
 }
 
 TEST_P(LinkCommandTest, DisconnectConfirmedEndsTheSetupOnSerialOnlyAndCovers) {

@@ -18,7 +18,8 @@ public:
         return world;
     }
 
-    MsgResult show(const QByteArray&, const QByteArray&, MsgIcon, MsgButtons buttons) override {
+    MsgResult show(const QByteArray&, const QByteArray&, MsgIcon, MsgButtons buttons,
+                   MsgResult) override {
         return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     }
 

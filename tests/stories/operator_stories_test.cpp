@@ -166,7 +166,7 @@ TEST_F(OperatorStory, EditSaveReconnectAndReadTheEditsBack) {
     EXPECT_EQ(boxes.shown.last().text, QByteArray("Save was complete\rRestart to apply"));
     EXPECT_EQ(gateway->config().router, QByteArray("192.168.100.254"));
 
-    boxes.answers = {MsgResult::Ok};
+    boxes.answers = {MsgResult::Yes};
     click(*mainWindow, "BB_Disconnect");
     EXPECT_EQ(boxes.shown.last().caption, QByteArray("Confirm"));
     ASSERT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
@@ -368,7 +368,7 @@ TEST_F(OperatorStory, DisconnectAndExitSayWhenThePagesHoldUnsavedEdits) {
     waitForRead();
     auto ask = [&](const char* what) {
         boxes.shown.clear();
-        boxes.answers = {MsgResult::Cancel, MsgResult::No};
+        boxes.answers = {MsgResult::No, MsgResult::No};
         if (QByteArray(what) == "exit") {
             mainWindow->close();
         } else {

@@ -28,7 +28,7 @@ using gwsim::GatewayConfig;
 namespace {
 
 // Takes a picture of every message box and toolkit dialog as it opens, then answers it with
-// its default button (or cancels a dialog).
+// its default button, or Yes when told to (or cancels a dialog).
 class DialogCamera : public QObject {
 public:
     explicit DialogCamera(QString suffix) : m_suffix(std::move(suffix)) {
@@ -38,6 +38,8 @@ public:
 
     // The name of the next picture.
     QString next;
+    // The next question is answered Yes.
+    bool answerYes = false;
     QStringList texts;
 
 private:
@@ -50,7 +52,14 @@ private:
                 box->setProperty("photographed", true);
                 texts << box->text();
                 saveScreenshot(*box, next + m_suffix);
-                box->defaultButton()->click();
+                QAbstractButton* answer = box->defaultButton();
+                for (QAbstractButton* button : box->buttons()) {
+                    if (answerYes && box->buttonRole(button) == QMessageBox::YesRole) {
+                        answer = button;
+                    }
+                }
+                answerYes = false;
+                answer->click();
                 return;
             }
             if (top->objectName() == QLatin1String("RowChoice")) {
@@ -201,6 +210,7 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     EXPECT_EQ(camera.texts.size(), before);  // the table, not a box
 
     camera.next = "unsaved-question";
+    camera.answerYes = true;
     main().BB_Restart.click();
     ASSERT_TRUE(waitUntil([&] { return main().Gauge_Ticks >= 3; }, 10000));
     EXPECT_TRUE(main().L_Restart_Wait.visible());

@@ -9,8 +9,8 @@ FakeMessageBoxes::~FakeMessageBoxes() {
 }
 
 MsgResult FakeMessageBoxes::show(const QByteArray& text, const QByteArray& caption, MsgIcon icon,
-                                 MsgButtons buttons) {
-    shown.append({text, caption, icon, buttons});
+                                 MsgButtons buttons, MsgResult defaultAnswer) {
+    shown.append({text, caption, icon, buttons, defaultAnswer});
     if (whileOpen) {
         whileOpen();
     }

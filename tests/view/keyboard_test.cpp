@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                               Qt::Key_Return, Qt::NoModifier, true, "input host"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnect) {
+TEST_F(KeyboardTest,
+       EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisconnectButNotInAField) {
     FormWindow window(&main());
     showWindow(window);
     main().P_main.hide();  // the cover lifts, as after a read
@@ -157,12 +158,12 @@ TEST_F(KeyboardTest, EnterInTheMainWindowClicksTheFocusedButtonElseConnectOrDisc
     };
     enterOn("BB_Save");
     enterOn("BB_Exit");
-    enterOn("ED_Static_IP_address");  // a field: the default button
+    enterOn("ED_PPPoE_ID");  // a field of a page: no button
     enterOn("BB_Connect");
     enterOn(nullptr);  // the focus went to Disconnect, not to the next button
     enterOn(nullptr);
-    EXPECT_EQ(clicked, (QStringList{"BB_Save", "BB_Exit", "BB_Connect", "BB_Disconnect",
-                                    "BB_Connect", "BB_Disconnect"}));
+    EXPECT_EQ(clicked,
+              (QStringList{"BB_Save", "BB_Exit", "BB_Connect", "BB_Disconnect", "BB_Connect"}));
 }
 
 TEST_F(KeyboardTest, KeysWithAltOrCtrlNeverTypeIntoAField) {
@@ -231,7 +232,7 @@ void inTheNextDialog(QObject* context, const std::function<void(QWidget*)>& act)
 }  // namespace
 
 // A question's buttons speak the language file's language and answer to Alt with their
-// English letter and to Escape, whatever they are called.
+// English letter, to Escape, and to Enter with the default answer, whatever they are called.
 TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
     uiTexts().yes = cp949("예");
     uiTexts().no = cp949("아니요");
@@ -241,17 +242,24 @@ TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
     setMessageBoxService(&real);
     struct Case {
         MsgButtons buttons;
+        MsgResult defaultAnswer;
         int key;
         Qt::KeyboardModifiers modifiers;
         MsgResult answer;
     };
     const Case cases[] = {
-        {MsgButtons::YesNo, Qt::Key_Y, Qt::AltModifier, MsgResult::Yes},
-        {MsgButtons::YesNo, Qt::Key_N, Qt::AltModifier, MsgResult::No},
-        {MsgButtons::YesNo, Qt::Key_Escape, Qt::NoModifier, MsgResult::No},
-        {MsgButtons::OkCancel, Qt::Key_C, Qt::AltModifier, MsgResult::Cancel},
-        {MsgButtons::OkCancel, Qt::Key_O, Qt::AltModifier, MsgResult::Ok},
-        {MsgButtons::OkCancel, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+        {MsgButtons::YesNo, MsgResult::Yes, Qt::Key_Y, Qt::AltModifier, MsgResult::Yes},
+        {MsgButtons::YesNo, MsgResult::Yes, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+        {MsgButtons::YesNo, MsgResult::Yes, Qt::Key_Escape, Qt::NoModifier, MsgResult::No},
+        {MsgButtons::OkCancel, MsgResult::Ok, Qt::Key_C, Qt::AltModifier, MsgResult::Cancel},
+        {MsgButtons::OkCancel, MsgResult::Ok, Qt::Key_O, Qt::AltModifier, MsgResult::Ok},
+        {MsgButtons::OkCancel, MsgResult::Ok, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+        // Enter gives the default answer: the first button unless the question says otherwise.
+        {MsgButtons::YesNo, MsgResult::Yes, Qt::Key_Return, Qt::NoModifier, MsgResult::Yes},
+        {MsgButtons::YesNo, MsgResult::No, Qt::Key_Return, Qt::NoModifier, MsgResult::No},
+        {MsgButtons::YesNo, MsgResult::No, Qt::Key_Y, Qt::AltModifier, MsgResult::Yes},
+        {MsgButtons::OkCancel, MsgResult::Cancel, Qt::Key_Return, Qt::NoModifier,
+         MsgResult::Cancel},
     };
     for (const Case& c : cases) {
         QObject context;
@@ -263,7 +271,8 @@ TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
             QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
             QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
         });
-        EXPECT_EQ(messageBox("question", "Confirm", MsgIcon::Question, c.buttons), c.answer)
+        EXPECT_EQ(messageBox("question", "Confirm", MsgIcon::Question, c.buttons, c.defaultAnswer),
+                  c.answer)
             << c.key;
         EXPECT_TRUE(
             captions.contains(QString::fromUtf8(c.buttons == MsgButtons::YesNo ? "예" : "취소")))
