@@ -336,6 +336,12 @@ bool applySetting(SettingsPages& m, const QByteArray& name, const QByteArray& va
                 }
                 return true;
             }
+            // A sealed value is opened before it comes here; as it stands it is no password.
+            if (isSealedValue(value.trimmed())) {
+                return refuse(QStringLiteral(
+                    "a sealed value, not a password: open it with the identity (--identity "
+                    "FILE or ZORV_IDENTITY)"));
+            }
             (m.*row->edit).setText(value);
             return true;
         case Kind::Text:

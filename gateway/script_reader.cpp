@@ -144,6 +144,11 @@ QList<UnplacedLine> readConfigurationScript(SettingsPages& m, const QByteArray& 
         if (text.endsWith('\r')) {
             text.chop(1);
         }
+        const SecretValue secret = findSecretValue(text);
+        if (secret.kind != SecretKind::None && isSealedValue(text.mid(secret.from, secret.size))) {
+            unplaced.append({number, text, false, true});
+            continue;
+        }
         const QByteArray marked = markMask(text, number);
         if (marked != text) {
             maskedLines[number] = text;

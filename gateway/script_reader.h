@@ -6,12 +6,13 @@
 class Control;
 class SettingsPages;
 
-// A line of a configuration script that no section of the settings takes, or that gives
-// <secret> for a password the settings do not have.
+// A line of a configuration script that no section of the settings takes, that gives
+// <secret> for a password the settings do not have, or whose password is still sealed.
 struct UnplacedLine {
     int number;  // 1-based
     QByteArray text;
     bool maskWithoutValue = false;
+    bool sealed = false;
 };
 
 // A line that gave <secret> for a password: a printed script's mask is never a value, so the
@@ -32,6 +33,7 @@ struct KeptSecret {
 //
 // A password given as <secret> (as printed scripts show them) keeps the value the settings
 // held before the reading, listed in `kept`; with none to keep, its line is returned
-// (maskWithoutValue).
+// (maskWithoutValue). A sealed password (<sealed:...>) is never a value: its line is returned
+// (sealed) until it has been opened.
 QList<UnplacedLine> readConfigurationScript(SettingsPages& pages, const QByteArray& script,
                                             QList<KeptSecret>* kept = nullptr);

@@ -36,16 +36,20 @@ bool isSecretMask(const QByteArray& value) {
     return word == kSecretMask || word == kChangedSecretMask;
 }
 
-QByteArray maskSecretLine(const QByteArray& line) {
+bool isSealedValue(const QByteArray& value) {
+    return value.startsWith(kSealedPrefix) && value.endsWith('>');
+}
+
+SecretValue findSecretValue(const QByteArray& line) {
     // The rules go by the words the reader takes a secret from, however many blanks stand
-    // between them; from the first secret word to the end of the line everything is masked.
+    // between them; from the first secret word to the end of the line everything is secret.
     const QList<Word> w = wordsOf(line);
     const qsizetype n = w.size();
     const auto is = [&](qsizetype i, QByteArrayView word) {
         return i >= 0 && i < n && w[i].text == word;
     };
     qsizetype first = n;
-    bool keepHash = false;
+    SecretKind kind = SecretKind::None;
     // The word after the first "password" past index from, if any.
     const auto afterPassword = [&](qsizetype from) {
         for (qsizetype i = from; i < n; ++i) {
@@ -57,35 +61,49 @@ QByteArray maskSecretLine(const QByteArray& line) {
     };
     for (qsizetype i = 0; i < n; ++i) {
         qsizetype secret = n;
+        SecretKind found = SecretKind::None;
         if (w[i].text == "sent-username") {
             // "ppp pap sent-username ID password PW" (PPPoE and PSTN): PW is the third word on.
             secret = qMin(i + 3, afterPassword(i + 1));
+            found = SecretKind::Pppoe;
         } else if (w[i].text == "authentication" &&
                    (is(i + 1, "login") || is(i - 1, "auto-upgrade"))) {
             // "auto-upgrade authentication login ID password PW".
             secret = qMin(i + 4, afterPassword(i + 2));
+            found = SecretKind::Upgrade;
         } else if (w[i].text == "security" && !is(i + 1, "clear-token-option")) {
             // "security password PW hash" (gatekeeper).
             secret = i + 2;
+            found = SecretKind::Gatekeeper;
         } else if (w[i].text == "sip-password") {
             secret = i + 1;
+            found = SecretKind::Sip;
         } else if (w[i].text == "start-login") {
             // "start-login ID PW" as sent, and as a gateway may echo it.
             secret = i + 2;
+            found = SecretKind::Login;
         }
         if (secret < first) {
             first = secret;
-            keepHash = w[i].text == "security";
+            kind = found;
         }
     }
     if (first >= n) {
-        return line;
+        return {};
     }
     qsizetype last = n - 1;
-    if (keepHash && last > first && w[last].text == "hash") {
+    if (kind == SecretKind::Gatekeeper && last > first && w[last].text == "hash") {
         --last;
     }
-    return line.left(w[first].start) + kSecretMask + line.mid(w[last].end);
+    return {kind, w[first].start, w[last].end - w[first].start};
+}
+
+QByteArray maskSecretLine(const QByteArray& line) {
+    const SecretValue secret = findSecretValue(line);
+    if (secret.kind == SecretKind::None) {
+        return line;
+    }
+    return line.left(secret.from) + kSecretMask + line.mid(secret.from + secret.size);
 }
 
 QList<QByteArray> maskSecretLines(const QList<QByteArray>& lines) {

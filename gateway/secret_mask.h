@@ -13,6 +13,24 @@ inline const QByteArray kChangedSecretMask = "<secret, changed>";
 // writes back what it read).
 bool isSecretMask(const QByteArray& value);
 
+// Which secret a line of a configuration script (or of the conversation) carries, and where
+// its value stands: from the first secret word to the end of the line (before the closing
+// "hash" of the gatekeeper's), by the words a reader takes it from ("... sent-username ID
+// password PW", "auto-upgrade authentication login ID password PW", "security password PW
+// hash", "sip-password PW", "start-login ID PW"). Kind None when the line carries none, or
+// its secret is empty.
+enum class SecretKind { None, Pppoe, Upgrade, Gatekeeper, Sip, Login };
+struct SecretValue {
+    SecretKind kind = SecretKind::None;
+    qsizetype from = 0;
+    qsizetype size = 0;
+};
+SecretValue findSecretValue(const QByteArray& line);
+
+// The form a secret takes in a backup folder that asks for sealing: "<sealed:BASE64>".
+inline const QByteArray kSealedPrefix = "<sealed:";
+bool isSealedValue(const QByteArray& value);
+
 // A line of a configuration script or of the conversation with each secret value in it
 // (PPPoE, PSTN, SIP, gatekeeper and auto-upgrade passwords, the login password of
 // "start-login") replaced by <secret>. The rules go by the words a reader takes each secret
