@@ -33,6 +33,10 @@ TF_zorv_config_main::TF_zorv_config_main() : SettingsPages("F_zorv_config_main")
     debug1.OnClick = [this] { debug1Click(); };
     export1.OnClick = [this] { export1Click(); };
     import1.OnClick = [this] { import1Click(); };
+    nextPage1.OnClick = [this] { stepPage(1); };
+    previousPage1.OnClick = [this] { stepPage(-1); };
+    pageDown1.OnClick = [this] { stepPage(1); };
+    pageUp1.OnClick = [this] { stepPage(-1); };
     PageControl1.OnChange = [this] { PageControl1Change(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
@@ -141,6 +145,14 @@ void TF_zorv_config_main::Timer1Timer() {
 
 void TF_zorv_config_main::debug1Click() {
     F_Debug->show();
+}
+
+void TF_zorv_config_main::stepPage(int step) {
+    if (P_main.visible()) {
+        return;
+    }
+    PageControl1.selectNextPage(step);
+    PageControl1.setFocus();
 }
 
 void TF_zorv_config_main::PageControl1Change() {

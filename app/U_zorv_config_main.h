@@ -46,6 +46,12 @@ public:
     // Configuration script files in and out, on the window's context menu.
     MenuItem export1{this, "export1", kExportShortcut};
     MenuItem import1{this, "import1", kImportShortcut};
+    // The pages by keyboard: Ctrl+Tab and Ctrl+PgDn to the next, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before. Hidden, like debug1: only their keys reach them.
+    MenuItem nextPage1{this, "nextPage1", kNextPageShortcut};
+    MenuItem previousPage1{this, "previousPage1", kPreviousPageShortcut};
+    MenuItem pageDown1{this, "pageDown1", kPageDownShortcut};
+    MenuItem pageUp1{this, "pageUp1", kPageUpShortcut};
 
     Timer Timer1{this, "Timer1", 40000};
     Timer Timer_gauge{this, "Timer_gauge", 700};
@@ -96,9 +102,13 @@ public:
     QByteArray Msg_Import_Mask_Refused = builtInText("Imported mask refused");
     QByteArray Msg_Import_More_Lines = builtInText("Imported more lines");
 
-    static constexpr int kDebugShortcut = 0x4000 | 0x2E;  // Ctrl+Del
-    static constexpr int kExportShortcut = 0x4000 | 'E';  // Ctrl+E
-    static constexpr int kImportShortcut = 0x4000 | 'I';  // Ctrl+I
+    static constexpr int kDebugShortcut = 0x4000 | 0x2E;         // Ctrl+Del
+    static constexpr int kExportShortcut = 0x4000 | 'E';         // Ctrl+E
+    static constexpr int kImportShortcut = 0x4000 | 'I';         // Ctrl+I
+    static constexpr int kNextPageShortcut = 0x4000 | 0x09;      // Ctrl+Tab
+    static constexpr int kPreviousPageShortcut = 0x6000 | 0x09;  // Ctrl+Shift+Tab
+    static constexpr int kPageDownShortcut = 0x4000 | 0x22;      // Ctrl+PgDn
+    static constexpr int kPageUpShortcut = 0x4000 | 0x21;        // Ctrl+PgUp
 
     // Window handlers.
     void FormCreate();
@@ -118,6 +128,9 @@ public:
     void debug1Click();
     void export1Click();
     void import1Click();
+    // The next page (1) or the one before (-1), while the pages are not covered; the tab strip
+    // then has the focus, so that the arrows go on from there.
+    void stepPage(int step);
 
     // Status monitor.
     void PageControl1Change();

@@ -57,6 +57,9 @@ void TF_zorv_config_main::buildFrame() {
 
     debug1.setCaption("debug");
     debug1.hide();
+    for (MenuItem* item : {&nextPage1, &previousPage1, &pageDown1, &pageUp1}) {
+        item->hide();
+    }
     export1.setCaption("Export...");
     import1.setCaption("Import...");
 }

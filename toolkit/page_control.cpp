@@ -37,3 +37,14 @@ void PageControl::selectPage(int index) {
         dispatch(OnChange);
     }
 }
+
+void PageControl::selectNextPage(int step) {
+    const QList<TabSheet*> all = pages();
+    for (int i = 1; i < all.size(); ++i) {
+        const int index = ((m_active + step * i) % all.size() + all.size()) % all.size();
+        if (all[index]->tabVisible()) {
+            selectPage(index);
+            return;
+        }
+    }
+}

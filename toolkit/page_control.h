@@ -18,6 +18,9 @@ public:
     void setActivePage(TabSheet* page);
     // The operator picks a page by its tab; hidden tabs cannot be picked.
     void selectPage(int index);
+    // The operator steps to the next page (step 1) or the one before (-1) whose tab is shown,
+    // round from the last to the first.
+    void selectNextPage(int step);
 
     std::function<void()> OnChange;
 

@@ -25,6 +25,12 @@ QKeySequence keySequence(int code) {
     int key = 0;
     if (vk == 0x2E) {
         key = Qt::Key_Delete;
+    } else if (vk == 0x09) {
+        key = Qt::Key_Tab;
+    } else if (vk == 0x21) {
+        key = Qt::Key_PageUp;
+    } else if (vk == 0x22) {
+        key = Qt::Key_PageDown;
     } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
         key = vk;
     }

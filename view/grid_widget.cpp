@@ -104,6 +104,9 @@ private:
 GridWidget::GridWidget(StringGrid* model, QWidget* parent) : QTableWidget(parent), m_model(model) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    // Tab leaves the grid for the next field, as in every other field; the arrows move
+    // between its cells.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);
     setSelectionMode(QAbstractItemView::ContiguousSelection);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -429,6 +430,19 @@ void buildPageOnce(const QList<TabSheet*>& pages, QTabWidget* tabs, int index) {
     }
     sheet->setProperty("built", true);
     buildChildren(pages[index], sheet)->layoutChildren();
+    // Tab goes from the tab strip into the page's fields, then on to what follows the strip
+    // (the window's buttons), whatever the order in which the pages were built.
+    QList<QWidget*> fields;
+    for (QWidget* w = sheet->nextInFocusChain(); w != sheet; w = w->nextInFocusChain()) {
+        if (sheet->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+            fields.append(w);
+        }
+    }
+    QWidget* previous = tabs->tabBar();
+    for (QWidget* field : fields) {
+        QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
 }
 
 // The page in front when the window is built waits for its first paint: under the cover that
@@ -456,6 +470,8 @@ private:
 
 QWidget* buildPageControl(PageControl* model, QWidget* parent) {
     auto* tabs = new QTabWidget(parent);
+    // The tab strip is in the Tab order on every style; its arrow keys move from page to page.
+    tabs->tabBar()->setFocusPolicy(Qt::TabFocus);
     auto loading = std::make_shared<bool>(true);
     const QList<TabSheet*> pages = model->pages();
     for (TabSheet* page : pages) {

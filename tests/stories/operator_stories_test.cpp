@@ -213,8 +213,9 @@ TEST_F(OperatorStory, TheStatusPageShowsWanThenGatekeeperStatus) {
 TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
     connectAndLogIn(false);
     waitForRead();
-    ASSERT_EQ(mainWindow->findChildren<QShortcut*>().size(), 1);
-    emit mainWindow->findChildren<QShortcut*>()[0]->activated();
+    QShortcut* console = findShortcut(*mainWindow, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ASSERT_NE(console, nullptr);
+    emit console->activated();
     ASSERT_TRUE(debugWindow->isVisible());
     auto* display = findWidget<QPlainTextEdit>(*debugWindow, "Display");
     EXPECT_TRUE(display->toPlainText().contains("Send_Message : start-login admin <secret>"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QString>
 #include <QWidget>
 
@@ -11,4 +13,15 @@ W* findWidget(const QWidget& in, const QString& name) {
     W* w = in.findChild<W*>(name);
     EXPECT_NE(w, nullptr) << name.toStdString();
     return w;
+}
+
+// The window's shortcut for that key; a test failure when it has none.
+inline QShortcut* findShortcut(const QWidget& in, const QKeySequence& key) {
+    for (QShortcut* shortcut : in.findChildren<QShortcut*>()) {
+        if (shortcut->key() == key) {
+            return shortcut;
+        }
+    }
+    ADD_FAILURE() << key.toString().toStdString();
+    return nullptr;
 }

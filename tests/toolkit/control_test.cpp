@@ -293,3 +293,33 @@ TEST(Control, AMemoKeepsOnlyItsNewestLines) {
     EXPECT_EQ(memo.maxLines(), 1);
     EXPECT_EQ(memo.lines(), QList<QByteArray>{"f"});
 }
+
+// The operator steps through the pages whose tabs are shown, round from the last to the
+// first and back; each step notifies, as a pick of a tab does, and a program's change does not.
+TEST(Control, APageControlStepsOverHiddenTabsRoundTheEnds) {
+    Form window("window");
+    PageControl pages(&window, "pages");
+    TabSheet hidden(&pages, "hidden"), first(&pages, "first"), second(&pages, "second"),
+        last(&pages, "last");
+    hidden.setTabVisible(false);
+    int changes = 0;
+    pages.OnChange = [&] { ++changes; };
+    pages.setActivePage(&first);
+    EXPECT_EQ(changes, 0);
+    const struct {
+        int step;
+        TabSheet* then;
+    } steps[] = {{1, &second}, {1, &last}, {1, &first}, {-1, &last}, {-1, &second}, {-1, &first}};
+    int expectedChanges = 0;
+    for (const auto& s : steps) {
+        pages.selectNextPage(s.step);
+        EXPECT_EQ(pages.activePage(), s.then) << s.then->name().constData();
+        EXPECT_EQ(changes, ++expectedChanges);
+    }
+    // One page shown: nowhere to step to, nothing to notify.
+    second.setTabVisible(false);
+    last.setTabVisible(false);
+    pages.selectNextPage(1);
+    EXPECT_EQ(pages.activePage(), &first);
+    EXPECT_EQ(changes, expectedChanges);
+}

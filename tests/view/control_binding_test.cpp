@@ -150,10 +150,9 @@ TEST_F(BindingTest, CtrlDelOnTheMainWindowOpensTheDebugConsole) {
     QTest::keyClick(window.get(), Qt::Key_Delete, Qt::ControlModifier);
     if (!debug().visible()) {
         // The offscreen platform may not route window shortcuts to an inactive window.
-        auto shortcuts = window->findChildren<QShortcut*>();
-        ASSERT_EQ(shortcuts.size(), 1);
-        EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-        emit shortcuts[0]->activated();
+        QShortcut* shortcut = findShortcut(*window, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        ASSERT_NE(shortcut, nullptr);
+        emit shortcut->activated();
     }
     EXPECT_TRUE(debug().visible());
 }

@@ -128,3 +128,113 @@ TEST_F(MainWindowKeysTest, AfterDisconnectEnterOpensTheConnectionDialog) {
     ASSERT_EQ(boxes.shown.size(), 1);  // the disconnect question only
     conn().hide();
 }
+
+namespace {
+
+struct PageKeyCase {
+    const char* name;
+    TabSheet TF_zorv_config_main::*from;
+    const char* focused;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    TabSheet TF_zorv_config_main::*to;
+};
+
+class PageKeyTest : public MainWindowKeysTest, public ::testing::WithParamInterface<PageKeyCase> {};
+
+}  // namespace
+
+// Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one
+// before, from a field as from a button, round the ends and past the hidden PSTN tab; the tab
+// strip then has the focus.
+TEST_P(PageKeyTest, TheKeySwitchesThePage) {
+    const PageKeyCase& c = GetParam();
+    showPage(main().*c.from);
+    QWidget* focused = widget(c.focused);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus();
+    int changes = 0;
+    const auto pageChange = main().PageControl1.OnChange;
+    main().PageControl1.OnChange = [&] {
+        ++changes;
+        pageChange();
+    };
+    QTest::keyClick(focused, Qt::Key(c.key), c.modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(main().PageControl1.activePage(), &(main().*c.to));
+    auto* tabs = widget<QTabWidget>("PageControl1");
+    EXPECT_EQ(tabs->currentWidget()->objectName(), QString::fromLatin1((main().*c.to).name()));
+    EXPECT_EQ(changes, 1);  // the operator's change of page, as a click on its tab
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeyTest,
+    ::testing::Values(
+        PageKeyCase{"CtrlTabFromAField", &TF_zorv_config_main::Tab_LAN, "ED_PPPoE_ID", Qt::Key_Tab,
+                    Qt::ControlModifier, &TF_zorv_config_main::Tab_PC},
+        PageKeyCase{"CtrlPgDnFromAField", &TF_zorv_config_main::Tab_VoIP, "ED_H323_ID",
+                    Qt::Key_PageDown, Qt::ControlModifier, &TF_zorv_config_main::Tab_Service},
+        PageKeyCase{"CtrlPgUpFromAButton", &TF_zorv_config_main::Tab_VoIP, "BB_Save",
+                    Qt::Key_PageUp, Qt::ControlModifier, &TF_zorv_config_main::Tab_PC},
+        PageKeyCase{"CtrlShiftTabFromTheFirstPageGoesRoundToTheLast", &TF_zorv_config_main::Tab_LAN,
+                    "ED_PPPoE_ID", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+                    &TF_zorv_config_main::Tab_About},
+        PageKeyCase{"CtrlPgDnFromTheLastPageGoesRoundToTheFirst", &TF_zorv_config_main::Tab_About,
+                    "BB_Exit", Qt::Key_PageDown, Qt::ControlModifier,
+                    &TF_zorv_config_main::Tab_LAN},
+        PageKeyCase{"CtrlTabInTheGrid", &TF_zorv_config_main::Tab_VoIP, "SG_VoIP_Phone_number",
+                    Qt::Key_Tab, Qt::ControlModifier, &TF_zorv_config_main::Tab_Service},
+        PageKeyCase{"CtrlPgDnInTheStatusText", &TF_zorv_config_main::Tab_Status_information,
+                    "M_State_Info", Qt::Key_PageDown, Qt::ControlModifier,
+                    &TF_zorv_config_main::Tab_About}),
+    [](const ::testing::TestParamInfo<PageKeyCase>& info) { return std::string(info.param.name); });
+
+// Under the cover the pages stay where they are, whatever the keys say.
+TEST_F(MainWindowKeysTest, PageKeysDoNothingUnderTheCover) {
+    main().P_main.show();
+    widget("BB_Disconnect")->setFocus();
+    for (const int key : {Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    }
+    EXPECT_EQ(main().PageControl1.activePage(), &main().Tab_LAN);
+}
+
+// The tab strip is in the Tab order, right before the fields of its page, and its arrows
+// move from page to page as a click on a tab does.
+TEST_F(MainWindowKeysTest, TheTabStripTakesTheFocusAndItsArrowsMoveThePage) {
+    showPage(main().Tab_Service);
+    auto* strip = widget<QTabWidget>("PageControl1")->tabBar();
+    widget("BB_Exit")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{strip->objectName(), "CK_service_ftp", "ED_service_ftp"}));
+    // Back to the strip, and on to the page's last field and out to the buttons.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), strip);
+    int changes = 0;
+    const auto pageChange = main().PageControl1.OnChange;
+    main().PageControl1.OnChange = [&] {
+        ++changes;
+        pageChange();
+    };
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_EQ(main().PageControl1.activePage(), &main().Tab_Auto_upgrade);
+    QTest::keyClick(strip, Qt::Key_Left);
+    QTest::keyClick(strip, Qt::Key_Left);
+    EXPECT_EQ(main().PageControl1.activePage(), &main().Tab_VoIP);
+    EXPECT_EQ(changes, 3);
+    // The hidden PSTN tab is never reached.
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(strip, Qt::Key_Left);
+    }
+    EXPECT_EQ(main().PageControl1.activePage(), &main().Tab_LAN);
+    // The page's fields follow the strip in the Tab order on every page built.
+    QTest::keyClick(strip, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RG_Network_type_0"));
+}
