@@ -40,10 +40,13 @@ bool parseEndpoint(const QString& targetText, Endpoint* endpoint, QString* error
     QString rest = targetText.mid(4);
     const int colon = static_cast<int>(rest.lastIndexOf(QLatin1Char(':')));
     if (colon >= 0) {
-        bool ok = false;
-        const int port = rest.mid(colon + 1).toInt(&ok);
-        if (!ok || port < 1 || port > 65535) {
-            *error = QStringLiteral("%1: the port is a number from 1 to 65535").arg(targetText);
+        // Plain decimal digits: no sign, no blank, no leading zero that could be read as octal.
+        const QString digits = rest.mid(colon + 1);
+        static const QRegularExpression decimal(QStringLiteral("^[1-9][0-9]{0,4}$"));
+        const int port = decimal.match(digits).hasMatch() ? digits.toInt() : 0;
+        if (port < 1 || port > 65535) {
+            *error = QStringLiteral("%1: the port is a number from 1 to 65535, in plain digits")
+                         .arg(targetText);
             return false;
         }
         e.port = port;
@@ -113,6 +116,14 @@ bool loadInventory(const QString& path, QList<Target>* targets, QString* error) 
             *error = QStringLiteral("%1: an inventory has a hosts: mapping").arg(path);
             return false;
         }
+        for (const auto& entry : root) {
+            const std::string key = entry.first.as<std::string>();
+            if (key != "defaults" && key != "hosts") {
+                *error = QStringLiteral("%1: unknown key %2 (known: defaults, hosts)")
+                             .arg(path, QString::fromStdString(key));
+                return false;
+            }
+        }
         Target defaults;
         if (root["defaults"]) {
             if (!root["defaults"].IsMap() || root["defaults"]["target"]) {
@@ -138,11 +149,16 @@ bool loadInventory(const QString& path, QList<Target>* targets, QString* error) 
             }
             names.insert(t.name);
             const YAML::Node& host = entry.second;
-            if (!host.IsMap() || !host["target"]) {
-                *error = QStringLiteral("%1: no target").arg(where);
+            if (!host.IsMap()) {
+                *error = QStringLiteral("%1: a host is a mapping with a target:").arg(where);
                 return false;
             }
+            // A misspelt key is named as such, not taken for a missing target.
             if (!readCredentials(host, &t, where, error)) {
+                return false;
+            }
+            if (!host["target"]) {
+                *error = QStringLiteral("%1: no target").arg(where);
                 return false;
             }
             QString why;
