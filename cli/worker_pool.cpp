@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/exit_codes.h"
@@ -31,7 +32,8 @@ public:
           m_jobs(jobs),
           m_workers(workers),
           m_finished(finished),
-          m_progress(::isatty(STDERR_FILENO)) {
+          m_progress(::isatty(STDERR_FILENO)),
+          m_arrived(static_cast<std::size_t>(jobs.size())) {
         m_tick.setInterval(kTickMs);
         connect(&m_tick, &QTimer::timeout, this, [this] { resume(false); });
     }
@@ -48,6 +50,13 @@ public:
             m_loop.exec();
             m_tick.stop();
         }
+        // Those that finished after a target never started still count.
+        for (std::size_t i = m_next; i < m_arrived.size(); ++i) {
+            if (m_arrived[i]) {
+                m_finished(*m_arrived[i]);
+            }
+        }
+        m_arrived.clear();
         if (m_progress) {
             std::fputs("\r\033[K", stderr);
             std::fflush(stderr);
@@ -153,7 +162,13 @@ private:
         if (m_progress) {
             std::fputs("\r\033[K", stderr);
         }
-        m_finished(r);
+        // Results go out in the order of the jobs, each as soon as those before it are in.
+        m_arrived[static_cast<std::size_t>(running.index)] = std::move(r);
+        while (m_next < m_arrived.size() && m_arrived[m_next]) {
+            m_finished(*m_arrived[m_next]);
+            m_arrived[m_next].reset();
+            ++m_next;
+        }
         startMore();
     }
 
@@ -171,6 +186,8 @@ private:
     int m_workers;
     std::function<void(const Result&)> m_finished;
     bool m_progress;
+    std::vector<std::optional<Result>> m_arrived;
+    std::size_t m_next = 0;
     QSet<int> m_started;
     QSet<QByteArray> m_devices;
     std::vector<std::unique_ptr<Running>> m_running;

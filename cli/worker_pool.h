@@ -19,9 +19,9 @@ struct Job {
 
 // Runs the jobs in this process, each target's flow a fiber of its own on the one event loop,
 // at most `workers` at a time, never two on the same serial device. Results arrive in the
-// order the targets finish; a progress line is kept on standard error when it is a
-// terminal. TERM or INT stops the starting of new jobs; those under way see it and stop
-// before their save or finish it; the jobs never started are returned.
+// order of the jobs, each as soon as it and those before it have finished; a progress line is kept
+// on standard error when it is a terminal. TERM or INT stops the starting of new jobs; those under
+// way see it and stop before their save or finish it; the jobs never started are returned.
 QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
                       const std::function<void(const Result&)>& finished);
 

@@ -259,3 +259,48 @@ TEST(Fleet, WorkersAreBoundedByTheMemoryThereIs) {
     }
     EXPECT_GT(availableMemoryKb(), 0);
 }
+
+// A slow gateway first in the inventory: the others finish before it, and still every result
+// follows the inventory's order, in text as in JSON.
+TEST(Fleet, ResultsFollowTheInventorysOrderNotTheFinish) {
+    QTemporaryDir dir;
+    QProcess slow;
+    slow.start(QStringLiteral(GATEWAY_SIM_PATH),
+               {"--listen", "127.0.0.1:0", "--delay-ms", "60", "--password",
+                QString::fromLatin1(kLoginPassword)});
+    ASSERT_TRUE(slow.waitForStarted());
+    QByteArray banner;
+    ASSERT_TRUE(waitUntil([&] {
+        banner += slow.readAllStandardOutput();
+        return banner.contains('\n');
+    }));
+    const quint16 slowPort = banner.trimmed().mid(banner.trimmed().lastIndexOf(':') + 1).toUShort();
+    SimulatedFleet fleet(3);
+    ASSERT_EQ(fleet.ports.size(), 3);
+    QByteArray inventory =
+        "hosts:\n  slow: { target: \"tcp:127.0.0.1:" + QByteArray::number(slowPort) + "\" }\n";
+    inventory += fleetInventory(fleet.ports).mid(QByteArray("hosts:\n").size());
+    QFile file(dir.filePath("fleet.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(inventory);
+    file.close();
+    const QStringList order = {"slow", "gw1", "gw2", "gw3"};
+    const CliRun json = runCli({"get", "-i", "fleet.yml", "--format", "json"}, dir.path());
+    EXPECT_EQ(json.code, 0) << json.err.constData();
+    QStringList reported;
+    for (const QJsonObject& r : json.json()) {
+        reported << r["target"].toString();
+    }
+    EXPECT_EQ(reported, order);
+    const CliRun text = runCli({"get", "-i", "fleet.yml"}, dir.path());
+    EXPECT_EQ(text.code, 0) << text.err.constData();
+    QStringList headed;
+    for (const QByteArray& line : text.out.split('\n')) {
+        if (line.startsWith("== ")) {
+            headed << QString::fromUtf8(line.mid(3));
+        }
+    }
+    EXPECT_EQ(headed, order);
+    slow.terminate();
+    slow.waitForFinished(10000);
+}
