@@ -1,19 +1,27 @@
 #include "cli/backup_history.h"
 #include "runtime/output_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/exit_codes.h"
+#include "cli/interruption.h"
+#include "cli/output_paths.h"
 #include "cli/setting_sections.h"
 #include "configuration/script_file.h"
 #include "configuration/setting_names.h"
@@ -77,12 +85,30 @@ struct GitOutcome {
     QString error;
 };
 
+// Settings that the repository's own configuration must not change: no hooks, no signing,
+// no monitor, no upkeep in the background, no attributes file and no permissions of a shared
+// repository (core.sharedRepository=0666 would write the secrets' objects readable by all).
+// On the command line they win over every configuration file.
+const char* const kFixedSettings[] = {
+    "core.hooksPath=/dev/null",
+    "commit.gpgSign=false",
+    "core.autocrlf=false",
+    "core.fsmonitor=false",
+    "core.attributesFile=/dev/null",
+    "core.sharedRepository=false",
+    "gc.auto=0",
+    "maintenance.auto=false",
+    "user.name=zorv-cli",
+    "user.email=zorv-cli@localhost",
+};
+
 // One git command on the repository DIR. Nothing of the user's git setup reaches it: no
 // GIT_* variable of ours is inherited, the global and system configuration files are
-// replaced by none, hooks, signing and line-end conversion are off, and the committer is
-// zorv-cli. Whatever it creates is private to the owner (umask 077).
-// Every command but init names the repository and its work tree, so that git never looks
-// for one in the folders above.
+// replaced by none, and kFixedSettings override the repository's. Only plumbing commands
+// run on an existing repository, and none of them reads the work tree through filters or
+// attributes: a filter.*.clean that the repository's configuration names never runs.
+// Whatever git creates is private to the owner (umask 077). Every command but init names
+// the repository, so that git never looks for one in the folders above.
 GitOutcome git(const QString& dir, const QStringList& arguments, const QByteArray& input = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : env.keys()) {
@@ -93,7 +119,6 @@ GitOutcome git(const QString& dir, const QStringList& arguments, const QByteArra
     const QString repository = QDir(dir).absolutePath();
     if (arguments.value(0) != QLatin1String("init")) {
         env.insert(QStringLiteral("GIT_DIR"), repository + QStringLiteral("/.git"));
-        env.insert(QStringLiteral("GIT_WORK_TREE"), repository);
     }
     const std::pair<const char*, QString> fixed[] = {
         {"GIT_CONFIG_NOSYSTEM", QStringLiteral("1")},
@@ -104,20 +129,21 @@ GitOutcome git(const QString& dir, const QStringList& arguments, const QByteArra
         {"GIT_COMMITTER_NAME", QStringLiteral("zorv-cli")},
         {"GIT_COMMITTER_EMAIL", QStringLiteral("zorv-cli@localhost")},
         {"GIT_TERMINAL_PROMPT", QStringLiteral("0")},
+        {"GIT_PAGER", QStringLiteral("cat")},
         {"LC_ALL", QStringLiteral("C")},
     };
     for (const auto& [name, value] : fixed) {
         env.insert(QLatin1String(name), value);
     }
+    QStringList settings;
+    for (const char* setting : kFixedSettings) {
+        settings << QStringLiteral("-c") << QLatin1String(setting);
+    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(repository);
     process.setProgram(gitProgram());
-    process.setArguments(QStringList{"-c", "core.hooksPath=/dev/null", "-c", "commit.gpgSign=false",
-                                     "-c", "core.autocrlf=false", "-c", "core.fsmonitor=false",
-                                     "-c", "gc.auto=0", "-c", "user.name=zorv-cli", "-c",
-                                     "user.email=zorv-cli@localhost"} +
-                         arguments);
+    process.setArguments(settings + arguments);
     process.setChildProcessModifier([] { ::umask(077); });
     GitOutcome outcome;
     process.start();
@@ -143,14 +169,92 @@ GitOutcome git(const QString& dir, const QStringList& arguments, const QByteArra
     return outcome;
 }
 
-QStringList nulSeparated(const QByteArray& out) {
-    QStringList names;
-    for (const QByteArray& name : out.split('\0')) {
-        if (!name.isEmpty()) {
-            names << QFile::decodeName(name);
+// One entry of a tree, as git ls-tree prints it and git mktree takes it.
+struct TreeEntry {
+    QByteArray mode;
+    QByteArray type;
+    QByteArray id;
+};
+
+// The top level of HEAD's tree, by name; empty when there is no commit yet.
+QMap<QString, TreeEntry> treeEntries(const QByteArray& ls) {
+    QMap<QString, TreeEntry> entries;
+    for (const QByteArray& record : ls.split('\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        const QList<QByteArray> fields = record.left(tab).split(' ');
+        if (tab < 0 || fields.size() != 3) {
+            continue;
+        }
+        entries.insert(QFile::decodeName(record.mid(tab + 1)), {fields[0], fields[1], fields[2]});
+    }
+    return entries;
+}
+
+// The history's own lock, held from prepareHistory to the end of the process: a second run
+// on the same folder waits for the first rather than failing on git's.
+int g_historyLock = -1;
+
+bool lockHistory(const QString& dir, QString* error) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot open %1: %2")
+                     .arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    bool said = false;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            *error = QStringLiteral("cannot lock %1: %2")
+                         .arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return false;
+        }
+        if (interruption() != 0) {
+            *error = QStringLiteral("interrupted while waiting for %1").arg(dir);
+            ::close(fd);
+            return false;
+        }
+        if (!said) {
+            std::fprintf(stderr, "zorv-cli: history: another zorv-cli run keeps %s; waiting\n",
+                         QFile::encodeName(dir).constData());
+            said = true;
+        }
+        ::usleep(100000);
+    }
+    g_historyLock = fd;
+    return true;
+}
+
+// Takes from every file and folder of the history what its group and others may do; a
+// repository that once was shared, or files copied in, keep no secret open. Symbolic links
+// are not followed. Returns how many were mended, or -1 with the reason.
+int mendModes(const QString& dir, QString* error) {
+    int mended = 0;
+    auto mend = [&](const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode) || (st.st_mode & 077) == 0) {
+            return true;
+        }
+        if (::chmod(name.constData(), st.st_mode & 07700) != 0) {
+            *error = QStringLiteral("cannot make %1 private: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        ++mended;
+        return true;
+    };
+    if (!mend(dir)) {
+        return -1;
+    }
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (!mend(it.next())) {
+            return -1;
         }
     }
-    return names;
+    return mended;
 }
 
 }  // namespace
@@ -187,85 +291,151 @@ bool prepareHistory(const QString& dir, QString* note, QString* error) {
             "--git needs the program git on the PATH (on Debian: apt-get install git)");
         return false;
     }
-    if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral(".git")))) {
-        return true;
-    }
     if (QFileInfo::exists(dir) && !QFileInfo(dir).isDir()) {
         *error = QStringLiteral("%1 is not a folder").arg(dir);
         return false;
     }
     const QByteArray path = QFile::encodeName(dir);
     if (!QDir().mkpath(QFileInfo(dir).absolutePath()) ||
-        (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) ||
-        ::chmod(path.constData(), 0700) != 0) {
+        (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)) {
         *error = QStringLiteral("cannot make %1 a private folder: %2")
                      .arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const GitOutcome init = git(dir, {"init", "-q", "--template=", "--initial-branch=main", "."});
-    if (!init.ok) {
-        *error = init.error;
+    if (!lockHistory(dir, error)) {
         return false;
     }
-    *note = QStringLiteral("history: made %1 a git repository (mode 0700)").arg(dir);
+    QStringList notes;
+    const QFileInfo dotGit(QDir(dir).filePath(QStringLiteral(".git")));
+    if (dotGit.exists() || dotGit.isSymLink()) {
+        // A link or a file naming another repository would take the backups elsewhere.
+        if (dotGit.isSymLink() || !dotGit.isDir()) {
+            *error = QStringLiteral("%1 is no folder of a repository; --git keeps its own")
+                         .arg(dotGit.filePath());
+            return false;
+        }
+    } else {
+        const GitOutcome init =
+            git(dir, {"init", "-q", "--template=", "--initial-branch=main", "."});
+        if (!init.ok) {
+            *error = init.error;
+            return false;
+        }
+        notes << QStringLiteral("history: made %1 a git repository (mode 0700)").arg(dir);
+    }
+    const int mended = mendModes(dir, error);
+    if (mended < 0) {
+        return false;
+    }
+    if (mended > 0) {
+        notes << QStringLiteral(
+                     "history: %1 files and folders in %2 were open to others; made "
+                     "private to their owner")
+                     .arg(mended)
+                     .arg(dir);
+    }
+    *note = notes.join(QLatin1Char('\n'));
     return true;
 }
 
 bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QString* error) {
     QMap<QString, int> byFile;
-    QStringList failed;
+    QList<int> failed;
     for (int i = 0; i < results.size(); ++i) {
         const Result& r = results[i];
         const QString file = r.fields.value(QStringLiteral("file")).toString();
         if (r.ok && !file.isEmpty()) {
             byFile.insert(QFileInfo(file).fileName(), i);
         } else if (!r.ok) {
-            failed << QStringLiteral("%1 (%2: %3)")
-                          .arg(r.target)
-                          .arg(r.code)
-                          .arg(r.message.section(QLatin1Char('\n'), 0, 0));
+            failed << i;
         }
     }
+    const GitOutcome head = git(dir, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
+    const QByteArray parent = head.ok ? head.out.trimmed() : QByteArray();
+    QMap<QString, TreeEntry> tree;
+    if (!parent.isEmpty()) {
+        const GitOutcome listed = git(dir, {"ls-tree", "-z", QString::fromLatin1(parent)});
+        if (!listed.ok) {
+            *error = listed.error;
+            return false;
+        }
+        tree = treeEntries(listed.out);
+    }
+    // The files as they are, stored without the repository's filters and attributes.
     const QStringList files = byFile.keys();
+    QByteArray paths;
+    for (const QString& file : files) {
+        paths += QFile::encodeName(QDir(dir).absoluteFilePath(file)) + '\n';
+    }
+    QStringList changed;
+    QSet<QString> tracked;
+    if (!files.isEmpty()) {
+        const GitOutcome hashed =
+            git(dir, {"hash-object", "-w", "--no-filters", "--stdin-paths"}, paths);
+        const QList<QByteArray> ids = hashed.out.trimmed().split('\n');
+        if (!hashed.ok || ids.size() != files.size()) {
+            *error = hashed.ok
+                         ? QStringLiteral("git hash-object answered unexpectedly in %1").arg(dir)
+                         : hashed.error;
+            return false;
+        }
+        for (const QString& file : files) {
+            if (tree.contains(file)) {
+                tracked.insert(file);
+            }
+        }
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const auto old = tree.constFind(files[i]);
+            if (old == tree.constEnd() || old->id != ids[i]) {
+                changed << files[i];
+            }
+        }
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (changed.contains(files[i])) {
+                tree.insert(files[i], {"100644", "blob", ids[i]});
+            }
+        }
+    }
+    QStringList notRead;
+    QStringList neverRead;
+    for (int i : failed) {
+        const Result& r = results[i];
+        const QString line = QStringLiteral("%1 (%2: %3)").arg(r.target).arg(r.code).arg(r.cause());
+        // Only a gateway with a file in the history has a last backup to keep.
+        (tree.contains(QFileInfo(outputFileOf(dir, r.target)).fileName()) ? notRead : neverRead)
+            << line;
+    }
     if (files.isEmpty()) {
         *note = QStringLiteral("history: no backup written; no commit");
         return true;
     }
-    const GitOutcome tracked = git(dir, QStringList{"ls-files", "-z", "--"} + files);
-    const GitOutcome added = git(dir, QStringList{"add", "--"} + files);
-    const GitOutcome staged =
-        git(dir, QStringList{"diff", "--cached", "--name-only", "-z", "--"} + files);
-    for (const GitOutcome* step : {&tracked, &added, &staged}) {
-        if (!step->ok) {
-            *error = step->error;
-            return false;
-        }
-    }
-    const QStringList changed = nulSeparated(staged.out);
     if (changed.isEmpty()) {
         *note = QStringLiteral("history: nothing changed; no commit");
         return true;
     }
-    const QStringList known = nulSeparated(tracked.out);
     QByteArray body;
     QStringList gateways;
     for (const QString& file : changed) {
         const Result& r = results[byFile.value(file)];
-        const QJsonArray names = r.fields.value(QStringLiteral("changed_settings")).toArray();
         QStringList list;
-        for (const QJsonValue& name : names) {
+        for (const QJsonValue& name :
+             r.fields.value(QStringLiteral("changed_settings")).toArray()) {
             list << name.toString();
         }
-        const QString what = !known.contains(file) ? QStringLiteral("first backup")
-                             : list.isEmpty()      ? QStringLiteral("the file's lines changed")
-                                                   : list.join(QStringLiteral(", "));
+        const QString what = !tracked.contains(file) ? QStringLiteral("first backup")
+                             : list.isEmpty()        ? QStringLiteral("the file's lines changed")
+                                                     : list.join(QStringLiteral(", "));
         body += (r.target + ": " + what + "\n").toUtf8();
         gateways << r.target;
     }
-    if (!failed.isEmpty()) {
-        body += "\nNot read, last backup kept:\n";
-        for (const QString& f : failed) {
-            body += ("  " + f + "\n").toUtf8();
+    for (const auto& [title, lines] :
+         {std::pair<const char*, const QStringList&>{"Not read, last backup kept:", notRead},
+          {"Not read, no backup yet:", neverRead}}) {
+        if (!lines.isEmpty()) {
+            body += "\n" + QByteArray(title) + "\n";
+            for (const QString& line : lines) {
+                body += ("  " + line + "\n").toUtf8();
+            }
         }
     }
     const QByteArray subject =
@@ -274,15 +444,30 @@ bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QS
             .arg(results.size())
             .arg(failed.isEmpty() ? QString() : QStringLiteral(", %1 not read").arg(failed.size()))
             .toUtf8();
-    const GitOutcome commit =
-        git(dir, QStringList{"commit", "-q", "--no-verify", "-F", "-", "--"} + changed,
-            subject + "\n\n" + body);
-    const GitOutcome head = commit.ok ? git(dir, {"rev-parse", "HEAD"}) : commit;
-    if (!head.ok) {
-        *error = head.error;
+    QByteArray listing;
+    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
+        listing +=
+            it->mode + ' ' + it->type + ' ' + it->id + '\t' + QFile::encodeName(it.key()) + '\0';
+    }
+    const GitOutcome made = git(dir, {"mktree", "-z"}, listing);
+    QStringList commitArguments{"commit-tree", QString::fromLatin1(made.out.trimmed())};
+    if (!parent.isEmpty()) {
+        commitArguments << QStringLiteral("-p") << QString::fromLatin1(parent);
+    }
+    commitArguments << QStringLiteral("-F") << QStringLiteral("-");
+    const GitOutcome commit = made.ok ? git(dir, commitArguments, subject + "\n\n" + body) : made;
+    const QString id = QString::fromLatin1(commit.out.trimmed());
+    QStringList update{"update-ref", "-m", "zorv-cli: " + QString::fromUtf8(subject), "HEAD", id};
+    if (!parent.isEmpty()) {
+        update << QString::fromLatin1(parent);
+    }
+    const GitOutcome moved = commit.ok ? git(dir, update) : commit;
+    // The index follows the commit, so that git status in the folder starts from it.
+    const GitOutcome indexed = moved.ok ? git(dir, {"read-tree", id}) : moved;
+    if (!indexed.ok) {
+        *error = indexed.error;
         return false;
     }
-    const QString id = QString::fromLatin1(head.out.trimmed());
     for (const QString& file : changed) {
         results[byFile.value(file)].fields.insert(QStringLiteral("commit"), id);
     }

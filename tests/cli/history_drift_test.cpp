@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -374,6 +378,103 @@ TEST_F(BackupFileTest, ANewSoftwareVersionRewritesTheFileThoughNoSettingChanged)
 
     const CliRun again = getInto(file);
     EXPECT_TRUE(again.err.contains("unchanged ")) << again.err.constData();
+}
+
+// A backup folder whose repository was set up to run a command on every file added and to
+// share its objects with everyone: zorv-cli runs neither, and mends what it finds open.
+TEST(FleetHistory, TheRepositorysOwnConfigurationRunsNothingAndOpensNoSecret) {
+    QTemporaryDir dir;
+    SimulatedFleet fleet(2);
+    ASSERT_EQ(fleet.ports.size(), 2);
+    ASSERT_TRUE(fleet.writeInventory(dir.filePath("fleet.yml")));
+    const QString history = dir.filePath("history");
+    const QStringList getGit = {"get", "--inventory", "fleet.yml", "--out", "history", "--git"};
+    ASSERT_EQ(runCli(getGit, dir.path()).code, 0);
+    ASSERT_EQ(runCli({"set", "gw1", "service.ftp=on", "--inventory", "fleet.yml"}, dir.path()).code,
+              0);
+
+    const QString marker = dir.filePath("filter-ran");
+    QFile config(QDir(history).filePath(".git/config"));
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("[filter \"x\"]\n\tclean = touch '" + QFile::encodeName(marker) +
+                 "'; cat\n\tsmudge = touch '" + QFile::encodeName(marker) +
+                 "'; cat\n\trequired = true\n[core]\n\tsharedRepository = 0666\n");
+    config.close();
+    QDir().mkpath(QDir(history).filePath(".git/info"));
+    writeFile(QDir(history).filePath(".git/info/attributes"), "* filter=x\n");
+    writeFile(QDir(history).filePath(".gitattributes"), "* filter=x\n");
+    const QString opened = QDir(history).filePath(".git/description");
+    writeFile(opened, "shared once\n");
+    QFile::setPermissions(opened, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    const CliRun run = runCli(getGit, dir.path());
+    EXPECT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << run.err.constData();
+    EXPECT_EQ(commitCount(history), 2);
+    EXPECT_EQ(gitIn(history, {"show", "--name-only", "--format=", "HEAD"}), "gw1.cfg\n");
+    EXPECT_EQ(gitIn(history, {"cat-file", "blob", "HEAD:gw1.cfg"}),
+              readAll(QDir(history).filePath("gw1.cfg")));
+    EXPECT_TRUE(run.err.contains("were open to others; made private")) << run.err.constData();
+    QDirIterator files(history, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_EQ(modeOf(path) & 077, 0) << path.toStdString();
+    }
+}
+
+// A second run on the same history waits for the first to end, instead of failing on git's
+// own lock.
+TEST(FleetHistory, TwoRunsOnOneHistoryTakeTurns) {
+    QTemporaryDir dir;
+    SimulatedFleet fleet(2);
+    ASSERT_EQ(fleet.ports.size(), 2);
+    ASSERT_TRUE(fleet.writeInventory(dir.filePath("fleet.yml")));
+    const QString history = dir.filePath("history");
+    ASSERT_TRUE(QDir().mkpath(history));
+    // This test stands for the first run and holds the history.
+    const int held =
+        ::open(QFile::encodeName(history).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZORV_PASSWORD", QString::fromLatin1(kLoginPassword));
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(dir.path());
+    second.start(ZORV_CLI_PATH, {"get", "--inventory", "fleet.yml", "--out", "history", "--git"});
+    QByteArray err;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            err += second.readAllStandardError();
+            return err.contains("another zorv-cli run keeps") ||
+                   second.state() == QProcess::NotRunning;
+        },
+        60000))
+        << err.constData();
+    EXPECT_TRUE(err.contains("waiting")) << err.constData();
+    EXPECT_FALSE(QFileInfo::exists(QDir(history).filePath("gw1.cfg")));
+    ::close(held);
+    EXPECT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 120000));
+    err += second.readAllStandardError();
+    EXPECT_EQ(second.exitCode(), 0) << err.constData();
+    EXPECT_EQ(commitCount(history), 1);
+}
+
+// A gateway that never had a backup has none to keep.
+TEST(FleetHistory, OnlyAGatewayWithABackupKeepsItsLastOne) {
+    QTemporaryDir dir;
+    SimulatedFleet fleet(2);
+    ASSERT_EQ(fleet.ports.size(), 2);
+    const ClosedPort closed;
+    ASSERT_TRUE(fleet.writeInventory(dir.filePath("fleet.yml"), {1}, closed.port()));
+    const QString history = dir.filePath("history");
+    const CliRun run =
+        runCli({"get", "--inventory", "fleet.yml", "--out", "history", "--git"}, dir.path());
+    EXPECT_EQ(run.code, 4) << run.err.constData();
+    const QByteArray message = gitIn(history, {"log", "-1", "--format=%B"});
+    EXPECT_TRUE(message.contains("\nNot read, no backup yet:\n  gw2 (6: ")) << message.constData();
+    EXPECT_FALSE(message.contains("last backup kept")) << message.constData();
 }
 
 TEST(FleetHistory, GitMissingFromThePathIsAClearErrorBeforeAnyGatewayIsRead) {
