@@ -3,6 +3,7 @@
 #include "app/U_connection.h"
 #include "app/U_debug.h"
 #include "app/U_login.h"
+#include "app/setting_titles.h"
 #include "gateway/protocol_table.h"
 #include "toolkit/message_box.h"
 
@@ -37,6 +38,7 @@ TF_zorv_config_main::TF_zorv_config_main() : SettingsPages("F_zorv_config_main")
     previousPage1.OnClick = [this] { stepPage(-1); };
     pageDown1.OnClick = [this] { stepPage(1); };
     pageUp1.OnClick = [this] { stepPage(-1); };
+    search1.OnClick = [this] { search1Click(); };
     PageControl1.OnChange = [this] { PageControl1Change(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
@@ -56,6 +58,11 @@ void TF_zorv_config_main::FormShow() {
     IMG_DIAL_UP.hide();
     // The release without its patch number, from the build (project version in CMakeLists.txt).
     L_Zorv_Version.setCaption("v" ZORV_SHORT_VERSION);
+    // The fields' tips speak the language the file gives, also when reading it fails.
+    struct Tips {
+        TF_zorv_config_main& window;
+        ~Tips() { describeSettingFields(window); }
+    } tips{*this};
     Language_Convert();
 }
 

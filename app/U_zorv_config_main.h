@@ -52,6 +52,8 @@ public:
     MenuItem previousPage1{this, "previousPage1", kPreviousPageShortcut};
     MenuItem pageDown1{this, "pageDown1", kPageDownShortcut};
     MenuItem pageUp1{this, "pageUp1", kPageUpShortcut};
+    // Finds a setting by its name and opens its page at its field.
+    MenuItem search1{this, "search1", kSearchShortcut};
 
     Timer Timer1{this, "Timer1", 40000};
     Timer Timer_gauge{this, "Timer_gauge", 700};
@@ -101,6 +103,10 @@ public:
     QByteArray Msg_Import_Mask_Kept = builtInText("Imported mask kept");
     QByteArray Msg_Import_Mask_Refused = builtInText("Imported mask refused");
     QByteArray Msg_Import_More_Lines = builtInText("Imported more lines");
+    QByteArray Msg_Search_Title = builtInText("Search title");
+    QByteArray Msg_Search_Prompt = builtInText("Search prompt");
+    QByteArray Msg_Cli_Name = builtInText("CLI name");
+    QByteArray Msg_Description = builtInText("Description");
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;         // Ctrl+Del
     static constexpr int kExportShortcut = 0x4000 | 'E';         // Ctrl+E
@@ -109,6 +115,7 @@ public:
     static constexpr int kPreviousPageShortcut = 0x6000 | 0x09;  // Ctrl+Shift+Tab
     static constexpr int kPageDownShortcut = 0x4000 | 0x22;      // Ctrl+PgDn
     static constexpr int kPageUpShortcut = 0x4000 | 0x21;        // Ctrl+PgUp
+    static constexpr int kSearchShortcut = 0x4000 | 'F';         // Ctrl+F
 
     // Window handlers.
     void FormCreate();
@@ -131,6 +138,7 @@ public:
     // The next page (1) or the one before (-1), while the pages are not covered; the tab strip
     // then has the focus, so that the arrows go on from there.
     void stepPage(int step);
+    void search1Click();
 
     // Status monitor.
     void PageControl1Change();

@@ -180,6 +180,11 @@ QList<LanguageKey> languageKeys() {
         {"Empty value", {msg(m.Msg_Empty_Value)}},
         {"On", {msg(m.Msg_On)}},
         {"Off", {msg(m.Msg_Off)}},
+        {"Search", {cap(m.search1)}},
+        {"Search title", {msg(m.Msg_Search_Title)}},
+        {"Search prompt", {msg(m.Msg_Search_Prompt)}},
+        {"CLI name", {msg(m.Msg_Cli_Name)}},
+        {"Description", {msg(m.Msg_Description)}},
         {"Language", {msg(ui.language)}},
     };
 }

@@ -62,4 +62,5 @@ void TF_zorv_config_main::buildFrame() {
     }
     export1.setCaption("Export...");
     import1.setCaption("Import...");
+    search1.setCaption("Find a setting...");
 }

@@ -231,6 +231,20 @@ const QList<SettingInfo>& settingNames() {
     return names;
 }
 
+QList<Control*> settingControls(const SettingsPages& pages, const QByteArray& name) {
+    M& m = const_cast<M&>(pages);
+    const Row* row = findRow(name);
+    if (!row) {
+        return isSettingName(name) ? QList<Control*>{&m.SG_VoIP_Phone_number} : QList<Control*>{};
+    }
+    if (row->kind == Kind::PcMode) {
+        return {&m.RB_DHCP, &m.RB_PPPoE, &m.RB_IP};
+    }
+    return {row->edit   ? static_cast<Control*>(&(m.*row->edit))
+            : row->flag ? static_cast<Control*>(&(m.*row->flag))
+                        : static_cast<Control*>(&(m.*row->group))};
+}
+
 bool isSettingName(const QByteArray& name) {
     return findRow(name) || (name.startsWith(kPhonePrefix) && name.size() > kPhonePrefix.size());
 }

@@ -165,6 +165,12 @@ const LanguageText kTexts[] = {
     {"# Files", "On", "켬", "on", false},
     {"# Files", "Off", "끔", "off", false},
 
+    {"# Search", "Search", "설정 찾기...", "Find a setting...", false},
+    {"# Search", "Search title", "설정 찾기", "Find a setting", false},
+    {"# Search", "Search prompt", "이름:", "Name:", false},
+    {"# Search", "CLI name", "zorv-cli 이름", "zorv-cli name", false},
+    {"# Search", "Description", "설명", "Description", false},
+
     // The language of the toolkit's own dialogs (the file dialog), as a language code.
     {"# Language", "Language", "ko", "en", false},
 };

@@ -71,3 +71,7 @@ void Control::setFont(const FontHint& font) {
 void Control::setColor(const ColorHint& color) {
     assign(m_color, color, Aspect::Color);
 }
+
+void Control::setHint(const QByteArray& hint) {
+    assign(m_hint, hint, Aspect::Hint);
+}

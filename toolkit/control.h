@@ -130,6 +130,10 @@ public:
     ColorHint color() const { return m_color; }
     void setColor(const ColorHint& color);
 
+    // The tip shown while the pointer rests on the control (the original toolkit's Hint).
+    QByteArray hint() const { return m_hint; }
+    void setHint(const QByteArray& hint);
+
     // Asks for the keyboard focus.
     void setFocus();
 
@@ -148,6 +152,7 @@ public:
         Rows,     // the row count of a grid
         Options,  // how a kind behaves: password, address mask, read-only, auto-size, grid
                   // layout, line limit, window frame, default buttons
+        Hint,
     };
     Q_ENUM(Aspect)
 
@@ -184,6 +189,7 @@ private:
     Align m_align = Align::None;
     FontHint m_font;
     ColorHint m_color;
+    QByteArray m_hint;
     std::unique_ptr<ControlEvents> m_events;
 };
 

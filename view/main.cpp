@@ -14,10 +14,12 @@
 #include "runtime/termination.h"
 #include "toolkit/message_box.h"
 #include "toolkit/row_choice.h"
+#include "toolkit/search_box.h"
 #include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
 #include "view/row_choice_dialog.h"
+#include "view/search_box_dialog.h"
 #include "view/toolkit_language.h"
 
 namespace {
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     setFileDialogService(&files);
     RowChoiceDialog rowChoices;
     setRowChoiceService(&rowChoices);
+    SearchBoxDialog searches;
+    setSearchBoxService(&searches);
 
     // The user's settings keep the last connection between runs.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zorv-config"),
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     setMessageBoxService(nullptr);
     setFileDialogService(nullptr);
     setRowChoiceService(nullptr);
+    setSearchBoxService(nullptr);
     setConnectionMemory(nullptr);
     return result;
 }

@@ -781,6 +781,9 @@ QColor colorOf(const ColorHint& hint, const QPalette& palette) {
 void applyCommon(Control* control, QWidget* widget) {
     widget->setEnabled(control->enabled());
     widget->setVisible(control->visible());
+    if (!control->hint().isEmpty()) {
+        widget->setToolTip(fromCp949(control->hint()));
+    }
     applyStyle(control, widget);
 }
 
@@ -839,6 +842,9 @@ QWidget* buildControlWidget(Control* control, ControlHost* host) {
                              case Control::Aspect::Font:
                              case Control::Aspect::Color:
                                  applyStyle(control, widget);
+                                 break;
+                             case Control::Aspect::Hint:
+                                 widget->setToolTip(fromCp949(control->hint()));
                                  break;
                              default:
                                  break;

@@ -20,6 +20,7 @@
 #include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/when_shown.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
 #include "view/row_choice_dialog.h"
@@ -340,26 +341,6 @@ TEST_F(OperatorStory, AGatewayDroppingTheLinkMidReadLeavesTheUtilityUsable) {
     waitForRead();
     expectPagesShowTheSample();
 }
-
-namespace {
-
-// Runs what the operator does in a modal dialog once it is on the screen.
-void whenShown(const QString& name, QObject* context, const std::function<void(QWidget*)>& act) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, name, act] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(top);
-                return;
-            }
-        }
-    });
-    poll->start(20);
-}
-
-}  // namespace
 
 // Disconnect and Exit say so when the pages hold edits that were neither read nor saved.
 TEST_F(OperatorStory, DisconnectAndExitSayWhenThePagesHoldUnsavedEdits) {
