@@ -281,6 +281,9 @@ void TF_zorv_config_main::showFailure(const SessionFailure& failure) {
         case Reason::GatewaySilent:
             linkWentAway();
             return warning(Msg_Gateway_Silent);
+        case Reason::LineFlood:
+            linkWentAway();
+            return warning(filled(Msg_Line_Flood, number));
         case Reason::SaveRefused:
             break;
     }

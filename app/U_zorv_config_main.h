@@ -70,6 +70,7 @@ public:
     // file has been read (its lines still win). The language table says what %1 and %2 are.
     QByteArray Msg_Link_Lost = builtInText("Connection lost");
     QByteArray Msg_Gateway_Silent = builtInText("Gateway not answering");
+    QByteArray Msg_Line_Flood = builtInText("Gateway line too long");
     QByteArray Msg_Read_Progress = builtInText("Reading settings");
     QByteArray Msg_Bad_Value = builtInText("Value with blanks");
     QByteArray Msg_Bad_Port = builtInText("Port out of range");

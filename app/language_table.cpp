@@ -155,6 +155,7 @@ QList<LanguageKey> languageKeys() {
         {"Restarting", {msg(m.Msg_Restarting)}},
         {"Connection lost", {msg(m.Msg_Link_Lost)}},
         {"Gateway not answering", {msg(m.Msg_Gateway_Silent)}},
+        {"Gateway line too long", {msg(m.Msg_Line_Flood)}},
         {"Save doubtful", {msg(m.Msg_Save_Doubtful)}},
         {"Save outcome unknown", {msg(m.Msg_Save_Unknown)}},
         {"Imported mask kept", {msg(m.Msg_Import_Mask_Kept)}},

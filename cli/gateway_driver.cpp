@@ -63,6 +63,11 @@ Failure failureOf(const SessionFailure& f) {
                                    "whether the gateway saved it is unknown")};
         case Reason::GatewaySilent:
             return {exitcode::NoConnection, QStringLiteral("the gateway stopped answering")};
+        case Reason::LineFlood:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway sent a line of more than %1 KiB of words (a "
+                                   "flood); the link was closed")
+                        .arg(f.number)};
         case Reason::SaveRefused:
             break;
     }

@@ -12,6 +12,10 @@
 GatewaySession::GatewaySession(SettingsPages& pages) : m_pages(pages) {
     m_framer.onLine = [this] { readLine(LineTokens(argv, m_framer.used(), argc + 1)); };
     m_framer.onStatusLine = [this](const QByteArray& line) { statusLine(line); };
+    m_framer.onFlood = [this] {
+        closeLink();
+        fail(SessionFailure::Reason::LineFlood, {}, static_cast<int>(kLineBytes / 1024));
+    };
     m_silence.setSingleShot(true);
     m_silence.setInterval(kSilenceLimit);
     connect(&m_silence, &QTimer::timeout, this, [this] { silenceElapsed(); });
@@ -198,6 +202,10 @@ void GatewaySession::resetFraming() {
 }
 
 void GatewaySession::resetForConnect() {
+    // A flood closed the last link; the framer takes bytes again on the next one.
+    if (m_framer.flooded()) {
+        m_framer.reset();
+    }
     Start_Tag_Count = 0;
     End_Tag_Count = 0;
     m_pages.SG_VoIP_Phone_number.setRowCount(2);

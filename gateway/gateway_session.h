@@ -46,13 +46,16 @@ struct SessionFailure {
         SaveOutcomeUnknown,
         // No byte came for the silence limit during a read or a save.
         GatewaySilent,
+        // The gateway sent a line whose tokens would hold more than the framer takes; the
+        // link was closed. The number is the bound in KiB.
+        LineFlood,
         // The save checks refused the settings before anything was sent.
         SaveRefused,
     };
     Reason reason;
     // The serial port or the host.
     QByteArray where;
-    // The TCP port; the seconds waited for HostSilent.
+    // The TCP port; the seconds waited for HostSilent; the KiB for LineFlood.
     int number = 0;
     // The system's words for a failed serial open.
     QByteArray systemError;
@@ -70,8 +73,9 @@ class GatewaySession : public QObject {
 public:
     explicit GatewaySession(SettingsPages& pages);
 
-    // The most one token or status line collects.
+    // The most one token or status line collects, and the tokens of a line together.
     static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
+    static constexpr qsizetype kLineBytes = ReceiveFramer::kLineBytes;
     // Bytes taken from a link in one piece.
     static constexpr int kReceiveBufferSize = 20000;
     // Line ends taken from a link in one piece. The work of a line (the reader's replies, a
@@ -153,6 +157,8 @@ public:
     const QByteArray& pendingToken() const { return Token_Buffer; }
     // Forgets the line being received, as if the link had just opened.
     void resetFraming();
+    // The bytes of text the framer holds now (the tokens of the line being received).
+    qsizetype framedBytes() const { return m_framer.heldBytes(); }
 
     // How long a read or a save waits for a byte before it reports the gateway silent.
     void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }

@@ -7,6 +7,9 @@ const QByteArray kMorePrompt = "-- more --";
 }  // namespace
 
 void ReceiveFramer::readerByte(char b) {
+    if (m_flooded) {
+        return;
+    }
     if (b != ' ' && b != '\0' && b != '\r' && b != '\n') {
         append(b);
     } else if (b == '\r' || b == '\n') {
@@ -33,24 +36,42 @@ void ReceiveFramer::storeToken() {
     }
     // The token is copied into the entry's own room, so that neither allocates again for the
     // next token of a usual length.
-    copyKeepingRoom(m_argv[m_argc], m_token);
+    QByteArray& entry = m_argv[m_argc];
+    m_entryBytes += m_token.size() - entry.size();
+    copyKeepingRoom(entry, m_token);
     if (!m_token.isEmpty() && m_argc >= m_used) {
         m_used = m_argc + 1;
     }
 }
 
 void ReceiveFramer::append(char b) {
-    if (m_token.size() < kTokenLimit) {
-        // A token's bytes come one at a time: room for a usual one at its first byte, instead
-        // of growing the text again and again.
-        if (m_token.capacity() == 0) {
-            m_token.reserve(kUsualToken);
-        }
-        m_token.append(b);
+    if (m_token.size() >= kTokenLimit) {
+        return;
+    }
+    if (heldBytes() >= kLineBytes) {
+        flood();
+        return;
+    }
+    // A token's bytes come one at a time: room for a usual one at its first byte, instead
+    // of growing the text again and again.
+    if (m_token.capacity() == 0) {
+        m_token.reserve(kUsualToken);
+    }
+    m_token.append(b);
+}
+
+void ReceiveFramer::flood() {
+    reset();
+    m_flooded = true;
+    if (onFlood) {
+        onFlood();
     }
 }
 
 void ReceiveFramer::statusByte(char b, bool serial) {
+    if (m_flooded) {
+        return;
+    }
     const char end = serial ? '\n' : '\r';
     if (b == end) {
         // Over the serial link the line's CR is still in the buffer, in front of the LF.
@@ -72,7 +93,7 @@ void ReceiveFramer::statusByte(char b, bool serial) {
 void ReceiveFramer::clearForCommand() {
     m_argc = 0;
     const int half = kArgvSize / 2;
-    m_argv.clearFirst(half);
+    m_entryBytes -= m_argv.clearFirst(half);
     if (m_used <= half) {
         m_used = 0;
     }
@@ -83,4 +104,6 @@ void ReceiveFramer::reset() {
     m_argc = 0;
     m_token.clear();
     m_used = 0;
+    m_entryBytes = 0;
+    m_flooded = false;
 }

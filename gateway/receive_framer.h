@@ -13,8 +13,15 @@
 class ReceiveFramer {
 public:
     // The most one token or status line collects; a flood without separators or line ends is
-    // cut here and its excess dropped.
-    static constexpr int kTokenLimit = 64 * 1024;
+    // cut here and its excess dropped. The gateway's words, values and status lines are far
+    // shorter; the settings a read fills (1,024 voice ports with their numbers) and the status
+    // page's scrollback stay small with them.
+    static constexpr int kTokenLimit = 4 * 1024;
+    // The most the text of the vector's entries and the token being collected may hold
+    // together. A line of 2,048 tokens of kTokenLimit would hold 8 MiB per link; no gateway
+    // line comes near this bound, so a line that reaches it is a flood: the framer empties
+    // itself, reports it (onFlood) and takes no further byte until reset().
+    static constexpr qsizetype kLineBytes = 256 * 1024;
 
     ReceiveFramer(Targv& argv, qint32& argc, QByteArray& tokenBuffer)
         : m_argv(argv), m_argc(argc), m_token(tokenBuffer) {}
@@ -23,6 +30,8 @@ public:
     std::function<void()> onLine;
     // Called with every status line, without its line end.
     std::function<void(const QByteArray& line)> onStatusLine;
+    // Called once when the tokens would hold more than kLineBytes.
+    std::function<void()> onFlood;
 
     void readerByte(char b);
     // Over the serial link a status line ends with LF (its CR still in the line); over TCP
@@ -35,15 +44,24 @@ public:
     // What a command sent to the gateway does to the vector: the next token is the first,
     // and the first half of the entries is emptied.
     void clearForCommand();
-    // Starts afresh: every entry, the token and the count emptied.
+    // Starts afresh: every entry, the token and the count emptied, a flood forgotten.
     void reset();
+
+    // The bytes of text the entries and the token being collected hold now.
+    qsizetype heldBytes() const { return m_entryBytes + m_token.size(); }
+    // Whether a flood emptied the framer and it takes no byte until reset().
+    bool flooded() const { return m_flooded; }
 
 private:
     void storeToken();
     void append(char b);
+    void flood();
 
     Targv& m_argv;
     qint32& m_argc;
     QByteArray& m_token;
     int m_used = 0;
+    // The bytes of text in the entries [0, m_used).
+    qsizetype m_entryBytes = 0;
+    bool m_flooded = false;
 };

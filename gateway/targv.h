@@ -65,16 +65,21 @@ public:
     // The entries held: every one from here on is empty.
     int held() const { return static_cast<int>(m_entries.size()); }
 
-    // Empties the entries [0, count), each keeping its room for the next token.
-    void clearFirst(int count) {
+    // Empties the entries [0, count), each keeping its room for the next token; returns the
+    // bytes of text they held.
+    qsizetype clearFirst(int count) {
+        qsizetype freed = 0;
         for (int i = m_low; i < std::min(count, m_high); ++i) {
-            emptyKeepingRoom(m_entries[static_cast<std::size_t>(i)]);
+            QByteArray& entry = m_entries[static_cast<std::size_t>(i)];
+            freed += entry.size();
+            emptyKeepingRoom(entry);
         }
         if (m_high <= count) {
             m_low = m_high = 0;
         } else {
             m_low = std::max(m_low, count);
         }
+        return freed;
     }
 
 private:

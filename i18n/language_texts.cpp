@@ -135,6 +135,8 @@ const LanguageText kTexts[] = {
     {"# Reading and restart", "Restarting", "게이트웨이를 재시작하는 중입니다. 남은 시간 %1초", "Restarting the gateway: %1 s left", false},
     {"# Reading and restart", "Connection lost", "게이트웨이와의 연결이 끊겼습니다. 저장하지 않은 변경 사항은 기록되지 않았습니다.", "The connection to the gateway was lost. Changes that were not saved were not written.", false},
     {"# Reading and restart", "Gateway not answering", "게이트웨이가 응답하지 않습니다. 연결을 확인하거나 끊기를 누르십시오.", "The gateway stopped answering. Check the link, or press Disconnect.", false},
+    // %1 is the most a line may hold, in KiB.
+    {"# Reading and restart", "Gateway line too long", "게이트웨이가 %1 KiB가 넘는 줄을 보내 연결을 끊었습니다. 게이트웨이를 확인하십시오.", "The gateway sent a line of more than %1 KiB, so the link was closed. Check the gateway.", false},
     {"# Reading and restart", "Save doubtful", "게이트웨이가 설정에 다음과 같이 응답했습니다:%1설정을 받아들이지 않았을 수 있습니다. 다시 연결하여 게이트웨이의 설정을 읽어 보십시오.", "The gateway answered the configuration with:%1It may not have taken it: connect again to read what it holds.", false},
     {"# Reading and restart", "Save outcome unknown", "설정을 모두 보낸 뒤 게이트웨이와의 연결이 끊겼습니다. 게이트웨이가 설정을 저장했는지 알 수 없습니다. 다시 연결하여 게이트웨이의 설정을 읽어 보십시오.", "The connection to the gateway was lost after the whole configuration was sent: whether the gateway saved it is unknown. Connect again to read what it holds.", false},
     {"# Reading and restart", "Unsaved changes", "저장하지 않은 변경 사항이 있습니다. 계속하면 변경 사항이 사라집니다.", "The pages hold changes that were not saved; they will be lost.", false},

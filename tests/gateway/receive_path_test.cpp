@@ -263,6 +263,37 @@ TEST_P(ReceivePathTest, ClosingTheLinkWithLinesWaitingReadsNoneOfThem) {
 INSTANTIATE_TEST_SUITE_P(BothLinks, ReceivePathTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Serial" : "Tcp"; });
 
+// A gateway sending tokens without end: the link is closed once the line's tokens reach the
+// framer's bound, the window says why, and nothing of the flood is held.
+TEST_F(WindowTest, AFloodOfHugeTokensClosesTheLinkAndSaysWhy) {
+    useShortMessageTexts(main());
+    TcpFarEnd far;
+    ASSERT_TRUE(far.attach(session()));
+    QList<SessionFailure> failures;
+    QObject::connect(&session(), &GatewaySession::failed, &session(),
+                     [&](const SessionFailure& f) { failures << f; });
+    int lines = 0;
+    session().readerTap = [&](const LineTokens&) { ++lines; };
+    QByteArray flood;
+    while (flood.size() < 2 * GatewaySession::kLineBytes) {
+        flood += QByteArray(GatewaySession::kTokenLimit, 'f') + ' ';
+    }
+    far.write(flood);
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures[0].reason, SessionFailure::Reason::LineFlood);
+    EXPECT_EQ(failures[0].number, GatewaySession::kLineBytes / 1024);
+    EXPECT_FALSE(session().linkOpen());
+    EXPECT_EQ(session().framedBytes(), 0);
+    EXPECT_EQ(lines, 0);
+    pumpFor(50);
+    EXPECT_EQ(failures.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
+    EXPECT_EQ(boxes.shown[0].text,
+              "line flood over " + QByteArray::number(GatewaySession::kLineBytes / 1024) + " KiB");
+    EXPECT_TRUE(main().BB_Connect.visible());
+}
+
 TEST(ReceivePieces, WindowsDestroyedWithLinesWaitingTakeNoneOfThem) {
     for (const bool serial : {true, false}) {
         SCOPED_TRACE(serial ? "serial" : "tcp");

@@ -23,6 +23,7 @@ inline void useShortMessageTexts(TF_zorv_config_main& m) {
     m.Msg_Setup_VoIP = "setup voip";
     m.Msg_Setup_Static_IP = "setup static ip";
     m.Msg_Gateway_Silent = "gateway silent";
+    m.Msg_Line_Flood = "line flood over %1 KiB";
     m.Msg_Link_Lost = "link lost";
     m.Msg_Save_Doubtful = "save doubtful:%1";
     m.Msg_Save_Unknown = "save unknown";
