@@ -192,6 +192,9 @@ void SettingsPages::buildPages() {
 
     place(M_State_Info, 12, 16, 481, 162);
     M_State_Info.setReadOnly(true);
+    // It shows the last refresh, a few dozen lines; a gateway flooding it is cut here, so the
+    // page's text stays small whatever the gateway sends.
+    M_State_Info.setMaxLines(kStatusLines);
     M_State_Info.setColor(ColorHint::custom(rgb(0, 0, 0)));
     M_State_Info.setFont({FontHint::Terminal, 13, false, ColorHint::custom(rgb(255, 255, 255))});
 

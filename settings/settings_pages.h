@@ -130,7 +130,8 @@ public:
     Label L_Option_2{&GB_Auto_upgrade, "L_Option_2"};
     CheckBox CK_upgrade_complete_restart{&GB_Auto_upgrade, "CK_upgrade_complete_restart"};
 
-    // Page Status Information.
+    // Page Status Information. The status text keeps at most kStatusLines lines.
+    static constexpr int kStatusLines = 2000;
     TabSheet Tab_Status_information{&PageControl1, "Tab_Status_information"};
     Memo M_State_Info{&Tab_Status_information, "M_State_Info"};
 

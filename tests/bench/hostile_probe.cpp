@@ -30,7 +30,8 @@
 // the peak resident size above the idle windows and the longest time the event loop did
 // not turn (the largest gap between two runs of a repeating zero-timer).
 //   hostile_probe version-lf | status-cr | voice-ports | unread-save-tcp | unread-save-pty |
-//                 import-lines | import-random | import-largest
+//                 import-lines | import-random | import-largest | huge-tokens |
+//                 long-status-lines | long-voice-ports
 namespace {
 
 void waitFor(const std::function<bool()>& done) {
@@ -70,6 +71,60 @@ void voicePorts(GatewaySession& c) {
     QByteArray flood = "get-voip\r\n";
     for (int i = 0; i < 10000; ++i) {
         flood += "voice-port 0/" + QByteArray::number(i) + "\r\n";
+    }
+    far.write(flood);
+    waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
+}
+
+// One line of 2,048 tokens of 64 KB each: without a bound in bytes the vector would hold
+// 128 MiB. The link is closed once the line's tokens reach the framer's bound.
+void hugeTokens(GatewaySession& c) {
+    TcpFarEnd far;
+    far.attach(c);
+    const QByteArray token(64 * 1024, 't');
+    int written = 0;
+    waitFor([&] {
+        while (written < kArgvSize && far.peer->bytesToWrite() < (1 << 20) &&
+               far.peer->state() == QAbstractSocket::ConnectedState) {
+            far.peer->write(token + ' ');
+            ++written;
+        }
+        return !c.ClientSocket.active() || written == kArgvSize;
+    });
+}
+
+// More status lines than the status page keeps, each longer than a line collects.
+void longStatusLines(GatewaySession& c) {
+    TcpFarEnd far;
+    far.attach(c);
+    F_zorv_config_main->PageControl1.selectPage(F_zorv_config_main->PageControl1.pages().indexOf(
+        &F_zorv_config_main->Tab_Status_information));
+    c.Status_Mode = true;
+    const QByteArray line = QByteArray(GatewaySession::kTokenLimit + 100, 's') + "\r";
+    constexpr int kLines = 12000;
+    int written = 0;
+    waitFor([&] {
+        while (written < kLines && far.peer->bytesToWrite() < (1 << 20)) {
+            far.peer->write(line);
+            ++written;
+        }
+        return c.ClientSocket.bytesReceived() == quint64(line.size()) * kLines;
+    });
+}
+
+// The most voice ports the grid takes, each named by a token as long as a token may be, with
+// a phone number as long.
+void longVoicePorts(GatewaySession& c) {
+    TcpFarEnd far;
+    far.attach(c);
+    F_zorv_config_main->PageControl1.selectPage(
+        F_zorv_config_main->PageControl1.pages().indexOf(&F_zorv_config_main->Tab_VoIP));
+    QByteArray flood = "get-voip\r\n";
+    const QByteArray longest(GatewaySession::kTokenLimit - 8, '7');
+    for (int i = 0; i < kMaxVoicePorts; ++i) {
+        const QByteArray port = QByteArray::number(i) + longest;
+        flood += "voice-port " + port + "\r\ndial-peer voice " + QByteArray::number(i) +
+                 " pots\r\ndestination-pattern " + longest + "\r\nport " + port + "\r\n";
     }
     far.write(flood);
     waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
@@ -197,17 +252,19 @@ int main(int argc, char** argv) {
     TestDirectory directory;
     FakeMessageBoxes boxes;
     const std::map<QByteArray, std::function<void(GatewaySession&)>> floods{
-        {"version-lf", versionLineEnds},    {"status-cr", statusLines},
-        {"voice-ports", voicePorts},        {"unread-save-tcp", unreadSaveTcp},
-        {"unread-save-pty", unreadSavePty}, {"import-lines", importFile},
-        {"import-random", importFile},      {"import-largest", importFile},
+        {"version-lf", versionLineEnds},      {"status-cr", statusLines},
+        {"voice-ports", voicePorts},          {"unread-save-tcp", unreadSaveTcp},
+        {"unread-save-pty", unreadSavePty},   {"import-lines", importFile},
+        {"import-random", importFile},        {"import-largest", importFile},
+        {"huge-tokens", hugeTokens},          {"long-status-lines", longStatusLines},
+        {"long-voice-ports", longVoicePorts},
     };
     const auto flood = floods.find(argc > 1 ? QByteArray(argv[1]) : QByteArray());
     if (flood == floods.end()) {
         std::fprintf(stderr,
                      "usage: hostile_probe version-lf|status-cr|voice-ports|"
                      "unread-save-tcp|unread-save-pty|import-lines|import-random|"
-                     "import-largest\n");
+                     "import-largest|huge-tokens|long-status-lines|long-voice-ports\n");
         return 2;
     }
     WindowSet windows;

@@ -294,6 +294,26 @@ TEST_F(WindowTest, AFloodOfHugeTokensClosesTheLinkAndSaysWhy) {
     EXPECT_TRUE(main().BB_Connect.visible());
 }
 
+// A gateway flooding the status page: the page keeps its last lines, each cut to a token's
+// length, so what it holds stays bounded in bytes.
+TEST_F(WindowTest, TheStatusPageKeepsItsLastLinesOfAFlood) {
+    TcpFarEnd far;
+    ASSERT_TRUE(far.attach(session()));
+    session().Status_Mode = true;
+    const int lines = SettingsPages::kStatusLines + 500;
+    QByteArray flood;
+    for (int i = 0; i < lines; ++i) {
+        flood += QByteArray::number(i) + ' ' + QByteArray(GatewaySession::kTokenLimit, 's') + '\r';
+    }
+    far.write(flood);
+    ASSERT_TRUE(waitUntil(
+        [&] { return session().ClientSocket.bytesReceived() == quint64(flood.size()); }, 60000));
+    const QList<QByteArray>& shown = main().M_State_Info.lines();
+    ASSERT_EQ(shown.size(), SettingsPages::kStatusLines);
+    EXPECT_TRUE(shown.last().startsWith(QByteArray::number(lines - 1) + ' '));
+    EXPECT_EQ(shown.last().size(), GatewaySession::kTokenLimit);
+}
+
 TEST(ReceivePieces, WindowsDestroyedWithLinesWaitingTakeNoneOfThem) {
     for (const bool serial : {true, false}) {
         SCOPED_TRACE(serial ? "serial" : "tcp");
