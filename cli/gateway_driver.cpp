@@ -117,6 +117,7 @@ GatewayDriver::GatewayDriver(const Settings& settings) : m_settings(settings) {
     };
     connect(&m_session, &GatewaySession::linkOpened, this, wake);
     connect(&m_session, &GatewaySession::linkClosed, this, wake);
+    connect(&m_session, &GatewaySession::linkActivity, this, wake);
     connect(&m_session, &GatewaySession::readStopped, this, wake);
     connect(&m_session, &GatewaySession::saveFinished, this, wake);
     connect(&m_session, &GatewaySession::failed, this, wake);
@@ -157,7 +158,7 @@ bool GatewayDriver::takeFailure(Failure* failure) {
 }
 
 bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& what,
-                            Failure* failure) {
+                            Failure* failure, const std::function<qint64()>& settles) {
     QElapsedTimer idle;
     idle.start();
     quint64 seen = m_session.bytesReceived();
@@ -184,7 +185,14 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             .arg(what)};
             return false;
         }
-        waitForEvents(20);
+        // What the session reports wakes the wait; its own end is the idle limit, or sooner
+        // when time alone can make done hold.
+        qint64 wait = m_settings.idleMs - idle.elapsed() + 1;
+        const qint64 settled = settles ? settles() : -1;
+        if (settled >= 0) {
+            wait = qMin(wait, settled);
+        }
+        waitForEvents(static_cast<quint32>(qMax<qint64>(wait, 1)));
     }
     return !takeFailure(failure);
 }
@@ -276,6 +284,7 @@ bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {
     m_session.requestStatus();
     // The status has no end mark: it is complete when the follow-up request has gone out
     // and the gateway has been quiet for a second.
+    constexpr qint64 kQuietMs = 1000;
     QElapsedTimer quiet;
     quiet.start();
     const quint64 start = m_session.bytesReceived();
@@ -290,9 +299,10 @@ bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {
                 quiet.restart();
             }
             cut = seen - start > kLongestStatus || memo.lines().size() >= memo.maxLines();
-            return cut || (!m_session.Status_Follow_Up && quiet.elapsed() > 1000);
+            return cut || (!m_session.Status_Follow_Up && quiet.elapsed() > kQuietMs);
         },
-        QStringLiteral("reading the status"), failure);
+        QStringLiteral("reading the status"), failure,
+        [&] { return m_session.Status_Follow_Up ? -1 : kQuietMs + 1 - quiet.elapsed(); });
     m_session.Status_Mode = false;
     if (!ok) {
         return false;

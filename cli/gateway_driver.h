@@ -61,8 +61,11 @@ public:
 private:
     bool openOnce(const Endpoint& endpoint, Failure* failure);
     // Handles events until done holds; fails on an error box, a lost link, or when the
-    // gateway is silent for longer than the idle time.
-    bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure);
+    // gateway is silent for longer than the idle time. Done is looked at again whenever the
+    // session reports something; `settles`, when given, says in how many milliseconds time
+    // alone can make it hold (negative: it cannot).
+    bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure,
+                 const std::function<qint64()>& settles = {});
     bool takeFailure(Failure* failure);
 
     Settings m_settings;

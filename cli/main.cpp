@@ -270,8 +270,12 @@ int main(int argc, char** argv) {
     }
 
     if (!several) {
-        const Job& job = jobs.first();
-        QList<Result> one{runTarget(o, job.target, job.login, job.password, job.sessionLog)};
+        // One target runs as a fleet of one, in the same way as many.
+        QList<Result> one;
+        const QList<Job> notStarted = runWorkers(o, jobs, 1, [&](const Result& r) { one << r; });
+        if (one.isEmpty()) {
+            return reportInterruption(o, one, notStarted);
+        }
         QString note;
         const bool finished = finishRun(o, one, &note);
         report(o, one.first(), false);

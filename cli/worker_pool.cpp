@@ -5,8 +5,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSet>
-#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -19,10 +20,9 @@
 
 namespace {
 
-// How often waiting targets look again at what they wait for, when nothing woke them: the
-// session's work itself runs on link events, and what a flow waits for wakes it at once; the
-// tick is for the waits that only time ends.
-constexpr int kTickMs = 10;
+class Pool;
+// The pool at work, while runWorkers runs.
+const Pool* g_pool = nullptr;
 
 class Pool : public QObject {
 public:
@@ -32,23 +32,23 @@ public:
           m_jobs(jobs),
           m_workers(workers),
           m_finished(finished),
-          m_progress(::isatty(STDERR_FILENO)),
-          m_arrived(static_cast<std::size_t>(jobs.size())) {
-        m_tick.setInterval(kTickMs);
-        connect(&m_tick, &QTimer::timeout, this, [this] { resume(false); });
-    }
+          m_progress(jobs.size() > 1 && ::isatty(STDERR_FILENO)),
+          m_arrived(static_cast<std::size_t>(jobs.size())) {}
 
     void run() {
+        g_pool = this;
         catchInterruptions([this](int) {
             if (m_running.empty()) {
                 m_loop.quit();
             }
+            // Every flow looks at once: those under way stop before their save.
+            for (const auto& running : m_running) {
+                wake(*running);
+            }
         });
         startMore();
         if (!m_running.empty()) {
-            m_tick.start();
             m_loop.exec();
-            m_tick.stop();
         }
         // Those that finished after a target never started still count.
         for (std::size_t i = m_next; i < m_arrived.size(); ++i) {
@@ -61,6 +61,7 @@ public:
             std::fputs("\r\033[K", stderr);
             std::fflush(stderr);
         }
+        g_pool = nullptr;
     }
 
     QList<Job> notStarted() const {
@@ -73,12 +74,16 @@ public:
         return out;
     }
 
+    bool oneJob() const { return m_jobs.size() == 1; }
+
 private:
     struct Running {
         int index;
         std::unique_ptr<Fiber> fiber;
         Result result;
         bool woken = false;
+        // Where it stands in m_running.
+        std::size_t slot = 0;
     };
 
     void startMore() {
@@ -97,7 +102,8 @@ private:
         showProgress();
     }
 
-    // Each target's flow runs as a fiber of its own, on this loop.
+    // Each target's flow runs as a fiber of its own, on this loop; it runs first on the next
+    // turn of the loop, then whenever what it waits for wakes it.
     void start(int index) {
         const Job& job = m_jobs[index];
         m_started.insert(index);
@@ -107,43 +113,61 @@ private:
         auto running = std::make_unique<Running>();
         Running* r = running.get();
         r->index = index;
+        r->slot = m_running.size();
         r->fiber = std::make_unique<Fiber>([this, r, &job] {
             r->result = runTarget(m_options, job.target, job.login, job.password, job.sessionLog);
         });
-        r->fiber->onWake = [this, r] {
-            r->woken = true;
-            if (!m_wakeScheduled) {
-                m_wakeScheduled = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_wakeScheduled = false;
-                    resume(true);
-                });
-            }
-        };
+        r->fiber->onWake = [this, r] { wake(*r); };
         m_running.push_back(std::move(running));
+        wake(*r);
     }
 
-    // Lets the flows run until they wait again: those woken, or every one.
-    void resume(bool wokenOnly) {
-        for (std::size_t i = 0; i < m_running.size(); ++i) {
-            Running& r = *m_running[i];
-            if (!wokenOnly || r.woken) {
-                r.woken = false;
-                r.fiber->resume();
-            }
+    // The flow goes on once the loop has handled what is waiting now: wakes that come together
+    // are taken in one turn.
+    void wake(Running& r) {
+        if (r.woken) {
+            return;
         }
-        for (std::size_t i = 0; i < m_running.size();) {
-            if (m_running[i]->fiber->finished()) {
-                std::unique_ptr<Running> r = std::move(m_running[i]);
-                m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(i));
-                done(*r);
-            } else {
-                ++i;
+        r.woken = true;
+        m_woken.push_back(&r);
+        if (!m_resumeScheduled) {
+            m_resumeScheduled = true;
+            QMetaObject::invokeMethod(
+                this, [this] { resumeWoken(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Lets the woken flows run until they wait again.
+    void resumeWoken() {
+        m_resumeScheduled = false;
+        std::vector<Running*> woken;
+        woken.swap(m_woken);
+        for (Running* r : woken) {
+            r->woken = false;
+            r->fiber->resume();
+            if (r->fiber->finished()) {
+                finish(*r);
             }
         }
         if (m_running.empty() && (m_done == m_jobs.size() || interruption() != 0)) {
             m_loop.quit();
         }
+    }
+
+    void finish(Running& running) {
+        // A flow may have woken itself on its way to its end.
+        if (running.woken) {
+            m_woken.erase(std::find(m_woken.begin(), m_woken.end(), &running));
+        }
+        // Out of the running list: the last one takes its place.
+        const std::size_t slot = running.slot;
+        std::unique_ptr<Running> ended = std::move(m_running[slot]);
+        if (slot + 1 != m_running.size()) {
+            m_running[slot] = std::move(m_running.back());
+            m_running[slot]->slot = slot;
+        }
+        m_running.pop_back();
+        done(*ended);
     }
 
     void done(Running& running) {
@@ -191,10 +215,10 @@ private:
     QSet<int> m_started;
     QSet<QByteArray> m_devices;
     std::vector<std::unique_ptr<Running>> m_running;
+    std::vector<Running*> m_woken;
     qsizetype m_done = 0;
     int m_failed = 0;
-    QTimer m_tick;
-    bool m_wakeScheduled = false;
+    bool m_resumeScheduled = false;
     QEventLoop m_loop;
 };
 
@@ -218,6 +242,10 @@ qint64 availableMemoryKb() {
         }
     }
     return 0;
+}
+
+bool flowRunsAlone() {
+    return g_pool && g_pool->oneJob();
 }
 
 QByteArray serialDeviceKey(const QByteArray& device) {

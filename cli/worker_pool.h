@@ -17,13 +17,19 @@ struct Job {
     QString sessionLog;
 };
 
-// Runs the jobs in this process, each target's flow a fiber of its own on the one event loop,
-// at most `workers` at a time, never two on the same serial device. Results arrive in the
-// order of the jobs, each as soon as it and those before it have finished; a progress line is kept
-// on standard error when it is a terminal. TERM or INT stops the starting of new jobs; those under
-// way see it and stop before their save or finish it; the jobs never started are returned.
+// Runs the jobs in this process, each target's flow a fiber of its own on the one event loop
+// (one target alone as well), at most `workers` at a time, never two on the same serial
+// device. A flow runs when what it waits for wakes it. Results arrive in the order of the
+// jobs, each as soon as it and those before it have finished; with several jobs a progress
+// line is kept on standard error when it is a terminal. TERM or INT stops the starting of new jobs;
+// those under way see it and stop before their save or finish it; the jobs never started are
+// returned.
 QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
                       const std::function<void(const Result&)>& finished);
+
+// Whether the flow running now is its run's only one: it may then tell the terminal itself
+// what it waits for.
+bool flowRunsAlone();
 
 // How many targets may run at once in the memory there is: each running target holds its
 // session, its settings and its fiber's stack, about kTargetKb at most; at most half of

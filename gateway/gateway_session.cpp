@@ -35,7 +35,10 @@ GatewaySession::GatewaySession(SettingsPages& pages) : m_pages(pages) {
     };
     ClientSocket.OnDisconnect = [this] { afterLinkClosed(ClientSocket.closeReason()); };
     ClientSocket.OnRead = [this] { receiveWaiting(LinkKind::Tcp, kReceiveBufferSize); };
-    ClientSocket.OnError = [](int& code) { code = 0; };
+    ClientSocket.OnError = [this](int& code) {
+        code = 0;
+        emit linkActivity();
+    };
 }
 
 void GatewaySession::fail(SessionFailure::Reason reason, const QByteArray& where, int number) {

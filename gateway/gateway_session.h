@@ -193,6 +193,9 @@ signals:
     void linkOpened(LinkKind kind);
     // The link closed, on purpose or not (a failure follows when not).
     void linkClosed();
+    // Bytes from the gateway were taken in, or a connect attempt failed: whoever waits on the
+    // link looks again (a fiber's flow is woken by it).
+    void linkActivity();
     void loginAccepted();
     void modelAccepted();
     // Request `step` of the read has been sent.

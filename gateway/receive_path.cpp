@@ -66,6 +66,7 @@ void GatewaySession::receiveBytes(const char* bytes, int count, LinkKind kind) {
             m_framer.readerByte(bytes[i]);
         }
     }
+    emit linkActivity();
 }
 
 void GatewaySession::statusLine(const QByteArray& line) {

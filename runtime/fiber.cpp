@@ -32,6 +32,7 @@ namespace context = boost::context;
 namespace {
 
 Fiber* g_current = nullptr;
+int g_count = 0;
 
 struct SpareStack {
     std::size_t asked;
@@ -149,6 +150,7 @@ struct Fiber::Context {
 
 Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
     : m_body(std::move(body)), m_context(std::make_unique<Context>()) {
+    ++g_count;
     Context& c = *m_context;
     PooledStack stacks(stackSize);
     c.stack = stacks.allocate();
@@ -158,6 +160,7 @@ Fiber::Fiber(std::function<void()> body, std::size_t stackSize)
 }
 
 Fiber::~Fiber() {
+    --g_count;
     Context& c = *m_context;
     if (!c.suspended) {
         return;
@@ -181,6 +184,10 @@ Fiber::~Fiber() {
 
 Fiber* Fiber::current() {
     return g_current;
+}
+
+int Fiber::count() {
+    return g_count;
 }
 
 void Fiber::resume() {

@@ -28,6 +28,8 @@ public:
 
     // The fiber running now, or nullptr outside every fiber.
     static Fiber* current();
+    // How many fibers there are (not yet destroyed, whether they have ended or not).
+    static int count();
     // From inside a fiber: back to whoever resumed it.
     static void yield();
 

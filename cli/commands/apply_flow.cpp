@@ -16,13 +16,13 @@
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
+#include "cli/worker_pool.h"
 #include "configuration/script_file.h"
 #include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
 #include "runtime/event_pump.h"
-#include "runtime/fiber.h"
 #include "settings/settings_pages.h"
 
 namespace {
@@ -70,10 +70,10 @@ QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
     return out;
 }
 
-// A target run alone says on a terminal what it waits for; one among several (a fiber of the
-// run's pool) leaves the terminal to the pool's progress line.
+// A target run alone says on a terminal what it waits for; one among several leaves the
+// terminal to the pool's progress line.
 bool showsProgress() {
-    return ::isatty(STDERR_FILENO) && !Fiber::current();
+    return ::isatty(STDERR_FILENO) && flowRunsAlone();
 }
 
 class ChangeFlow {

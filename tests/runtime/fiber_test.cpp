@@ -38,6 +38,7 @@ int expectedSum(int depth, int base) {
 }  // namespace
 
 TEST(Fiber, RunsUntilItWaitsAndGoesOnWhereItStopped) {
+    const int before = Fiber::count();
     std::vector<int> steps;
     Fiber fiber([&] {
         steps.push_back(1);
@@ -60,6 +61,13 @@ TEST(Fiber, RunsUntilItWaitsAndGoesOnWhereItStopped) {
     fiber.resume();
     EXPECT_EQ(steps.size(), 3u);
     EXPECT_FALSE(fiber.failure());
+    // Counted until destroyed, ended or not.
+    EXPECT_EQ(Fiber::count(), before + 1);
+    {
+        const Fiber another([] {});
+        EXPECT_EQ(Fiber::count(), before + 2);
+    }
+    EXPECT_EQ(Fiber::count(), before + 1);
 }
 
 // The floating-point rounding mode is a flow's own, as a call keeps it: a flow that changes it
