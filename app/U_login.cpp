@@ -20,12 +20,19 @@ TF_Login::TF_Login() : Form("F_Login") {
     L_Password.setCaption("Password");
     ED_Password.setBounds(80, 34, 107, 19);
     ED_Password.setPassword(true);
-    BB_OK.setBounds(35, 70, 69, 25);
+    // Four pixels apart and centred together: the design had them overlap by one.
+    BB_OK.setBounds(31, 70, 69, 25);
     BB_OK.setCaption("&Ok");
-    BB_Cancel.setBounds(103, 70, 69, 25);
+    BB_Cancel.setBounds(104, 70, 69, 25);
     BB_Cancel.setCaption("&Cancel");
     BB_OK.setAccelerator('O');
     BB_Cancel.setAccelerator('C');
+
+    // On a reconnect the fields hold the last login: each selects its text when it gets the
+    // focus, so that typing replaces it instead of adding to it.
+    ED_ID.setSelectsAllOnFocus(true);
+    ED_Password.setSelectsAllOnFocus(true);
+    OnShow = [this] { ED_ID.setFocus(); };
 
     ED_Password.OnKeyPress = [this](char& key) { ED_PasswordKeyPress(key); };
     BB_OK.OnClick = [this] { BB_OKClick(); };

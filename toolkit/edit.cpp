@@ -40,6 +40,10 @@ void Edit::setAddressMask(bool addressMask) {
     notifyChanged(Aspect::Options);
 }
 
+void Edit::setSelectsAllOnFocus(bool selects) {
+    assign(m_selectsAllOnFocus, selects, Aspect::Options);
+}
+
 void Edit::setPassword(bool password) {
     assign(m_password, password, Aspect::Options);
 }

@@ -22,6 +22,11 @@ public:
     static constexpr int kAddressLength = 15;
     static const QByteArray kEmptyAddress;
 
+    // Whether the focus, however it comes, selects the whole text, so that typing replaces
+    // it: an address field always does, another field when asked.
+    bool selectsAllOnFocus() const { return m_selectsAllOnFocus || m_addressMask; }
+    void setSelectsAllOnFocus(bool selects);
+
     // A character typed by the operator; the handler may change it, NUL swallows it.
     // Returns the character to insert.
     char keyPress(char key);
@@ -35,4 +40,5 @@ private:
     QByteArray m_text;
     bool m_password = false;
     bool m_addressMask = false;
+    bool m_selectsAllOnFocus = false;
 };

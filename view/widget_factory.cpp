@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "toolkit/address_typing.h"
 #include "toolkit/controls.h"
 #include "toolkit/text_codec.h"
 #include "view/control_host.h"
@@ -108,7 +110,12 @@ public:
     LineEdit(Edit* model, QWidget* parent) : FieldLineEdit(parent), m_model(model) {
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (m_model->addressMask()) {
-                m_model->setText(toCp949(displayText()));
+                // A paste, a cut, an undo or a drop: the text is read as the address it
+                // stands for, and shown as the field then holds it.
+                QString typed = text;
+                typed.remove(QRegularExpression(QStringLiteral("[^0-9.]")));
+                m_model->setText(toCp949(typed));
+                showAddress();
                 return;
             }
             QString clean = text;
@@ -119,6 +126,16 @@ public:
             }
             m_model->setText(toCp949(clean));
         });
+    }
+
+    // The address the model holds, as it goes out; the cursor stays where it was.
+    void showAddress() {
+        const QString shown = fromCp949(shownAddress(m_model->text()));
+        if (text() != shown) {
+            const int cursor = cursorPosition();
+            setText(shown);
+            setCursorPosition(qMin(cursor, int(shown.size())));
+        }
     }
 
 protected:
@@ -133,32 +150,102 @@ protected:
                 return;
             }
         }
+        if (m_model->addressMask() && typeIntoAddressField(event)) {
+            return;
+        }
         FieldLineEdit::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (!m_model->selectsAllOnFocus() || event->reason() == Qt::PopupFocusReason) {
+            return;
+        }
+        // A click places the cursor when it is let go; the whole text is selected after it,
+        // unless the click dragged a selection of its own.
+        if (event->reason() == Qt::MouseFocusReason) {
+            m_selectOnRelease = true;
+        } else {
+            selectAll();
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLineEdit::mouseReleaseEvent(event);
+        if (m_selectOnRelease) {
+            m_selectOnRelease = false;
+            if (!hasSelectedText()) {
+                selectAll();
+            }
+        }
     }
 
     void focusOutEvent(QFocusEvent* event) override {
         QLineEdit::focusOutEvent(event);
+        m_selectOnRelease = false;
+        if (m_model->addressMask()) {
+            showAddress();
+        }
         m_model->exit();
     }
 
 private:
+    // Digits, dots, Backspace and Delete in an address field; any other character is not
+    // typed at all. False for the keys the field handles as any other (arrows, Home, a key
+    // with Ctrl).
+    bool typeIntoAddressField(QKeyEvent* event) {
+        if (commandKey(event)) {
+            return false;
+        }
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        const QString typed = event->text();
+        char key = 0;
+        if (event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) {
+            key = kBackspaceKey;
+        } else if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+            key = kDeleteKey;
+        } else if (typed.size() == 1 && typed[0].isPrint()) {
+            key = typed[0].unicode() < 0x80 ? static_cast<char>(typed[0].unicode()) : '?';
+        } else {
+            return false;
+        }
+        event->accept();
+        if (key != kBackspaceKey && key != kDeleteKey && key != '.' && (key < '0' || key > '9')) {
+            return true;
+        }
+        const AddressTyping after =
+            typeIntoAddress({toCp949(text()), cursorPosition(), qMax(0, selectionStart()),
+                             int(selectedText().size())},
+                            key);
+        setText(fromCp949(after.shown));
+        setCursorPosition(after.cursor);
+        m_model->setText(after.shown);
+        return true;
+    }
+
     Edit* m_model;
+    bool m_selectOnRelease = false;
 };
 
 QWidget* buildEdit(Edit* model, QWidget* parent) {
     auto* edit = new LineEdit(model, parent);
     edit->setValidator(new Cp949Validator(edit));
     auto applyText = [model, edit] {
+        if (model->addressMask()) {
+            // What the operator is typing stays as it stands while it is what the model holds.
+            if (Edit::alignToAddress(toCp949(edit->text())) != model->text()) {
+                edit->showAddress();
+            }
+            return;
+        }
         const QString text = fromCp949(model->text());
-        const QString shown = model->addressMask() ? edit->displayText() : edit->text();
-        if (shown != text) {
+        if (edit->text() != text) {
             edit->setText(text);
         }
     };
     auto applyOptions = [model, edit, applyText] {
-        if (model->addressMask() && edit->inputMask().isEmpty()) {
-            // Only digits go into the slots; the dots stay where they are.
-            edit->setInputMask(QStringLiteral("999.999.999.999; "));
+        if (model->addressMask()) {
+            edit->setMaxLength(Edit::kAddressLength);
         }
         applyText();
         edit->setEchoMode(model->password() ? QLineEdit::Password : QLineEdit::Normal);

@@ -50,8 +50,7 @@ TEST_F(BindingTest, EditsMirrorTheModelAndTypingReachesIt) {
         QTest::keyClicks(edit, c.typed);
         EXPECT_EQ(c.model->text(), c.held);
         c.model->setText(c.model->addressMask() ? "10.0.0.1" : "set");
-        EXPECT_EQ(c.model->addressMask() ? edit->displayText() : edit->text(),
-                  c.model->addressMask() ? QString("10 .0  .0  .1  ") : QString("set"));
+        EXPECT_EQ(edit->text(), c.model->addressMask() ? QString("10.0.0.1") : QString("set"));
         EXPECT_EQ(edit->echoMode(), c.model->password() ? QLineEdit::Password : QLineEdit::Normal);
     }
 }

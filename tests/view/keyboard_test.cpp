@@ -303,3 +303,27 @@ TEST_F(KeyboardTest, TheFileDialogListsScriptsButNeverTheLanguageFile) {
     EXPECT_TRUE(files.choose(FileDialogMode::Open, "Import", QString()).isEmpty());
     EXPECT_EQ(listed, QStringList{QStringLiteral("gateway.cfg")});
 }
+
+// Shown again on a reconnect, the login dialog holds the last login with the ID selected, and
+// the password selected as the Tab key reaches it: what is typed replaces them.
+TEST_F(KeyboardTest, TheLoginDialogSelectsItsRememberedValues) {
+    F_Login->ED_ID.setText("admin");
+    F_Login->ED_Password.setText("admin");
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        showWindow(login);
+        auto* id = findWidget<QLineEdit>(login, "ED_ID");
+        ASSERT_TRUE(waitUntil([&] { return id->hasFocus(); }));
+        EXPECT_EQ(id->selectedText(), QStringLiteral("admin"));
+        QTest::keyClicks(id, "root");
+        QTest::keyClick(id, Qt::Key_Tab);
+        auto* password = findWidget<QLineEdit>(login, "ED_Password");
+        ASSERT_TRUE(password->hasFocus());
+        QTest::keyClicks(password, "secret");
+        EXPECT_EQ(F_Login->ED_ID.text(), QByteArray("root"));
+        EXPECT_EQ(F_Login->ED_Password.text(), QByteArray("secret"));
+        F_Login->hide();
+        F_Login->ED_ID.setText("admin");
+        F_Login->ED_Password.setText("admin");
+    }
+}

@@ -1,14 +1,18 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include "gateway/script_writer.h"
 #include "tests/support/find_widget.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/screenshot.h"
+#include "toolkit/address_typing.h"
+#include "toolkit/text_codec.h"
 #include "view/form_window.h"
 
 namespace {
@@ -237,4 +241,98 @@ TEST_F(MainWindowKeysTest, TheTabStripTakesTheFocusAndItsArrowsMoveThePage) {
     // The page's fields follow the strip in the Tab order on every page built.
     QTest::keyClick(strip, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RG_Network_type_0"));
+}
+
+namespace {
+
+enum class Arrival { Tab, Click, Program };
+
+struct AddressCase {
+    const char* name;
+    QByteArray before;  // what the field holds
+    Arrival arrival;    // how the focus comes to it
+    bool home;          // Home before typing
+    const char* typed;
+    QString shown;
+    QByteArray held;
+};
+
+class TypingOverAnAddressTest : public MainWindowKeysTest,
+                                public ::testing::WithParamInterface<AddressCase> {};
+
+}  // namespace
+
+// An address field shows the address without the slots' filler blanks; the focus selects it
+// whole, so typing replaces it; "." ends a group and clears what was left of it. What the
+// field shows is what it holds and what the script sends.
+TEST_P(TypingOverAnAddressTest, TheFieldHoldsWhatItShows) {
+    const AddressCase& c = GetParam();
+    TF_zorv_config_main& m = main();
+    m.RG_Network_type.setItemIndex(2);  // a fixed address: its fields are shown
+    showPage(m.Tab_LAN);
+    m.ED_Static_IP_address.setText(c.before);
+    m.ED_Static_Netmask.setText("255.255.255.0");
+    auto* field = widget<QLineEdit>("ED_Static_IP_address");
+    EXPECT_EQ(field->text(), fromCp949(shownAddress(c.before)));
+    switch (c.arrival) {
+        case Arrival::Tab:
+            widget("RG_Network_type_2")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            break;
+        case Arrival::Click:
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+            break;
+        case Arrival::Program:
+            m.ED_Static_IP_address.setFocus();
+            break;
+    }
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), field->text());
+    if (c.home) {
+        QTest::keyClick(field, Qt::Key_Home);
+    }
+    QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    EXPECT_EQ(field->text(), c.shown);
+    EXPECT_EQ(m.ED_Static_IP_address.text(), c.held);
+    const QList<QByteArray> typedScript = configurationScript(m);
+    m.ED_Static_IP_address.setText(toCp949(c.shown));
+    EXPECT_EQ(typedScript, configurationScript(m));
+    saveScreenshot(window, QStringLiteral("address_%1").arg(QString::fromLatin1(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, TypingOverAnAddressTest,
+    ::testing::Values(AddressCase{"TabThenTyped", "192.168.10.20", Arrival::Tab, false, "10.1.2.30",
+                                  "10.1.2.30", "10 .1  .2  .30 "},
+                      AddressCase{"ClickThenTyped", "192.168.10.20", Arrival::Click, false,
+                                  "10.1.2.30", "10.1.2.30", "10 .1  .2  .30 "},
+                      AddressCase{"HomeThenTypedOver", "192.168.10.20", Arrival::Program, true,
+                                  "10.1.2.30", "10.1.2.30", "10 .1  .2  .30 "},
+                      AddressCase{"DigitsOnlyFillTheGroups", "10.1.2.30", Arrival::Tab, false,
+                                  "192168100254", "192.168.100.254", "192.168.100.254"},
+                      AddressCase{"IntoAnEmptyField", "", Arrival::Tab, false, "172.16.0.1",
+                                  "172.16.0.1", "172.16 .0  .1  "},
+                      AddressCase{"LettersAreNotTyped", "", Arrival::Tab, false, "1a0.b2", "10.2..",
+                                  "10 .2  .   .   "}),
+    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+
+// A pasted address is read as the address it stands for; leaving the field shows it as the
+// script will send it.
+TEST_F(MainWindowKeysTest, APastedOrUnfinishedAddressIsShownAsItGoesOut) {
+    TF_zorv_config_main& m = main();
+    showPage(m.Tab_LAN);
+    auto* field = widget<QLineEdit>("ED_PPPoE_DNS");
+    m.ED_PPPoE_DNS.setFocus();
+    QApplication::clipboard()->setText(QStringLiteral(" 168.126.63.1\n"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m.ED_PPPoE_DNS.text(), QByteArray("168.126.63 .1  "));
+    EXPECT_EQ(field->text(), QStringLiteral("168.126.63.1"));
+    field->selectAll();
+    QTest::keyClicks(field, "172.16");
+    EXPECT_EQ(field->text(), QStringLiteral("172.16.."));
+    widget("ED_PPPoE_ID")->setFocus();
+    EXPECT_EQ(field->text(), QStringLiteral("172.16.."));
+    EXPECT_EQ(m.ED_PPPoE_DNS.text(), QByteArray("172.16 .   .   "));
+    m.ED_PPPoE_DNS.setText("");
+    EXPECT_TRUE(field->text().isEmpty());
 }
