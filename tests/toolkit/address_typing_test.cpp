@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"DeleteRemovesTheDigitAtTheCursorAndStepsOverADot", "10.1.2.30", 1, 0, 0,
                    "\x7f\x7f\x7f", "1..2.30", 2},
         TypingCase{"ASelectionLosesItsDigitsAndKeepsItsDots", "192.168.10.20", 2, 2, 5, "\b",
-                   "19.68.10.20", 2},
+                   "19..10.20", 2},
         TypingCase{"BackspaceOverEverythingEmptiesTheField", "192.168.10.20", 13, 0, 13, "\b",
                    "...", 0}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
