@@ -39,6 +39,12 @@ TF_zorv_config_main::TF_zorv_config_main() : SettingsPages("F_zorv_config_main")
     pageDown1.OnClick = [this] { stepPage(1); };
     pageUp1.OnClick = [this] { stepPage(-1); };
     search1.OnClick = [this] { search1Click(); };
+    undo1.OnClick = [this] { undo1Click(); };
+    redo1.OnClick = [this] { redo1Click(); };
+    connect(&m_history, &EditHistory::changed, this, [this] {
+        undo1.setEnabled(m_history.canUndo());
+        redo1.setEnabled(m_history.canRedo());
+    });
     PageControl1.OnChange = [this] { PageControl1Change(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
@@ -336,6 +342,7 @@ void TF_zorv_config_main::showSaveOutcome(const QList<QByteArray>& remarks) {
 
 void TF_zorv_config_main::forgetPages() {
     m_lastReadScript.clear();
+    m_history.stop();
 }
 
 QByteArray TF_zorv_config_main::withUnsavedNote(const QByteArray& question) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/edit_history.h"
 #include "gateway/gateway_session.h"
 #include "settings/settings_pages.h"
 #include "toolkit/controls.h"
@@ -54,6 +55,9 @@ public:
     MenuItem pageUp1{this, "pageUp1", kPageUpShortcut};
     // Finds a setting by its name and opens its page at its field.
     MenuItem search1{this, "search1", kSearchShortcut};
+    // Undo and redo of the unsaved edits, across pages.
+    MenuItem undo1{this, "undo1", kUndoShortcut};
+    MenuItem redo1{this, "redo1", kRedoShortcut};
 
     Timer Timer1{this, "Timer1", 40000};
     Timer Timer_gauge{this, "Timer_gauge", 700};
@@ -117,6 +121,8 @@ public:
     static constexpr int kPageDownShortcut = 0x4000 | 0x22;      // Ctrl+PgDn
     static constexpr int kPageUpShortcut = 0x4000 | 0x21;        // Ctrl+PgUp
     static constexpr int kSearchShortcut = 0x4000 | 'F';         // Ctrl+F
+    static constexpr int kUndoShortcut = 0x4000 | 'Z';           // Ctrl+Z
+    static constexpr int kRedoShortcut = 0x4000 | 'Y';           // Ctrl+Y
 
     // Window handlers.
     void FormCreate();
@@ -140,6 +146,8 @@ public:
     // then has the focus, so that the arrows go on from there.
     void stepPage(int step);
     void search1Click();
+    void undo1Click();
+    void redo1Click();
 
     // Status monitor.
     void PageControl1Change();
@@ -177,6 +185,7 @@ private:
     QList<QByteArray> m_lastReadScript;
     QDateTime m_lastReadTime;
     GatewaySession m_session{*this};
+    EditHistory m_history{*this};
 };
 
 extern TF_zorv_config_main* F_zorv_config_main;

@@ -186,6 +186,8 @@ QList<LanguageKey> languageKeys() {
         {"Search prompt", {msg(m.Msg_Search_Prompt)}},
         {"CLI name", {msg(m.Msg_Cli_Name)}},
         {"Description", {msg(m.Msg_Description)}},
+        {"Undo", {cap(m.undo1)}},
+        {"Redo", {cap(m.redo1)}},
         {"Language", {msg(ui.language)}},
     };
 }

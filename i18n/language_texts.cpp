@@ -173,6 +173,9 @@ const LanguageText kTexts[] = {
     {"# Search", "CLI name", "zorv-cli 이름", "zorv-cli name", false},
     {"# Search", "Description", "설명", "Description", false},
 
+    {"# Edit", "Undo", "실행 취소", "Undo", false},
+    {"# Edit", "Redo", "다시 실행", "Redo", false},
+
     // The language of the toolkit's own dialogs (the file dialog), as a language code.
     {"# Language", "Language", "ko", "en", false},
 };

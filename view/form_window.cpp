@@ -75,10 +75,13 @@ FormWindow::FormWindow(Form* form) : QFrame(nullptr), m_form(form), m_host(new C
             action->setShortcut(keySequence(code));
             action->setShortcutContext(Qt::WindowShortcut);
             connect(action, &QAction::triggered, this, [this, code] { m_form->shortcut(code); });
+            action->setEnabled(item->enabled());
             connect(item->events(), &ControlEvents::changed, action,
                     [action, item](Control::Aspect aspect) {
                         if (aspect == Control::Aspect::Caption) {
                             action->setText(fromCp949(item->caption()));
+                        } else if (aspect == Control::Aspect::Enabled) {
+                            action->setEnabled(item->enabled());
                         }
                     });
             addAction(action);

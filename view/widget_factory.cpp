@@ -86,15 +86,34 @@ bool commandKey(const QKeyEvent* event) {
     return event->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
 }
 
+// Undo and redo belong to the window, across its pages, not to one field's own history.
+bool historyKey(const QKeyEvent* event) {
+    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+           (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier);
+}
+
 // A text field in which a key held with Alt or Ctrl is a shortcut or an accelerator, never a
 // typed character: the field sees only the key, so its own commands (copy, paste, select
-// all) still work.
+// all) still work, all but undo and redo, which go to the window.
 class FieldLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            historyKey(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
+        if (historyKey(event)) {
+            event->ignore();
+            return;
+        }
         if (commandKey(event)) {
             QKeyEvent keyOnly(event->type(), event->key(), event->modifiers());
             QLineEdit::keyPressEvent(&keyOnly);
