@@ -161,6 +161,8 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             Failure* failure, const std::function<qint64()>& settles) {
     QElapsedTimer idle;
     idle.start();
+    QElapsedTimer step;
+    step.start();
     quint64 seen = m_session.bytesReceived();
     while (!done()) {
         if (takeFailure(failure)) {
@@ -185,9 +187,20 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             .arg(what)};
             return false;
         }
-        // What the session reports wakes the wait; its own end is the idle limit, or sooner
-        // when time alone can make done hold.
-        qint64 wait = m_settings.idleMs - idle.elapsed() + 1;
+        // A gateway that floods or sends a byte now and then is never silent: the deadline
+        // ends it.
+        if (step.elapsed() >= m_settings.deadlineMs) {
+            *failure = {exitcode::NoConnection,
+                        QStringLiteral("no end within the deadline of %1 s while %2: the gateway "
+                                       "kept sending without finishing (--deadline)")
+                            .arg(m_settings.deadlineMs / 1000.0)
+                            .arg(what)};
+            return false;
+        }
+        // What the session reports wakes the wait; its own end is the idle limit or the
+        // deadline, or sooner when time alone can make done hold.
+        qint64 wait =
+            qMin(m_settings.idleMs - idle.elapsed(), m_settings.deadlineMs - step.elapsed()) + 1;
         const qint64 settled = settles ? settles() : -1;
         if (settled >= 0) {
             wait = qMin(wait, settled);

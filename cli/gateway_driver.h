@@ -31,6 +31,9 @@ public:
         QByteArray login;
         QByteArray password;
         int idleMs = 15000;
+        // The longest one step with the gateway (a read, a save, a status) may take, however
+        // much the gateway keeps sending.
+        int deadlineMs = 300000;
         SessionLog* log = nullptr;
     };
 
@@ -60,10 +63,10 @@ public:
 
 private:
     bool openOnce(const Endpoint& endpoint, Failure* failure);
-    // Handles events until done holds; fails on an error box, a lost link, or when the
-    // gateway is silent for longer than the idle time. Done is looked at again whenever the
-    // session reports something; `settles`, when given, says in how many milliseconds time
-    // alone can make it hold (negative: it cannot).
+    // Handles events until done holds; fails on an error box, a lost link, when the gateway
+    // is silent for longer than the idle time, or when the step outlasts its deadline. Done is
+    // looked at again whenever the session reports something; `settles`, when given, says in
+    // how many milliseconds time alone can make it hold (negative: it cannot).
     bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure,
                  const std::function<qint64()>& settles = {});
     bool takeFailure(Failure* failure);

@@ -133,6 +133,11 @@ OPTIONS
     --timeout S
         Give up when the gateway sends nothing for S seconds (default 15); every received
         byte starts the count again.
+    --deadline S
+        Give up on a step with the gateway (the read, a save, the status, a read-back)
+        that has not finished after S seconds (default 300), however much the gateway
+        keeps sending: a gateway that floods or sends a byte now and then is never
+        silent, and ends here with its own message (exit 6).
     --format text|json
         text (default) for people; json prints one object per target and line.
     --show-secrets

@@ -25,6 +25,7 @@ enum class Takes {
     SessionLog,
     Login,
     Timeout,
+    Deadline,
     Format,
     Workers,
     Intended,
@@ -48,6 +49,7 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--session-log", Takes::SessionLog},
     {"--login", Takes::Login},
     {"--timeout", Takes::Timeout},
+    {"--deadline", Takes::Deadline},
     {"--format", Takes::Format},
     {"--workers", Takes::Workers},
     {"-j", Takes::Workers},
@@ -179,6 +181,11 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::Timeout:
                 if (!number(value, 1, 86400, &o->timeout)) {
                     return fail(QStringLiteral("--timeout is a number of seconds, 1 to 86400"));
+                }
+                break;
+            case Takes::Deadline:
+                if (!number(value, 1, 86400, &o->deadline)) {
+                    return fail(QStringLiteral("--deadline is a number of seconds, 1 to 86400"));
                 }
                 break;
             case Takes::Format:

@@ -29,6 +29,7 @@ struct Options {
     QByteArray login = "admin";
     bool loginGiven = false;
     int timeout = 15;
+    int deadline = 300;  // seconds a step with a gateway may take, talking or not
     bool json = false;
     bool showSecrets = false;
     bool dryRun = false;

@@ -49,7 +49,8 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
         log.note("zorv-cli " + o.commandName.toLocal8Bit() + " " + t.endpoint.text().toLocal8Bit());
     }
     {
-        GatewayDriver driver({login, password, o.timeout * 1000, log.isOpen() ? &log : nullptr});
+        GatewayDriver driver(
+            {login, password, o.timeout * 1000, o.deadline * 1000, log.isOpen() ? &log : nullptr});
         Failure failure;
         QString missing;
         if (!checkSerialDevice(t.endpoint, &missing)) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "gateway/secret_mask.h"
 #include "tests/cli/cli_support.h"
@@ -326,6 +327,48 @@ TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(path("gw.cfg")));
+}
+
+// Peers that are never silent and never finish a read: one sends a byte at a time, the other
+// floods lines no read takes. The silence limit never ends them; the deadline does, and says so.
+TEST_F(CliTest, ATargetThatKeepsTalkingEndsAtItsDeadline) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int everyMs;
+    } peers[] = {
+        {"a byte at a time", "x", 50},
+        {"a flood of lines", QByteArray("noise\r\n").repeated(200), 1},
+    };
+    for (const auto& p : peers) {
+        SCOPED_TRACE(p.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket*> accepted;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                accepted << socket;
+            }
+        });
+        QTimer talk;
+        QObject::connect(&talk, &QTimer::timeout, &server, [&] {
+            for (QTcpSocket* socket : accepted) {
+                if (socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write(p.bytes);
+                }
+            }
+        });
+        talk.start(p.everyMs);
+        const CliRun run = cli({"get", QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()),
+                                "--timeout", "60", "--deadline", "1"});
+        talk.stop();
+        EXPECT_EQ(run.code, 6) << run.err.constData();
+        EXPECT_TRUE(
+            run.err.contains("no end within the deadline of 1 s while reading the gateway: "
+                             "the gateway kept sending without finishing (--deadline)"))
+            << run.err.constData();
+        EXPECT_EQ(accepted.size(), 1);
+    }
 }
 
 TEST_F(CliTest, NoPasswordIsPrintedLoggedOrWrittenWhereItDoesNotBelong) {
