@@ -10,9 +10,6 @@
 
 namespace {
 
-// How long the window keeps Connect disabled after Restart: the gateway is not tried before.
-constexpr int kRestartWaitMs = 40000;
-
 // A failure the session reported, in the command line's words and exit code.
 Failure failureOf(const SessionFailure& f) {
     using Reason = SessionFailure::Reason;
@@ -275,7 +272,7 @@ bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failur
     QElapsedTimer clock;
     clock.start();
     constexpr int kLimitMs = 180000;
-    handleEventsFor(kRestartWaitMs);
+    handleEventsFor(static_cast<quint32>(m_restartWaitMs));
     Failure last{exitcode::NoConnection, QStringLiteral("the gateway did not come back")};
     while (clock.elapsed() < kLimitMs) {
         if (open(endpoint, &last)) {

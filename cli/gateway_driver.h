@@ -37,6 +37,9 @@ public:
         SessionLog* log = nullptr;
     };
 
+    // How long the window keeps Connect disabled after Restart: the gateway is not tried before.
+    static constexpr int kRestartWaitMs = 40000;
+
     explicit GatewayDriver(const Settings& settings);
     ~GatewayDriver() override;
 
@@ -50,8 +53,10 @@ public:
     bool scriptSent() const;
     // What the gateway said after the last save's script besides its echo and bare tags.
     QList<QByteArray> saveRemarks() const;
-    // Restart as the button does; with wait, until the gateway can be read again.
+    // Restart as the button does; with wait, until the gateway can be read again, trying it
+    // first after the restart wait.
     bool restart(const Endpoint& endpoint, bool wait, Failure* failure);
+    void setRestartWait(int milliseconds) { m_restartWaitMs = milliseconds; }
     // The status page's text: the WAN and the gatekeeper status.
     bool status(QList<QByteArray>* lines, Failure* failure);
     // Disconnect, as the button does.
@@ -78,6 +83,7 @@ private:
     bool m_saveDone = false;
     bool m_saving = false;
     bool m_interruptible = true;
+    int m_restartWaitMs = kRestartWaitMs;
     std::optional<SessionFailure> m_failure;
     // The fiber this target's flow runs in, when it shares the loop with others.
     Fiber* m_fiber = Fiber::current();

@@ -92,9 +92,10 @@ COMMANDS
         them) is a mask, never a password: the gateway's own is kept, and a note says
         so; when the gateway has none, the setting is refused and nothing is sent.
 
-    restart TARGET [--wait]
-        Restarts the gateway (about 40 seconds). With --wait, waits until it answers a
-        login and a read again (at most 180 seconds).
+    restart TARGET [--wait [--restart-wait S]]
+        Restarts the gateway (about 40 seconds). With --wait, leaves it S seconds to
+        restart (default 40, as the window does), then waits until it answers a login
+        and a read again (at most 180 seconds in all).
 
     status TARGET
         Prints the WAN and gatekeeper status of the gateway.
@@ -168,6 +169,8 @@ OPTIONS
     --no-rollback          (--restart) report a failure (exit 3, or 6 when the
                            gateway is not back) and leave the gateway as it is.
     --wait                 (restart) wait until the gateway is back.
+    --restart-wait S       (restart --wait) seconds before the gateway is first tried
+                           again (default 40).
     --git                  (get --out DIR) keep DIR as a git history.
     --intended DIR         (drift) the intended files, DIR/<target name>.cfg.
     --html FILE            (drift) also write the report as an HTML page.

@@ -33,7 +33,8 @@ enum class Takes {
     Confirm,
     Healthy,
     Fallback,
-    SettingsFile
+    SettingsFile,
+    RestartWait
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -59,6 +60,7 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--healthy", Takes::Healthy},
     {"--fallback", Takes::Fallback},
     {"--settings-file", Takes::SettingsFile},
+    {"--restart-wait", Takes::RestartWait},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -72,6 +74,7 @@ bool number(const QString& text, int low, int high, int* value) {
 ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* error) {
     QStringList positional;
     bool confirmGiven = false;
+    bool restartWaitGiven = false;
     auto fail = [&](const QString& why) {
         *error = why;
         return ParseOutcome::Error;
@@ -211,6 +214,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 }
                 confirmGiven = true;
                 break;
+            case Takes::RestartWait:
+                if (!number(value, 1, 3600, &o->restartWaitSeconds)) {
+                    return fail(QStringLiteral("--restart-wait is a number of seconds, 1 to 3600"));
+                }
+                restartWaitGiven = true;
+                break;
             case Takes::Healthy:
                 if (!QRegularExpression(value).isValid()) {
                     return fail(QStringLiteral("--healthy %1: not a regular expression: %2")
@@ -306,6 +315,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     }
     if (o->wait && o->command != Command::Restart) {
         return fail(QStringLiteral("--wait belongs to restart"));
+    }
+    if (restartWaitGiven && !o->wait) {
+        return fail(QStringLiteral("--restart-wait belongs to restart --wait"));
     }
     if (o->git && (o->command != Command::Get || o->outDir.isEmpty())) {
         return fail(QStringLiteral("--git belongs to get --out DIR"));

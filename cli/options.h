@@ -34,6 +34,9 @@ struct Options {
     bool showSecrets = false;
     bool dryRun = false;
     bool wait = false;
+    // restart --wait: how long the gateway is left to restart before it is first tried again,
+    // as the window keeps Connect disabled.
+    int restartWaitSeconds = 40;
     // apply and set: how the file is read, and whether the change is made to take effect.
     bool merge = false;
     bool restart = false;

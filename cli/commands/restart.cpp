@@ -3,6 +3,7 @@
 
 void runRestart(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
     Failure failure;
+    driver.setRestartWait(o.restartWaitSeconds * 1000);
     if (!driver.restart(t.endpoint, o.wait, &failure)) {
         r.fail(failure.code, failure.message);
     } else {

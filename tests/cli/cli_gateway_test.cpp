@@ -451,8 +451,10 @@ TEST_F(CliTest, RestartWaitsUntilTheGatewayCanBeReadAgain) {
     gwsim::ServerOptions options;
     options.rebootMs = 3000;
     start(GatewayConfig::sample(), options);
-    // The window's restart wait (40 s) comes first, as for an operator.
-    const CliRun restart = cli({"restart", tcp(), "--wait", "--format", "json"});
+    // The restart wait (the window's 40 s unless told) comes first, as for an operator; the
+    // gateway is tried again only after it, while it still restarts.
+    const CliRun restart =
+        cli({"restart", tcp(), "--wait", "--restart-wait", "1", "--format", "json"});
     ASSERT_EQ(restart.code, 0) << restart.err.constData();
     EXPECT_TRUE(restart.json().value(0)["ok"].toBool());
     const QByteArray sent = transcript();

@@ -186,6 +186,14 @@ TEST(CommandLine, TakesTheCommandsWithTheirArguments) {
     EXPECT_TRUE(d.targets.isEmpty());
     Options h;
     EXPECT_EQ(parseOptions({"get", "--help"}, &h, &error), ParseOutcome::Help);
+
+    Options r;
+    EXPECT_EQ(r.restartWaitSeconds, 40);
+    ASSERT_EQ(parseOptions({"restart", "tcp:h", "--wait", "--restart-wait", "5"}, &r, &error),
+              ParseOutcome::Run)
+        << error.toStdString();
+    EXPECT_TRUE(r.wait);
+    EXPECT_EQ(r.restartWaitSeconds, 5);
 }
 
 TEST(CommandLine, RefusesMistakesAndNeverRepeatsAPassword) {
@@ -203,6 +211,8 @@ TEST(CommandLine, RefusesMistakesAndNeverRepeatsAPassword) {
         {"get", "tcp:h", "--format", "xml"},
         {"get", "tcp:h", "--workers", "0"},
         {"get", "tcp:h", "--timeout"},
+        {"restart", "tcp:h", "--restart-wait", "5"},
+        {"restart", "tcp:h", "--wait", "--restart-wait", "0"},
         {"get", "tcp:h", "--colour"},
     };
     for (const QStringList& args : bad) {

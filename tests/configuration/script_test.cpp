@@ -103,11 +103,19 @@ protected:
     std::optional<RecordingLink> far;
 };
 
+// What the save checks say of settings a script line cannot carry: the kind of refusal and the
+// field they name (none when they name a whole page).
+struct Refusal {
+    SaveRefusal::Kind kind;
+    const char* field;
+};
+
 struct Variant {
     const char* name;
     std::function<void(M&)> change;
     QByteArray from;  // first line of the block compared; empty: the whole step named below
     Lines expected;
+    std::optional<Refusal> refused = {};
 };
 
 void PrintTo(const Variant& v, std::ostream* os) {
@@ -135,7 +143,8 @@ const Variant kVariants[] = {
          m.CK_Cable_modem.setChecked(true);
      },
      "interface ether0.0",
-     {"interface ether0.0", "qos-control", "!"}},
+     {"interface ether0.0", "qos-control", "!"},
+     Refusal{SaveRefusal::Kind::StaticIpIncomplete, nullptr}},
     {"fixed address name server and route",
      [](M& m) {
          m.RG_Network_type.setItemIndex(2);
@@ -143,7 +152,8 @@ const Variant kVariants[] = {
          m.ED_Static_router.setText("1");
      },
      "dnshost  nameserver   8.8.8.8",
-     {"dnshost  nameserver   8.8.8.8", "!"}},
+     {"dnshost  nameserver   8.8.8.8", "!"},
+     Refusal{SaveRefusal::Kind::StaticIpIncomplete, nullptr}},
     {"fixed address route line",
      [](M& m) {
          m.RG_Network_type.setItemIndex(2);
@@ -151,7 +161,8 @@ const Variant kVariants[] = {
      },
      "no service ftpd",
      {"no service ftpd", "service httpd", "no service snmpd", "service telnetd", "no service tftpd",
-      "service zorv-setup", "!", "route 0.0.0.0 0.0.0.0 1...", "!", "auto-script autorun.inf"}},
+      "service zorv-setup", "!", "route 0.0.0.0 0.0.0.0 1...", "!", "auto-script autorun.inf"},
+     Refusal{SaveRefusal::Kind::StaticIpIncomplete, nullptr}},
     {"dhcp has no name server and no route",
      [](M& m) {
          m.RG_Network_type.setItemIndex(1);
@@ -177,7 +188,8 @@ const Variant kVariants[] = {
          m.RB_IP.setChecked(true);
      },
      "interface ether1.0",
-     {"interface ether1.0", "no ip address", "!"}},
+     {"interface ether1.0", "no ip address", "!"},
+     Refusal{SaveRefusal::Kind::StaticIpIncomplete, nullptr}},
     {"no pc mode",
      [](M& m) { m.RB_DHCP.setChecked(false); },
      "interface ether1.0",
@@ -191,7 +203,8 @@ const Variant kVariants[] = {
      [](M& m) { m.ED_auto_upgrade_password.setText("upw"); },
      "dhcp-list 1 option dhcp-lease-time 600",
      {"dhcp-list 1 option dhcp-lease-time 600", "!",
-      "auto-upgrade  authentication login  password upw", "!"}},
+      "auto-upgrade  authentication login  password upw", "!"},
+     Refusal{SaveRefusal::Kind::MissingValue, "ED_auto_upgrade_ID"}},
     {"upgrade everything",
      [](M& m) {
          m.ED_auto_upgrade_ID.setText("uid");
@@ -210,7 +223,8 @@ const Variant kVariants[] = {
     {"upgrade url with a trailing blank",
      [](M& m) { m.ED_server_URL.setText("http:// "); },
      "auto-upgrade  url  http:// ",
-     {"auto-upgrade  url  http:// ", "!"}},
+     {"auto-upgrade  url  http:// ", "!"},
+     Refusal{SaveRefusal::Kind::BadValue, "ED_server_URL"}},
     {"empty port fields",
      [](M& m) {
          for (Edit* e : {&m.ED_service_ftp, &m.ED_service_SNMP, &m.ED_service_http,
@@ -343,14 +357,16 @@ const Variant kVariants[] = {
     {"a phone number of blanks",
      [](M& m) { m.SG_VoIP_Phone_number.setCell(2, 2, "  "); },
      "dial-peer voice 1 pots",
-     {"dial-peer voice 1 pots", "destination-pattern   ", "port 0/1", "!"}},
+     {"dial-peer voice 1 pots", "destination-pattern   ", "port 0/1", "!"},
+     Refusal{SaveRefusal::Kind::BadValue, "SG_VoIP_Phone_number"}},
     {"line breaks in fields never go out",
      [](M& m) {
          m.ED_H323_ID.setText("gw\rreboot-system\n");
          m.ED_PPPoE_Password.setText("p\r\nw");
      },
      "h323-id gwreboot-system",
-     {"h323-id gwreboot-system"}},
+     {"h323-id gwreboot-system"},
+     Refusal{SaveRefusal::Kind::BadValue, "ED_PPPoE_Password"}},
 };
 
 }  // namespace
@@ -407,12 +423,19 @@ const char* const kNotCarriedWhole[] = {
 
 // What the writer writes, the script reader reads back: a fresh window set that reads a
 // variant's script writes it again byte for byte. A variant whose values a script line
-// cannot carry is refused by the save checks instead, and never goes out.
-TEST_P(ScriptVariantTest, AScriptReadBackIsWrittenTheSame) {
+// cannot carry is refused by the save checks instead, which name the field, and never goes
+// out.
+TEST_P(ScriptVariantTest, AScriptReadBackIsWrittenTheSameOrTheSaveIsRefused) {
     GetParam().change(main());
-    if (findSaveRefusal(main())) {
-        GTEST_SKIP() << "the save checks refuse these settings";
+    const std::optional<SaveRefusal> refusal = findSaveRefusal(main());
+    if (const std::optional<Refusal>& refused = GetParam().refused) {
+        ASSERT_TRUE(refusal) << "the save checks let it go out";
+        EXPECT_EQ(refusal->kind, refused->kind);
+        EXPECT_EQ(refusal->field ? refusal->field->name() : QByteArray(),
+                  QByteArray(refused->field));
+        return;
     }
+    ASSERT_FALSE(refusal) << "refused: " << refusal->setting.constData();
     const bool whole =
         std::none_of(std::begin(kNotCarriedWhole), std::end(kNotCarriedWhole),
                      [](const char* name) { return GetParam().name == QByteArray(name); });
@@ -435,23 +458,6 @@ TEST_P(ScriptVariantTest, AScriptReadBackIsWrittenTheSame) {
         }
         EXPECT_TRUE(far->readRest().isEmpty()) << "reading a script sends nothing";
     }
-}
-
-TEST_F(ScriptTest, TheSaveChecksRefuseTheVariantsAScriptCannotCarry) {
-    QStringList refused;
-    for (const Variant& v : kVariants) {
-        renewWindows();
-        workedExample(main());
-        v.change(main());
-        if (findSaveRefusal(main())) {
-            refused << v.name;
-        }
-    }
-    EXPECT_EQ(refused.join(", ").toStdString(),
-              "fixed address without netmask, fixed address name server and route, "
-              "fixed address route line, pc on a fixed address, upgrade password only, "
-              "upgrade url with a trailing blank, a phone number of blanks, "
-              "line breaks in fields never go out");
 }
 
 TEST_F(ScriptTest, LinesNoSectionTakesAreReportedWithTheirNumbers) {

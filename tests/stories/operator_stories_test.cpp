@@ -235,6 +235,11 @@ TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
 TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
     connectAndLogIn(false);
     waitForRead();
+    // The product's own wait: 40 seconds, the gauge stepping every 0.7 s. Here the gauge
+    // steps a hundred times faster, and the wait is cut short once it has been seen.
+    EXPECT_EQ(main().Timer1.interval(), 40000);
+    EXPECT_EQ(main().Timer_gauge.interval(), 700);
+    main().Timer_gauge.setInterval(7);
     boxes.answers = {MsgResult::Yes};
     click(*mainWindow, "BB_Restart");
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
@@ -246,13 +251,16 @@ TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
     EXPECT_FALSE(connect->isEnabled());
     EXPECT_FALSE(exit->isEnabled());
     EXPECT_TRUE(gauge->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return gauge->value() >= 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return gauge->value() >= 2; }));
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_FALSE(exit->isEnabled());
     saveScreenshot(*mainWindow, "restart_wait");
-    // The product's own timers: 40 seconds until Connect and Exit come back.
-    ASSERT_TRUE(waitUntil([&] { return connect->isEnabled(); }, 60000));
+    // Connect and Exit come back when the wait's own timer ends it.
+    main().Timer1.setInterval(10);
+    ASSERT_TRUE(waitUntil([&] { return connect->isEnabled(); }));
+    EXPECT_FALSE(main().Timer1.enabled());
     EXPECT_TRUE(exit->isEnabled());
     EXPECT_FALSE(gauge->isVisible());
-    EXPECT_GE(main().Gauge_Ticks, 50);
 }
 
 TEST_F(OperatorStory, ExitAsksAndEndsTheSetupOverSerialOnly) {
