@@ -70,6 +70,7 @@ void TF_zorv_config_main::FormShow() {
         ~Tips() { describeSettingFields(window); }
     } tips{*this};
     Language_Convert();
+    showCoverText();
 }
 
 void TF_zorv_config_main::FormClose() {
@@ -189,23 +190,35 @@ void TF_zorv_config_main::watchSession() {
     const auto trace = [](const QByteArray& line) { F_Debug->Display.append(line); };
     connect(&s, &GatewaySession::traceLine, this, trace);
     connect(this, &SettingsPages::traceLine, this, trace);
-    connect(&s, &GatewaySession::linkOpened, this, [this](LinkKind kind) {
-        // Save waits for a complete read of this connection; Restart waits for an accepted
-        // model on a serial link.
-        if (kind == LinkKind::Tcp) {
-            BB_Restart.setEnabled(true);
-        }
+    // Restart waits for a login with an accepted model, Save for a complete read of this
+    // connection.
+    connect(&s, &GatewaySession::linkOpened, this, [this] {
+        m_loggedIn = false;
+        m_modelRefused = false;
         BB_Connect.hide();
         BB_Disconnect.show();
+        showCoverText();
     });
     connect(&s, &GatewaySession::linkClosed, this, [this] {
+        m_loggedIn = false;
+        m_modelRefused = false;
         BB_Restart.setEnabled(false);
         BB_Save.setEnabled(false);
         BB_Connect.show();
         BB_Disconnect.hide();
+        showCoverText();
     });
-    connect(&s, &GatewaySession::loginAccepted, this, [] { F_Login->close(); });
-    connect(&s, &GatewaySession::modelAccepted, this, [this] { BB_Restart.setEnabled(true); });
+    connect(&s, &GatewaySession::loginAccepted, this, [this] {
+        m_loggedIn = true;
+        m_modelRefused = false;
+        showCoverText();
+        F_Login->close();
+    });
+    connect(&s, &GatewaySession::modelAccepted, this, [this] {
+        m_modelRefused = false;
+        BB_Restart.setEnabled(m_loggedIn);
+        showCoverText();
+    });
     connect(&s, &GatewaySession::readProgress, this, [this](int step, int steps) {
         BB_Save.setEnabled(false);
         P_main.show();
@@ -276,8 +289,11 @@ void TF_zorv_config_main::showFailure(const SessionFailure& failure) {
             F_Login->show();
             return;
         case Reason::RefusedModel:
+            m_modelRefused = true;
             BB_Save.setEnabled(false);
-            return error("Access denied. Use Zorv Setup S/W for QX820.");
+            BB_Restart.setEnabled(false);
+            showCoverText();
+            return error(Msg_Refused_Model);
         case Reason::LinkLost:
             linkWentAway();
             return warning(Msg_Link_Lost);
@@ -338,6 +354,18 @@ void TF_zorv_config_main::showSaveOutcome(const QList<QByteArray>& remarks) {
         return;
     }
     messageBox(Msg_Save_Complete + "\r" + Msg_Restart_To_Apply, "OK", MsgIcon::Information);
+}
+
+void TF_zorv_config_main::showCoverText() {
+    if (!m_session.linkOpen()) {
+        L_Cover_Text.setCaption(Msg_Cover_Text);
+    } else if (m_modelRefused) {
+        L_Cover_Text.setCaption(Msg_Refused_Model);
+    } else if (!m_loggedIn) {
+        L_Cover_Text.setCaption(Msg_Not_Logged_In);
+    } else {
+        L_Cover_Text.setCaption(Msg_Cover_Text);
+    }
 }
 
 void TF_zorv_config_main::forgetPages() {

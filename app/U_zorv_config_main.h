@@ -60,7 +60,8 @@ public:
     MenuItem redo1{this, "redo1", kRedoShortcut};
 
     Timer Timer1{this, "Timer1", 40000};
-    Timer Timer_gauge{this, "Timer_gauge", 700};
+    // A hundredth of the restart wait: the gauge reaches 100 % as the wait ends.
+    Timer Timer_gauge{this, "Timer_gauge", 400};
     Timer T_State_Info{this, "T_State_Info", 20000};
 
     qint32 Gauge_Ticks = 0;
@@ -73,6 +74,10 @@ public:
     // Texts of the utility's own additions: in English as built, in Korean once the language
     // file has been read (its lines still win). The language table says what %1 and %2 are.
     QByteArray Msg_Link_Lost = builtInText("Connection lost");
+    // The cover's words: what it waits for.
+    QByteArray Msg_Cover_Text = builtInText("Cover text");
+    QByteArray Msg_Not_Logged_In = builtInText("Not logged in");
+    QByteArray Msg_Refused_Model = builtInText("Refused model");
     QByteArray Msg_Gateway_Silent = builtInText("Gateway not answering");
     QByteArray Msg_Line_Flood = builtInText("Gateway line too long");
     QByteArray Msg_Read_Progress = builtInText("Reading settings");
@@ -169,6 +174,9 @@ public:
     void watchSession();
     // Whether the pages differ from what was last read from or saved to the gateway.
     bool hasUnsavedEdits() const;
+    // The cover's words for what it waits for: a connection, a login on the open link, or
+    // another gateway when this one's model was refused.
+    void showCoverText();
 
 private:
     void buildFrame();
@@ -183,6 +191,8 @@ private:
 
     // The configuration script of the pages as last read or saved; empty when nothing is.
     QList<QByteArray> m_lastReadScript;
+    bool m_loggedIn = false;
+    bool m_modelRefused = false;
     QDateTime m_lastReadTime;
     GatewaySession m_session{*this};
     EditHistory m_history{*this};

@@ -73,15 +73,20 @@ void restoreLastConnection(TF_Connection& c, SerialPort& serial) {
     }
 }
 
+// The link that has just worked, with what it took: the other link's fields keep the values
+// that last worked for it, whatever was tried with them since.
 void rememberConnection(TF_Connection& c, const SerialPort& serial) {
     if (!connectionMemory) {
         return;
     }
-    connectionMemory->setValue(QLatin1String(kLinkKey),
-                               QLatin1String(c.RB_TCP.checked() ? "tcp" : "serial"));
-    connectionMemory->setValue(QLatin1String(kPortKey), fromCp949(serial.port()));
-    connectionMemory->setValue(QLatin1String(kHostKey), fromCp949(c.ED_host.text()));
-    connectionMemory->setValue(QLatin1String(kTcpPortKey), fromCp949(c.ED_TCP.text()));
+    const bool tcp = c.RB_TCP.checked();
+    connectionMemory->setValue(QLatin1String(kLinkKey), QLatin1String(tcp ? "tcp" : "serial"));
+    if (tcp) {
+        connectionMemory->setValue(QLatin1String(kHostKey), fromCp949(c.ED_host.text()));
+        connectionMemory->setValue(QLatin1String(kTcpPortKey), fromCp949(c.ED_TCP.text()));
+    } else {
+        connectionMemory->setValue(QLatin1String(kPortKey), fromCp949(serial.port()));
+    }
     connectionMemory->sync();
 }
 

@@ -38,7 +38,7 @@ void TF_zorv_config_main::buildFrame() {
     place(Gauge1, 0, 0, 512, 17);
     Gauge1.setAlign(Control::Align::Client);
     // The cover's words: white on the picture, and in a dark strip what it waits for.
-    place(L_Cover_Text, 0, 128, 514, 22, builtInText("Cover text"));
+    place(L_Cover_Text, 0, 128, 514, 22, Msg_Cover_Text);
     L_Cover_Text.setFont({FontHint::SansSerif, 14, false, ColorHint::custom(rgb(255, 255, 255))});
     for (Label* strip : {&L_Read_Progress, &L_Restart_Wait}) {
         place(*strip, 0, 166, 514, 30);

@@ -107,6 +107,7 @@ const LanguageText kTexts[] = {
     {"# Windows", "Serial", "시리얼", "Serial", false},
     {"# Windows", "TCP/IP", "TCP/IP", "TCP/IP", false},
     {"# Windows", "Cover text", "게이트웨이에 접속하면 설정을 볼 수 있습니다.", "Connect to a gateway to see its settings.", false},
+    {"# Windows", "Not logged in", "로그인하지 않았습니다. 끊기를 누른 뒤 다시 접속하십시오.", "Not logged in: press Disconnect, then Connect again.", false},
     {"# Windows", "Export", "내보내기...", "Export...", false},
     {"# Windows", "Import", "가져오기...", "Import...", false},
     {"# Windows", "Clear", "지우기", "Clear", false},
@@ -133,6 +134,7 @@ const LanguageText kTexts[] = {
     // the last read.
     {"# Reading and restart", "Reading settings", "게이트웨이 설정을 읽는 중입니다: %1 / %2", "Reading the gateway's settings: %1 of %2", false},
     {"# Reading and restart", "Restarting", "게이트웨이를 재시작하는 중입니다. 남은 시간 %1초", "Restarting the gateway: %1 s left", false},
+    {"# Reading and restart", "Refused model", "접근이 거부되었습니다. QX820에는 Zorv Setup S/W를 사용하십시오.", "Access denied. Use Zorv Setup S/W for QX820.", false},
     {"# Reading and restart", "Connection lost", "게이트웨이와의 연결이 끊겼습니다. 저장하지 않은 변경 사항은 기록되지 않았습니다.", "The connection to the gateway was lost. Changes that were not saved were not written.", false},
     {"# Reading and restart", "Gateway not answering", "게이트웨이가 응답하지 않습니다. 연결을 확인하거나 끊기를 누르십시오.", "The gateway stopped answering. Check the link, or press Disconnect.", false},
     // %1 is the most a line may hold, in KiB.

@@ -13,6 +13,7 @@
 #include "app/U_login.h"
 #include "app/connection_memory.h"
 #include "tests/support/link_fixture.h"
+#include "tools/gateway-sim/gateway_server.h"
 
 namespace {
 
@@ -249,4 +250,44 @@ TEST_F(RememberedConnectionTest, ASerialChoiceIsRestoredAndAnOddFileChangesNothi
     EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), SerialPort::defaultPortName());
     EXPECT_TRUE(F_Connection->ED_host.text().isEmpty());
     EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("514"));
+}
+
+// Only a connection that worked is remembered, and of it only its own link: a TCP port that
+// failed before a serial connect worked leaves the TCP port that last worked.
+TEST_F(RememberedConnectionTest, OnlyTheLinkThatWorkedIsRemembered) {
+    TcpFarEnd far;
+    const QByteArray port = QByteArray::number(far.server.serverPort());
+    {
+        WindowSet run;
+        F_Connection->RB_TCP.click();
+        F_Connection->ED_host.setText("127.0.0.1");
+        F_Connection->ED_TCP.setText(port);
+        F_Connection->BB_Connect.click();
+        ASSERT_TRUE(F_zorv_config_main->session().ClientSocket.active());
+    }
+    gwsim::ServerOptions options;
+    options.port = 0;
+    options.ptyPath = scratch.filePath("serial").toLocal8Bit();
+    gwsim::GatewayServer gateway(gwsim::GatewayConfig::sample(), options);
+    QString error;
+    ASSERT_TRUE(gateway.start(&error)) << error.toStdString();
+    {
+        WindowSet run;
+        useShortMessageTexts(*F_zorv_config_main);
+        TF_Connection& c = *F_Connection;
+        for (const QByteArray& failing : {QByteArray("99999"), QByteArray::number(closedPort())}) {
+            c.ED_TCP.setText(failing);
+            c.BB_Connect.click();
+        }
+        EXPECT_EQ(boxes.shown.size(), 2);
+        c.RB_Serial.click();
+        F_zorv_config_main->session().ComPort.setPort(options.ptyPath);
+        c.BB_Connect.click();
+        ASSERT_TRUE(F_Login->visible());
+    }
+    WindowSet next;
+    EXPECT_TRUE(F_Connection->RB_Serial.checked());
+    EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), options.ptyPath);
+    EXPECT_EQ(F_Connection->ED_host.text(), QByteArray("127.0.0.1"));
+    EXPECT_EQ(F_Connection->ED_TCP.text(), port);
 }

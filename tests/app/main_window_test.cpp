@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, StartsCoveredWithItsFrameReady) {
     EXPECT_FALSE(m.Timer_gauge.enabled());
     EXPECT_FALSE(m.T_State_Info.enabled());
     EXPECT_EQ(m.Timer1.interval(), 40000);
-    EXPECT_EQ(m.Timer_gauge.interval(), 700);
+    EXPECT_EQ(m.Timer_gauge.interval() * 100, m.Timer1.interval());
     EXPECT_EQ(m.T_State_Info.interval(), 20000);
     EXPECT_FALSE(conn().visible());
     EXPECT_FALSE(debug().visible());
@@ -176,6 +176,29 @@ TEST_P(LinkCommandTest, RestartSendsTheRebootClosesAndWaitsWithTheGauge) {
 
 INSTANTIATE_TEST_SUITE_P(BothLinks, LinkCommandTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Serial" : "Tcp"; });
+
+// The gauge and the seconds on the cover tell the same wait: half of it gone, 50 % and 20
+// seconds left; all of it, 100 % and none.
+TEST_F(MainWindowTest, TheRestartGaugeFollowsTheCountdownToItsEnd) {
+    TF_zorv_config_main& m = main();
+    m.Msg_Restarting = "%1 s left";
+    m.BB_Restart.setEnabled(true);
+    m.BB_Restart.click();
+    m.Timer_gauge.stop();
+    m.Timer1.stop();
+    const struct {
+        int ticks, progress;
+        QByteArray shown;
+    } steps[] = {{17, 17, "34 s left"}, {50, 50, "20 s left"}, {99, 99, "1 s left"},
+                 {100, 100, "0 s left"}};
+    for (const auto& step : steps) {
+        while (m.Gauge_Ticks < step.ticks) {
+            m.Timer_gaugeTimer();
+        }
+        EXPECT_EQ(m.Gauge1.progress(), step.progress);
+        EXPECT_EQ(m.L_Restart_Wait.caption(), step.shown);
+    }
+}
 
 TEST_F(MainWindowTest, ASecondRestartStartsTheGaugeFromZero) {
     TF_zorv_config_main& m = main();

@@ -40,12 +40,35 @@ TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
     EXPECT_EQ(session().linkKind(), LinkKind::Serial);
 }
 
-// Save waits for a complete read of this connection; Restart is there at once.
-TEST_F(WindowTest, TcpConnectEnablesRestartButNotSave) {
-    TcpFarEnd far;
-    ASSERT_TRUE(far.attach(session()));
-    EXPECT_EQ(debug().Display.lines(), QList<QByteArray>{"Connected..."});
-    expectButtons(main(), {false, true, false, true});
+// Save waits for a complete read of this connection, Restart for a login with an accepted
+// model, over either link; a refused model closes it again.
+TEST_F(WindowTest, RestartWaitsForALoginWithAnAcceptedModel) {
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "tcp");
+        std::unique_ptr<FarEnd> far = makeFarEnd(serial);
+        ASSERT_TRUE(far->attach(session()));
+        debug().Display.clear();
+        expectButtons(main(), {false, true, false, false});
+        EXPECT_EQ(main().L_Cover_Text.caption(), main().Msg_Not_Logged_In);
+        session().Request_Code = RequestCode::Login;
+        far->write("Login ok\r\n");
+        ASSERT_TRUE(waitUntil([&] { return debug().Display.lines().contains("Login OK!!"); }));
+        expectButtons(main(), {false, true, false, false});
+        session().Request_Code = RequestCode::Model;
+        far->write("model QX820\r\n");
+        ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
+        EXPECT_EQ(boxes.shown.last().text, main().Msg_Refused_Model);
+        expectButtons(main(), {false, true, false, false});
+        EXPECT_EQ(main().L_Cover_Text.caption(), main().Msg_Refused_Model);
+        session().Request_Code = RequestCode::Model;
+        far->write("model ZV-200\r\n");
+        ASSERT_TRUE(waitUntil([&] { return main().BB_Restart.enabled(); }));
+        expectButtons(main(), {false, true, false, true});
+        session().closeLink();
+        expectButtons(main(), kIdle);
+        EXPECT_EQ(main().L_Cover_Text.caption(), main().Msg_Cover_Text);
+        boxes.shown.clear();
+    }
 }
 
 TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {

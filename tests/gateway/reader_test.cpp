@@ -96,6 +96,11 @@ TEST_F(ReaderTest, TheModelGate) {
         bool accepted;
     } models[] = {
         {"ZV-200", true}, {"qx820", true}, {"A-QX820", true}, {"QX820", false}, {"QX8201", false}};
+    // Restart waits for a login as well: a model answer without one opens nothing.
+    read(RequestCode::Model, {"model ZV-200"});
+    EXPECT_FALSE(main().BB_Restart.enabled());
+    read(RequestCode::Login, {"Login ok"});
+    EXPECT_EQ(sent(10), QByteArray("get-model\r"));
     for (const auto& c : models) {
         SCOPED_TRACE(c.model.constData());
         main().P_main.show();
