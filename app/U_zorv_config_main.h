@@ -88,6 +88,7 @@ public:
     QByteArray Msg_Read_First = builtInText("Read first");
     QByteArray Msg_Import_Changes = builtInText("Imported changes");
     QByteArray Msg_Import_Same = builtInText("Imported nothing new");
+    QByteArray Msg_Imported_Not_Saved = builtInText("Imported not saved");
     QByteArray Msg_Import_Refused = builtInText("Import refused");
     QByteArray Msg_Host_Not_Found = builtInText("Host not found");
     QByteArray Msg_Host_Refused = builtInText("Connection refused");

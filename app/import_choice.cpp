@@ -56,13 +56,24 @@ void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows
         return;
     }
     QByteArray refused;
+    int taken = 0;
     for (int i = 0; i < rows.size(); ++i) {
         QString error;
-        if (ticked.value(i) && !applySetting(m, rows[i].name, rows[i].fileValue, &error)) {
+        if (!ticked.value(i)) {
+            continue;
+        }
+        if (applySetting(m, rows[i].name, rows[i].fileValue, &error)) {
+            ++taken;
+        } else {
             refused += "\r" + toCp949(error);
         }
     }
     if (!refused.isEmpty()) {
         messageBox(m.Msg_Import_Refused + refused, "Warning", MsgIcon::Warning);
+    }
+    // The window holds them now, the gateway not yet.
+    if (taken > 0) {
+        messageBox(QByteArray(m.Msg_Imported_Not_Saved).replace("%1", QByteArray::number(taken)),
+                   "OK", MsgIcon::Information);
     }
 }

@@ -176,6 +176,7 @@ QList<LanguageKey> languageKeys() {
         {"Import title", {msg(m.Msg_Import_Title)}},
         {"Imported changes", {msg(m.Msg_Import_Changes)}},
         {"Imported nothing new", {msg(m.Msg_Import_Same)}},
+        {"Imported not saved", {msg(m.Msg_Imported_Not_Saved)}},
         {"Import refused", {msg(m.Msg_Import_Refused)}},
         {"Setting", {msg(m.Msg_Setting)}},
         {"In the window", {msg(m.Msg_In_Window)}},

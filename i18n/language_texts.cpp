@@ -157,6 +157,8 @@ const LanguageText kTexts[] = {
     {"# Files", "Script files", "설정 스크립트", "Configuration scripts", false},
     {"# Files", "Import title", "설정 가져오기", "Import settings", false},
     {"# Files", "Imported changes", "다음 설정이 파일과 다릅니다. 표시한 설정만 창으로 가져오며, 저장을 누르면 게이트웨이로 보냅니다.", "These settings differ from the file. The ticked ones are taken into the window; Save sends them to the gateway.", false},
+    // %1 is the number of settings taken.
+    {"# Files", "Imported not saved", "설정 %1개를 창으로 가져왔습니다. 아직 게이트웨이에 저장되지 않았습니다. 저장을 누르면 게이트웨이로 보냅니다.", "%1 settings were taken into the window. They are not saved on the gateway yet: Save sends them.", false},
     {"# Files", "Imported nothing new", "파일의 설정이 창의 설정과 같습니다.", "The file holds the settings the window already has.", false},
     {"# Files", "Import refused", "아무것도 바꾸지 않았습니다. 파일의 다음 줄을 받아들이는 설정이 없습니다:", "Nothing was changed: no setting takes these lines of the file:", false},
     {"# Files", "Imported mask kept", "%1번째 줄은 %2에 가림 표시 <secret>을 줍니다. 창에 있는 암호를 그대로 둡니다.", "Line %1 gives <secret>, a mask, for the %2: the window keeps the one it has.", false},

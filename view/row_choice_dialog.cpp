@@ -36,6 +36,8 @@ bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
+    // The values keep a few pixels from the cells' borders.
+    table->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px 6px; }"));
     table->setTextElideMode(Qt::ElideMiddle);
     for (int row = 0; row < choice.rows.size(); ++row) {
         for (int column = 0; column < choice.headings.size(); ++column) {

@@ -121,7 +121,10 @@ TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
     boxes.shown.clear();
     AllRowsTaken table;
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The window says that what it took is not on the gateway yet.
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray(main().Msg_Imported_Not_Saved).replace("%1", "2"));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
     ASSERT_EQ(table.asked.size(), 1);
     const RowChoice& choice = table.asked[0];
     EXPECT_EQ(choice.text, main().Msg_Import_Changes);
@@ -179,7 +182,7 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     main().L_H323_Password.setCaption("Secret-Y");
     boxes.shown.clear();
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    ASSERT_EQ(boxes.shown.size(), 1);
+    ASSERT_EQ(boxes.shown.size(), 2);  // the mask kept, then the ID taken and not saved yet
     // The mask changes nothing, so the only row offered is the ID.
     ASSERT_EQ(table.asked.size(), 1);
     ASSERT_EQ(table.asked[0].rows.size(), 1);

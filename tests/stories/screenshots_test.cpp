@@ -40,6 +40,9 @@ public:
     QString next;
     // The next question is answered Yes.
     bool answerYes = false;
+    // When set, the next table is taken as it is ticked, and the box that follows gets this
+    // name.
+    QString afterTable;
     QStringList texts;
 
 private:
@@ -65,7 +68,13 @@ private:
             if (top->objectName() == QLatin1String("RowChoice")) {
                 top->setProperty("photographed", true);
                 saveScreenshot(*top, next + m_suffix);
-                static_cast<QDialog*>(top)->reject();
+                if (afterTable.isEmpty()) {
+                    static_cast<QDialog*>(top)->reject();
+                } else {
+                    next = afterTable;
+                    afterTable.clear();
+                    static_cast<QDialog*>(top)->accept();
+                }
                 return;
             }
         }
@@ -205,9 +214,14 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     main().ED_NUM.setText("02");
     main().CK_service_ftp.setChecked(true);
     camera.next = "import-table";
+    camera.afterTable = "import-not-saved";
     const int before = camera.texts.size();
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    EXPECT_EQ(camera.texts.size(), before);  // the table, not a box
+    // The table, then a box: what it took is in the window and not on the gateway yet.
+    ASSERT_EQ(camera.texts.size(), before + 1);
+    EXPECT_TRUE(camera.texts.last().contains(QStringLiteral("4")));
+    // Edited again, for the question below.
+    main().ED_H323_ID.setText("branch-office-gw");
 
     camera.next = "unsaved-question";
     camera.answerYes = true;
