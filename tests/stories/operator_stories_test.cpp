@@ -235,11 +235,12 @@ TEST_F(OperatorStory, TheDebugConsoleLogsTheTrafficWithoutPasswords) {
 TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
     connectAndLogIn(false);
     waitForRead();
-    // The product's own wait: 40 seconds, the gauge stepping every 0.7 s. Here the gauge
-    // steps a hundred times faster, and the wait is cut short once it has been seen.
+    // The product's own wait: 40 seconds, the gauge stepping every 0.4 s to reach 100 % as
+    // it ends. Here the gauge steps a hundred times faster, and the wait is cut short once it
+    // has been seen.
     EXPECT_EQ(main().Timer1.interval(), 40000);
-    EXPECT_EQ(main().Timer_gauge.interval(), 700);
-    main().Timer_gauge.setInterval(7);
+    EXPECT_EQ(main().Timer_gauge.interval(), 400);
+    main().Timer_gauge.setInterval(4);
     boxes.answers = {MsgResult::Yes};
     click(*mainWindow, "BB_Restart");
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
