@@ -4,7 +4,6 @@
 #include "app/U_debug.h"
 #include "app/U_login.h"
 #include "app/setting_titles.h"
-#include "gateway/protocol_table.h"
 #include "toolkit/message_box.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
@@ -74,13 +73,13 @@ void TF_zorv_config_main::FormShow() {
 }
 
 void TF_zorv_config_main::FormClose() {
-    m_session.ComPort.close();
+    m_session.closeLink();
 }
 
 void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
     CanClose = confirmed(withUnsavedNote(Msg_Close_Program));
-    if (CanClose && m_session.ComPort.connected()) {
-        m_session.sendCommand(kEndSetupCommand.toByteArray());
+    if (CanClose) {
+        m_session.sayGoodbye();
     }
 }
 
@@ -278,12 +277,16 @@ void TF_zorv_config_main::showFailure(const SessionFailure& failure) {
             return error(Msg_No_Equipment + "\n" + filled(Msg_No_Gateway_Serial, failure.where));
         case Reason::HostNotFound:
             return error(Msg_No_Host + "\n" + filled(Msg_Host_Not_Found, failure.where));
+        case Reason::ResolverSilent:
+            return error(Msg_No_Host + "\n" + filled(Msg_Resolver_Silent, failure.where, number));
         case Reason::ConnectionRefused:
             return error(Msg_No_Host + "\n" + filled(Msg_Host_Refused, failure.where, number));
         case Reason::HostSilent:
             return error(Msg_No_Host + "\n" + filled(Msg_Host_Silent, failure.where, number));
         case Reason::NoLink:
             return error(Msg_No_Host);
+        case Reason::OutOfDescriptors:
+            return error(filled(Msg_No_Descriptors, failure.where));
         case Reason::BadLogin:
             error(Msg_Bad_Login);
             F_Login->show();

@@ -93,6 +93,8 @@ public:
     QByteArray Msg_Host_Not_Found = builtInText("Host not found");
     QByteArray Msg_Host_Refused = builtInText("Connection refused");
     QByteArray Msg_Host_Silent = builtInText("No answer");
+    QByteArray Msg_Resolver_Silent = builtInText("Name server silent");
+    QByteArray Msg_No_Descriptors = builtInText("Out of file descriptors");
     QByteArray Msg_Serial_Missing = builtInText("Serial device missing");
     QByteArray Msg_Serial_Denied = builtInText("Serial permission denied");
     QByteArray Msg_Serial_Failed = builtInText("Serial device failed");

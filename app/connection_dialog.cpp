@@ -8,6 +8,7 @@
 #include "gateway/gateway_session.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text_codec.h"
+#include "transport/serial_link.h"
 
 TF_Connection* F_Connection = nullptr;
 
@@ -52,14 +53,14 @@ QByteArray remembered(const char* key) {
     return toCp949(connectionMemory->value(QLatin1String(key)).toString().left(255));
 }
 
-void restoreLastConnection(TF_Connection& c, SerialPort& serial) {
+void restoreLastConnection(TF_Connection& c, GatewaySession& session) {
     const QByteArray link = remembered(kLinkKey);
     if (link != "serial" && link != "tcp") {
         return;
     }
     const QByteArray port = remembered(kPortKey);
     if (!port.isEmpty()) {
-        serial.setPort(port);
+        session.setSerialPort(port);
         c.CB_Serial.setText(port);
     }
     c.ED_host.setText(remembered(kHostKey));
@@ -75,7 +76,7 @@ void restoreLastConnection(TF_Connection& c, SerialPort& serial) {
 
 // The link that has just worked, with what it took: the other link's fields keep the values
 // that last worked for it, whatever was tried with them since.
-void rememberConnection(TF_Connection& c, const SerialPort& serial) {
+void rememberConnection(TF_Connection& c, const GatewaySession& session) {
     if (!connectionMemory) {
         return;
     }
@@ -85,7 +86,7 @@ void rememberConnection(TF_Connection& c, const SerialPort& serial) {
         connectionMemory->setValue(QLatin1String(kHostKey), fromCp949(c.ED_host.text()));
         connectionMemory->setValue(QLatin1String(kTcpPortKey), fromCp949(c.ED_TCP.text()));
     } else {
-        connectionMemory->setValue(QLatin1String(kPortKey), fromCp949(serial.port()));
+        connectionMemory->setValue(QLatin1String(kPortKey), fromCp949(session.serialPort()));
     }
     connectionMemory->sync();
 }
@@ -117,7 +118,7 @@ void TF_Connection::buildDialog() {
     CB_Serial.setBounds(151, 18, 142, 21);
     // A device the system does not list (a pseudo terminal) can be typed in.
     CB_Serial.setEditable(true);
-    CB_Serial.setText(m_session.ComPort.port());
+    CB_Serial.setText(m_session.serialPort());
     GroupBox2.setBounds(8, 63, 302, 75);
     RB_TCP.setBounds(9, 31, 73, 17);
     RB_TCP.setCaption("TCP/IP");
@@ -159,13 +160,13 @@ void TF_Connection::buildDialog() {
     OnShow = [this] { refreshPortList(); };
 
     if (connectionMemory) {
-        restoreLastConnection(*this, m_session.ComPort);
+        restoreLastConnection(*this, m_session);
     }
 }
 
 void TF_Connection::refreshPortList() {
-    CB_Serial.setItems(SerialPort::availablePorts());
-    CB_Serial.setText(m_session.ComPort.port());
+    CB_Serial.setItems(SerialLink::availablePorts());
+    CB_Serial.setText(m_session.serialPort());
 }
 
 void TF_Connection::RB_SerialClick() {
@@ -190,14 +191,14 @@ void TF_Connection::showLinkChoice(bool tcp) {
 }
 
 void TF_Connection::CB_SerialChange() {
-    m_session.ComPort.setPort(CB_Serial.text());
+    m_session.setSerialPort(CB_Serial.text());
 }
 
 void TF_Connection::BB_ConnectClick() {
     const TF_zorv_config_main& m = *F_zorv_config_main;
     if (RB_Serial.checked()) {
         if (m_session.connectSerial()) {
-            rememberConnection(*this, m_session.ComPort);
+            rememberConnection(*this, m_session);
             close();
             F_Login->show();
         }
@@ -219,7 +220,7 @@ void TF_Connection::BB_ConnectClick() {
     // Cancel while waiting ends the wait: the operator is done with the dialog.
     const bool shown = visible();
     if (m_session.connectTcp(ED_host.text(), *port, [&] { return shown && !visible(); })) {
-        rememberConnection(*this, m_session.ComPort);
+        rememberConnection(*this, m_session);
         close();
         F_Login->show();
     }

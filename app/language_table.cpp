@@ -148,6 +148,8 @@ QList<LanguageKey> languageKeys() {
         {"Host not found", {msg(m.Msg_Host_Not_Found)}},
         {"Connection refused", {msg(m.Msg_Host_Refused)}},
         {"No answer", {msg(m.Msg_Host_Silent)}},
+        {"Name server silent", {msg(m.Msg_Resolver_Silent)}},
+        {"Out of file descriptors", {msg(m.Msg_No_Descriptors)}},
         {"Serial device missing", {msg(m.Msg_Serial_Missing)}},
         {"Serial permission denied", {msg(m.Msg_Serial_Denied)}},
         {"Serial device failed", {msg(m.Msg_Serial_Failed)}},

@@ -8,9 +8,6 @@
 #include "i18n/language_texts.h"
 #include "runtime/event_pump.h"
 
-namespace {
-
-// A failure the session reported, in the command line's words and exit code.
 Failure failureOf(const SessionFailure& f) {
     using Reason = SessionFailure::Reason;
     const QString where = QString::fromLocal8Bit(f.where);
@@ -30,6 +27,12 @@ Failure failureOf(const SessionFailure& f) {
             return {exitcode::NoConnection,
                     QStringLiteral("the gateway does not accept a connection\nhost %1 not found")
                         .arg(where)};
+        case Reason::ResolverSilent:
+            return {exitcode::NoConnection,
+                    QStringLiteral("the gateway does not accept a connection\nno name server "
+                                   "answered for %1 within %2 s")
+                        .arg(where)
+                        .arg(f.number)};
         case Reason::ConnectionRefused:
             return {exitcode::NoConnection,
                     QStringLiteral("the gateway does not accept a connection\n%1 refused the "
@@ -45,6 +48,12 @@ Failure failureOf(const SessionFailure& f) {
         case Reason::NoLink:
             return {exitcode::NoConnection,
                     QStringLiteral("the gateway does not accept a connection")};
+        case Reason::OutOfDescriptors:
+            // A limit of this machine, not a dead gateway.
+            return {exitcode::Error,
+                    QStringLiteral("%1: out of file descriptors (EMFILE): too many links open at "
+                                   "once; lower --workers or raise the limit (ulimit -n)")
+                        .arg(where)};
         case Reason::BadLogin:
             return {exitcode::Refused, QStringLiteral("login refused: wrong login ID or password")};
         case Reason::RefusedModel:
@@ -70,8 +79,6 @@ Failure failureOf(const SessionFailure& f) {
     }
     return {exitcode::Error, saveRefusalMessage(*f.refusal)};
 }
-
-}  // namespace
 
 QString saveRefusalMessage(const SaveRefusal& refusal) {
     using Kind = SaveRefusal::Kind;
@@ -212,7 +219,7 @@ bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
     m_session.resetForConnect();
     bool opened = false;
     if (endpoint.serial) {
-        m_session.ComPort.setPort(endpoint.device);
+        m_session.setSerialPort(endpoint.device);
         opened = m_session.connectSerial();
     } else {
         opened = m_session.connectTcp(endpoint.host, endpoint.port, [] { return false; });

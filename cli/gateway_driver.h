@@ -22,6 +22,9 @@ struct Failure {
     QString message;
 };
 
+// A failure the session reported, in the command line's words and exit code.
+Failure failureOf(const SessionFailure& failure);
+
 // One gateway session over its own settings, driven step by step: connect and read, save,
 // restart, status. A failure the session reports ends the step with its exit code.
 class GatewayDriver : public QObject {

@@ -7,9 +7,11 @@
 #include "runtime/event_pump.h"
 #include "runtime/tick_counter.h"
 #include "settings/settings_pages.h"
-#include "transport/link_error.h"
+#include "transport/serial_link.h"
+#include "transport/tcp_link.h"
 
-GatewaySession::GatewaySession(SettingsPages& pages) : m_pages(pages) {
+GatewaySession::GatewaySession(SettingsPages& pages)
+    : m_pages(pages), m_serialPort(SerialLink::defaultPortName()) {
     m_framer.onLine = [this] { readLine(LineTokens(argv, m_framer.used(), argc + 1)); };
     m_framer.onStatusLine = [this](const QByteArray& line) { statusLine(line); };
     m_framer.onFlood = [this] {
@@ -19,95 +21,150 @@ GatewaySession::GatewaySession(SettingsPages& pages) : m_pages(pages) {
     m_silence.setSingleShot(true);
     m_silence.setInterval(kSilenceLimit);
     connect(&m_silence, &QTimer::timeout, this, [this] { silenceElapsed(); });
+}
 
-    ComPort.setReceiveGate(&m_gate);
-    ComPort.OnAfterOpen = [this] {
-        emit traceLine("Connected...");
-        emit linkOpened(LinkKind::Serial);
-    };
-    ComPort.OnAfterClose = [this] { afterLinkClosed(ComPort.closeReason()); };
-    ComPort.OnRxChar = [this](int count) { receiveWaiting(LinkKind::Serial, count); };
-
-    ClientSocket.setReceiveGate(&m_gate);
-    ClientSocket.OnConnect = [this] {
-        emit traceLine("Connected...");
-        emit linkOpened(LinkKind::Tcp);
-    };
-    ClientSocket.OnDisconnect = [this] { afterLinkClosed(ClientSocket.closeReason()); };
-    ClientSocket.OnRead = [this] { receiveWaiting(LinkKind::Tcp, kReceiveBufferSize); };
-    ClientSocket.OnError = [this](int& code) {
-        code = 0;
-        emit linkActivity();
-    };
+GatewaySession::~GatewaySession() {
+    if (m_link) {
+        m_link->onOpened = nullptr;
+        m_link->onReceived = nullptr;
+        m_link->onClosed = nullptr;
+    }
 }
 
 void GatewaySession::fail(SessionFailure::Reason reason, const QByteArray& where, int number) {
     SessionFailure failure{reason, where, number, {}, {}};
-    if (reason == SessionFailure::Reason::SerialFailed) {
-        failure.systemError = ComPort.lastOpenError();
+    if (reason == SessionFailure::Reason::SerialFailed && m_link) {
+        failure.systemError = m_link->errorText();
     }
     emit failed(failure);
 }
 
+void GatewaySession::useLink(std::unique_ptr<Link> link) {
+    if (m_link) {
+        // The old link may be in the middle of one of its own events: it goes once that is
+        // over.
+        m_link->close();
+        m_link->onOpened = nullptr;
+        m_link->onReceived = nullptr;
+        m_link->onClosed = nullptr;
+        m_link->setReceiveGate(nullptr);
+        m_link.release()->deleteLater();
+    }
+    m_link = std::move(link);
+    m_linkUp = false;
+    m_openFailure.reset();
+    if (!m_link) {
+        m_linkKind = LinkKind::None;
+        return;
+    }
+    m_link->setReceiveGate(&m_gate);
+    m_link->onOpened = [this] { linkUp(); };
+    m_link->onReceived = [this](const char* bytes, int count) {
+        receiveBytes(bytes, count);
+        statusFollowUp();
+    };
+    m_link->onClosed = [this](CloseReason reason) { linkDown(reason); };
+    if (m_link->isOpen()) {
+        m_linkUp = true;
+        m_linkKind = m_link->kind();
+    }
+}
+
+void GatewaySession::linkUp() {
+    m_linkUp = true;
+    m_linkKind = m_link->kind();
+    emit traceLine("Connected...");
+    emit linkOpened(m_linkKind);
+}
+
+void GatewaySession::linkDown(CloseReason reason) {
+    if (!m_linkUp) {
+        // It never opened: the connect says why.
+        m_openFailure = reason;
+        emit linkActivity();
+        return;
+    }
+    m_linkUp = false;
+    afterLinkClosed(reason);
+}
+
 bool GatewaySession::connectSerial() {
-    try {
-        ComPort.open();
-    } catch (const SerialError&) {
-        switch (ComPort.lastOpenFailure()) {
-            case SerialPort::OpenFailure::Missing:
-                fail(SessionFailure::Reason::SerialMissing, ComPort.port());
+    useLink(std::make_unique<SerialLink>(m_serialPort));
+    m_link->open();
+    if (!m_link->isOpen()) {
+        switch (m_openFailure.value_or(CloseReason::Failed)) {
+            case CloseReason::DeviceMissing:
+                fail(SessionFailure::Reason::SerialMissing, m_serialPort);
                 break;
-            case SerialPort::OpenFailure::Denied:
-                fail(SessionFailure::Reason::SerialDenied, ComPort.port());
+            case CloseReason::NoPermission:
+                fail(SessionFailure::Reason::SerialDenied, m_serialPort);
                 break;
-            case SerialPort::OpenFailure::None:
-            case SerialPort::OpenFailure::Other:
-                fail(SessionFailure::Reason::SerialFailed, ComPort.port());
+            case CloseReason::NoDescriptors:
+                fail(SessionFailure::Reason::OutOfDescriptors, m_serialPort);
+                break;
+            default:
+                fail(SessionFailure::Reason::SerialFailed, m_serialPort);
                 break;
         }
         return false;
     }
-    m_linkKind = LinkKind::Serial;
     if (Comport_Connected()) {
         return true;
     }
     // No gateway: the port is of no use open.
-    ComPort.close();
-    fail(SessionFailure::Reason::NoGatewayOnSerial, ComPort.port());
+    closeLink();
+    fail(SessionFailure::Reason::NoGatewayOnSerial, m_serialPort);
     return false;
 }
 
 bool GatewaySession::connectTcp(const QByteArray& host, int port,
                                 const std::function<bool()>& cancelled) {
+    auto tcp = std::make_unique<TcpLink>(host, port);
+    tcp->setTimeLimit(static_cast<int>(kConnectWaitMs));
+    useLink(std::move(tcp));
     m_linkKind = LinkKind::Tcp;
-    ClientSocket.setAddress(host);
-    ClientSocket.setPort(port);
-    ClientSocket.open();
+    Link& link = *m_link;
+    link.open();
+    // The link ends its attempt within the time limit; the wait here only guards against
+    // one that would not.
     const quint32 start = tickCount();
-    for (quint32 passed = 0; ClientSocket.connecting() && !cancelled() && passed < kConnectWaitMs;
+    const quint32 limit = kConnectWaitMs + 1000;
+    for (quint32 passed = 0; link.isOpening() && !cancelled() && passed < limit;
          passed = tickCount() - start) {
-        waitForEvents(kConnectWaitMs - passed);
+        waitForEvents(limit - passed);
     }
     if (cancelled()) {
         return false;
     }
-    if (ClientSocket.active()) {
+    if (link.isOpen()) {
         return true;
     }
-    // An attempt that did not end within the wait is given up, so that it cannot open a link
-    // behind the operator's back.
-    const bool waitedOut = ClientSocket.connecting();
-    ClientSocket.close();
-    if (waitedOut) {
-        fail(SessionFailure::Reason::HostSilent, host, kConnectWaitMs / 1000);
-    } else if (ClientSocket.lastFailure() == ClientSocket::Failure::HostNotFound) {
-        fail(SessionFailure::Reason::HostNotFound, host);
-    } else if (ClientSocket.lastFailure() == ClientSocket::Failure::Refused) {
-        fail(SessionFailure::Reason::ConnectionRefused, host, port);
-    } else {
-        fail(SessionFailure::Reason::NoLink, host, port);
-    }
+    const CloseReason reason =
+        link.isOpening() ? CloseReason::TimedOut : m_openFailure.value_or(CloseReason::Failed);
+    // An attempt that did not end is given up, so that it cannot open a link behind the
+    // operator's back.
+    link.close();
+    connectFailed(reason, host, port);
     return false;
+}
+
+void GatewaySession::connectFailed(CloseReason reason, const QByteArray& host, int port) {
+    using Reason = SessionFailure::Reason;
+    const int waited = static_cast<int>(kConnectWaitMs / 1000);
+    switch (reason) {
+        case CloseReason::NameNotFound:
+            return fail(Reason::HostNotFound, host);
+        case CloseReason::ResolverSilent:
+            return fail(Reason::ResolverSilent, host, waited);
+        case CloseReason::Refused:
+            return fail(Reason::ConnectionRefused, host, port);
+        case CloseReason::TimedOut:
+            return fail(Reason::HostSilent, host, waited);
+        case CloseReason::NoDescriptors:
+            return fail(Reason::OutOfDescriptors, host);
+        default:
+            return fail(Reason::NoLink, host, port);
+    }
 }
 
 void GatewaySession::afterLinkClosed(CloseReason reason) {
@@ -174,30 +231,30 @@ void GatewaySession::sendBytes(const QByteArray& bytes) {
     if (byteTap) {
         byteTap(true, bytes);
     }
-    m_port->send(bytes);
+    if (m_link) {
+        m_link->send(bytes);
+    }
 }
 
 void GatewaySession::closeLink() {
-    if (m_linkKind == LinkKind::Serial) {
-        ComPort.close();
-    } else if (m_linkKind == LinkKind::Tcp) {
-        ClientSocket.close();
+    if (m_link) {
+        m_link->close();
+    }
+}
+
+void GatewaySession::sayGoodbye() {
+    if (linkOpen() && m_link->kind() == LinkKind::Serial) {
+        sendCommand(kEndSetupCommand.toByteArray());
     }
 }
 
 void GatewaySession::endConnection() {
-    if (m_linkKind == LinkKind::Serial) {
-        sendCommand(kEndSetupCommand.toByteArray());
-    }
+    sayGoodbye();
     closeLink();
 }
 
 bool GatewaySession::linkOpen() const {
-    return ComPort.connected() || ClientSocket.active();
-}
-
-quint64 GatewaySession::bytesReceived() const {
-    return ComPort.bytesReceived() + ClientSocket.bytesReceived();
+    return m_link && m_link->isOpen();
 }
 
 void GatewaySession::resetFraming() {

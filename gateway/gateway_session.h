@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QList>
@@ -10,18 +11,14 @@
 
 #include "gateway/line_rules.h"
 #include "gateway/line_tokens.h"
-#include "gateway/link_port.h"
 #include "gateway/receive_framer.h"
 #include "gateway/request_code.h"
 #include "gateway/save_checks.h"
 #include "gateway/targv.h"
-#include "transport/client_socket.h"
+#include "transport/link.h"
 #include "transport/receive_gate.h"
-#include "transport/serial_port.h"
 
 class SettingsPages;
-
-enum class LinkKind { None, Serial, Tcp };
 
 // Why the conversation with a gateway went wrong, with what the operator needs to act on it.
 struct SessionFailure {
@@ -32,12 +29,17 @@ struct SessionFailure {
         SerialFailed,
         // The serial port opened but no gateway answered on it.
         NoGatewayOnSerial,
-        // The TCP connect: the name has no address, the gateway refused, or nothing
-        // answered within the wait; NoLink when the connect failed for another reason.
+        // The TCP connect: the name has no address, no name server answered for it, the
+        // gateway refused, or nothing answered within the wait; NoLink when the connect
+        // failed for another reason.
         HostNotFound,
+        ResolverSilent,
         ConnectionRefused,
         HostSilent,
         NoLink,
+        // The process had no file descriptor left for the link: a local limit, not the
+        // gateway's doing.
+        OutOfDescriptors,
         BadLogin,
         RefusedModel,
         // The link closed without anybody asking; SaveOutcomeUnknown when it did so after
@@ -55,7 +57,8 @@ struct SessionFailure {
     Reason reason;
     // The serial port or the host.
     QByteArray where;
-    // The TCP port; the seconds waited for HostSilent; the KiB for LineFlood.
+    // The TCP port; the seconds waited for HostSilent and ResolverSilent; the KiB for
+    // LineFlood.
     int number = 0;
     // The system's words for a failed serial open.
     QByteArray systemError;
@@ -64,24 +67,19 @@ struct SessionFailure {
 };
 Q_DECLARE_METATYPE(SessionFailure)
 
-// The conversation with one gateway: its link (serial or TCP), the framer, the reader, the
-// login and model gate, the read chain, the save checks, the script writer, the save
-// handshake, restart, status and the silence timer. It reads into and saves from the settings
-// it is given and reports what happens by signals; it knows no window.
+// The conversation with one gateway: its link (serial or TCP, seen only as a Link), the
+// framer, the reader, the login and model gate, the read chain, the save checks, the script
+// writer, the save handshake, restart, status and the silence timer. It reads into and saves
+// from the settings it is given and reports what happens by signals; it knows no window.
 class GatewaySession : public QObject {
     Q_OBJECT
 public:
     explicit GatewaySession(SettingsPages& pages);
+    ~GatewaySession() override;
 
     // The most one token or status line collects, and the tokens of a line together.
     static constexpr int kTokenLimit = ReceiveFramer::kTokenLimit;
     static constexpr qsizetype kLineBytes = ReceiveFramer::kLineBytes;
-    // Bytes taken from a link in one piece.
-    static constexpr int kReceiveBufferSize = 20000;
-    // Line ends taken from a link in one piece. The work of a line (the reader's replies, a
-    // script written, a status line shown) is what costs; a piece of 20000 line ends would
-    // hold the event loop for seconds. The rest waits in the link for the next turn.
-    static constexpr int kLineEndsPerPiece = 128;
     // The TCP port used when the port field is not a number.
     static constexpr int kDefaultTcpPort = 514;
     // The most a TCP connect may take, its host-name lookup included.
@@ -100,17 +98,28 @@ public:
     // (except when cancelled).
     bool connectSerial();
     bool connectTcp(const QByteArray& host, int port, const std::function<bool()>& cancelled);
+    // The serial port connectSerial() opens.
+    QByteArray serialPort() const { return m_serialPort; }
+    void setSerialPort(const QByteArray& name) { m_serialPort = name; }
     // The probe of a freshly opened serial port: true when a gateway answered.
     bool Comport_Connected();
-    // Closes whichever link is in use, on purpose.
+    // Makes `link` the session's link, in place of the one it had (closed first); a link made
+    // elsewhere (a test's) is then opened by its maker. nullptr leaves the session without a
+    // link: nothing is sent.
+    void useLink(std::unique_ptr<Link> link);
+    Link* link() const { return m_link.get(); }
+    // Closes the link in use, on purpose.
     void closeLink();
-    // Says goodbye on a serial link (TCP has no goodbye), then closes it.
+    // Ends the gateway's setup mode on an open serial link (TCP has no goodbye).
+    void sayGoodbye();
+    // Says goodbye, then closes the link.
     void endConnection();
     bool linkOpen() const;
+    // The kind of link the session talks over: set when a link opens and when a TCP connect
+    // starts, and kept after the link has closed.
     LinkKind linkKind() const { return m_linkKind; }
-    // Which link is in use: the connects set it; a caller that opened a link itself says so.
-    void setLinkKind(LinkKind kind) { m_linkKind = kind; }
-    quint64 bytesReceived() const;
+    // Bytes received from the gateway since the session was made.
+    quint64 bytesReceived() const { return m_bytesReceived; }
 
     // Before a new connection: nothing of the last one's reading is left.
     void resetForConnect();
@@ -147,8 +156,6 @@ public:
     void readLine(const LineTokens& tokens);
     // The whole vector as it stands (the debug console's view).
     void readLine(const Targv& tokens);
-    // The bytes of one receive event from the link of that kind.
-    void receiveBytes(const char* bytes, int count, LinkKind kind);
 
     // The tokens of the line being received (the debug console shows them).
     const Targv& tokenVector() const { return argv; }
@@ -162,8 +169,6 @@ public:
 
     // How long a read or a save waits for a byte before it reports the gateway silent.
     void setSilenceLimit(int milliseconds) { m_silence.setInterval(milliseconds); }
-    // Where bytes for the gateway go; nullptr restores the real links.
-    void setLinkPort(LinkPort* port) { m_port = port ? port : &m_routedPort; }
 
     // Whether anyone follows the trace: its lines are made only then (a fleet follows none).
     bool traceFollowed() const;
@@ -172,10 +177,6 @@ public:
     std::function<void(const LineTokens&)> readerTap;
     // Observes every byte to and from the gateway (session logs).
     std::function<void(bool outgoing, const QByteArray& bytes)> byteTap;
-
-    // The links, as the original named them.
-    SerialPort ComPort;
-    ::ClientSocket ClientSocket;
 
     // Protocol state the reader keeps between lines.
     qint32 Request_Code = RequestCode::None;
@@ -218,8 +219,12 @@ private:
     // Sends the whole configuration script of the pages, line by line.
     void sendScript();
     void sendBytes(const QByteArray& bytes);
-    void receiveWaiting(LinkKind kind, int count);
+    // The one receive path: the bytes of one piece from the link, to the framer.
+    void receiveBytes(const char* bytes, int count);
+    void linkUp();
+    void linkDown(CloseReason reason);
     void afterLinkClosed(CloseReason reason);
+    void connectFailed(CloseReason reason, const QByteArray& host, int port);
     void readStepSent(int step);
     void endRead(bool arrived);
     void endSave();
@@ -229,14 +234,18 @@ private:
     void fail(SessionFailure::Reason reason, const QByteArray& where = {}, int number = 0);
 
     SettingsPages& m_pages;
+    QByteArray m_serialPort;
+    ReceiveGate m_gate;
+    std::unique_ptr<Link> m_link;
     LinkKind m_linkKind = LinkKind::None;
+    // Whether the link in use has opened; why it closed before it did.
+    bool m_linkUp = false;
+    std::optional<CloseReason> m_openFailure;
+    quint64 m_bytesReceived = 0;
     Targv argv;
     qint32 argc = 0;
     QByteArray Token_Buffer;
-    ReceiveGate m_gate;
     ReceiveFramer m_framer{argv, argc, Token_Buffer};
-    RoutedLinkPort m_routedPort{*this};
-    LinkPort* m_port = &m_routedPort;
 
     int m_readStep = 0;  // the request of the read last sent; 0 outside a read
     bool m_modelAccepted = false;

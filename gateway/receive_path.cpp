@@ -1,5 +1,3 @@
-#include <QVarLengthArray>
-
 #include "gateway/gateway_session.h"
 #include "gateway/protocol_table.h"
 #include "settings/settings_pages.h"
@@ -14,42 +12,11 @@ bool isStatusNoise(const QByteArray& trimmed) {
            trimmed == requestRow(RequestCode::GatekeeperStatus)->echo;
 }
 
-// How many of the bytes make one piece: all of them, or up to the last line end allowed.
-int pieceLength(const char* bytes, int count) {
-    int lineEnds = 0;
-    for (int i = 0; i < count; ++i) {
-        if ((bytes[i] == '\r' || bytes[i] == '\n') &&
-            ++lineEnds == GatewaySession::kLineEndsPerPiece) {
-            return i + 1;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
-// One receive path for both links: a piece of what is waiting goes to the framer, then the
-// status page may ask for its second half.
-void GatewaySession::receiveWaiting(LinkKind kind, int count) {
-    QVarLengthArray<char, kReceiveBufferSize> buffer(kReceiveBufferSize);
-    const int limit = qMin(count, kReceiveBufferSize);
-    int n = -1;
-    if (kind == LinkKind::Serial) {
-        const int waiting = ComPort.peek(buffer.data(), limit);
-        n = ComPort.read(buffer.data(), pieceLength(buffer.data(), waiting));
-    } else {
-        const int waiting = ClientSocket.peekBuf(buffer.data(), limit);
-        n = waiting > 0
-                ? ClientSocket.receiveBuf(buffer.data(), pieceLength(buffer.data(), waiting))
-                : -1;
-    }
-    if (n > 0) {
-        receiveBytes(buffer.data(), n, kind);
-    }
-    statusFollowUp();
-}
-
-void GatewaySession::receiveBytes(const char* bytes, int count, LinkKind kind) {
+// Every byte from the gateway comes this way, a piece at a time as the link hands it on.
+void GatewaySession::receiveBytes(const char* bytes, int count) {
+    m_bytesReceived += static_cast<quint64>(count);
     if (byteTap) {
         byteTap(false, QByteArray(bytes, count));
     }
@@ -57,7 +24,7 @@ void GatewaySession::receiveBytes(const char* bytes, int count, LinkKind kind) {
         m_silence.start();
     }
     // Over the serial link a status line ends with LF, over TCP with CR.
-    const bool serial = kind == LinkKind::Serial;
+    const bool serial = m_link && m_link->kind() == LinkKind::Serial;
     for (int i = 0; i < count; ++i) {
         // The reader may switch the mode between two bytes.
         if (Status_Mode) {

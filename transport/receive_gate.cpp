@@ -20,3 +20,7 @@ void ReceiveGate::run(const void* source, const std::function<void()>& handler) 
     }
     m_busy = false;
 }
+
+void ReceiveGate::forget(const void* source) {
+    m_pending.removeIf([source](const Pending& p) { return p.source == source; });
+}

@@ -15,6 +15,8 @@ public:
     void run(const void* source, const std::function<void()>& handler);
 
     bool busy() const { return m_busy; }
+    // Drops what waits of source (a link that goes away).
+    void forget(const void* source);
 
 private:
     struct Pending {

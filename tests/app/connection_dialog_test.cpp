@@ -1,67 +1,16 @@
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <vector>
 
 #include "app/U_login.h"
 #include "app/connection_memory.h"
+#include "tests/support/descriptors_taken.h"
 #include "tests/support/link_fixture.h"
+#include "tests/support/tcp_listeners.h"
 #include "tools/gateway-sim/gateway_server.h"
 
 namespace {
-
-// A loopback listener whose queue of new connections is full, so a further connect is held
-// back by the system (its first attempt dropped and retried) until release() makes room.
-class HeldListener {
-public:
-    HeldListener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(m_fd, 0) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-        for (int i = 0; i < 2; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            m_fds.push_back(filler);
-        }
-    }
-    ~HeldListener() {
-        for (const int fd : m_fds) {
-            ::close(fd);
-        }
-        ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    // Drops the fillers and takes every waiting connection off the queue.
-    void release() {
-        for (const int fd : m_fds) {
-            ::close(fd);
-        }
-        m_fds.clear();
-        for (int accepted; (accepted = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
-            m_fds.push_back(accepted);
-        }
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-    std::vector<int> m_fds;
-};
 
 quint16 closedPort() {
     QTcpServer probe;
@@ -86,19 +35,19 @@ protected:
 }  // namespace
 
 TEST_F(ConnectionDialogTest, ATcpConnectThatIsHeldBackIsWaitedFor) {
-    HeldListener held;
+    FullListener held;
     ASSERT_NE(held.port(), 0);
     QObject context;
     QTimer::singleShot(300, &context, [&] { held.release(); });
     connectTo("127.0.0.1", QByteArray::number(held.port()));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(session().ClientSocket.active());
+    EXPECT_TRUE(session().linkOpen());
     EXPECT_TRUE(F_Login->visible());
     EXPECT_FALSE(conn().visible());
 }
 
 TEST_F(ConnectionDialogTest, CancelDuringTheWaitEndsIt) {
-    HeldListener held;
+    FullListener held;
     ASSERT_NE(held.port(), 0);
     conn().show();
     QObject context;
@@ -114,7 +63,7 @@ TEST_F(ConnectionDialogTest, AHostNameIsLookedUpWithinTheWait) {
     TcpFarEnd far;
     connectTo("localhost", QByteArray::number(far.server.serverPort()));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(session().ClientSocket.active());
+    EXPECT_TRUE(session().linkOpen());
     EXPECT_TRUE(F_Login->visible());
 }
 
@@ -123,9 +72,9 @@ TEST_F(ConnectionDialogTest, ARefusedConnectIsReported) {
     connectTo("127.0.0.1", QByteArray::number(closedPort()));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text,
-              "no host\nrefused 127.0.0.1:" + QByteArray::number(session().ClientSocket.port()));
+              "no host\nrefused 127.0.0.1:" + QByteArray::number(tcpLinkOf(session()).port()));
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
-    EXPECT_FALSE(session().ClientSocket.active());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_TRUE(conn().visible());
     EXPECT_FALSE(F_Login->visible());
 }
@@ -137,18 +86,57 @@ TEST_F(ConnectionDialogTest, ANameThatIsNoHostAndAnAttemptThatNeverEndsSaySo) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray("no host\nnot found no host!"));
 
-    HeldListener held;
+    FullListener held;
     ASSERT_NE(held.port(), 0);
     boxes.shown.clear();
     connectTo("127.0.0.1", QByteArray::number(held.port()));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray("no host\nsilent 127.0.0.1 for 5 s"));
     // The attempt is given up: nothing connects behind the operator's back.
-    EXPECT_FALSE(session().ClientSocket.connecting());
+    EXPECT_FALSE(session().link() && session().link()->isOpening());
     held.release();
     QTest::qWait(100);
-    EXPECT_FALSE(session().ClientSocket.active());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_TRUE(main().BB_Connect.visible());
+}
+
+// Each way a TCP connect fails has a text of its own, the local limit on open files none of a
+// gateway's.
+TEST_F(ConnectionDialogTest, EachConnectFailureHasItsOwnText) {
+    using Reason = SessionFailure::Reason;
+    const struct {
+        Reason reason;
+        int number;
+        const char* text;
+    } cases[] = {
+        {Reason::HostNotFound, 0, "no host\nnot found gw.lan"},
+        {Reason::ResolverSilent, 5, "no host\nno name server for gw.lan in 5 s"},
+        {Reason::ConnectionRefused, 514, "no host\nrefused gw.lan:514"},
+        {Reason::HostSilent, 5, "no host\nsilent gw.lan for 5 s"},
+        {Reason::OutOfDescriptors, 0, "no descriptors for gw.lan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.shown.clear();
+        emit session().failed({c.reason, "gw.lan", c.number, {}, {}});
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QByteArray(c.text));
+        EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
+    }
+}
+
+TEST_F(ConnectionDialogTest, NoFileDescriptorLeftIsNoDeadGateway) {
+    TcpFarEnd far;
+    conn().show();
+    {
+        DescriptorsTaken none;
+        ASSERT_TRUE(none.taken());
+        connectTo("127.0.0.1", QByteArray::number(far.server.serverPort()));
+    }
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QByteArray("no descriptors for 127.0.0.1"));
+    EXPECT_TRUE(conn().visible());
+    EXPECT_FALSE(session().linkOpen());
 }
 
 TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersAreRefused) {
@@ -161,7 +149,7 @@ TEST_F(ConnectionDialogTest, PortTextsOutsideTheRangeOrMixedWithOtherCharactersA
         EXPECT_EQ(boxes.shown[0].text, QByteArray("TCP port: a port is a number from 1 to 65535."));
         EXPECT_EQ(boxes.shown[0].caption, QByteArray("Warning"));
         EXPECT_EQ(session().linkKind(), LinkKind::None);
-        EXPECT_FALSE(session().ClientSocket.connecting());
+        EXPECT_FALSE(session().link() && session().link()->isOpening());
     }
 }
 
@@ -173,9 +161,9 @@ TEST_F(ConnectionDialogTest, PortTextsThatAreTakenAsAPort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         connectTo("127.0.0.1", c.text);
-        EXPECT_EQ(session().ClientSocket.port(), c.port);
+        EXPECT_EQ(tcpLinkOf(session()).port(), c.port);
         EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
-        session().ClientSocket.close();
+        session().closeLink();
     }
 }
 
@@ -202,7 +190,7 @@ TEST_F(RememberedConnectionTest, TheLastTcpConnectionIsTheNextRunsChoice) {
         F_Connection->ED_host.setText("127.0.0.1");
         F_Connection->ED_TCP.setText(port);
         F_Connection->BB_Connect.click();
-        ASSERT_TRUE(F_zorv_config_main->session().ClientSocket.active());
+        ASSERT_TRUE(F_zorv_config_main->session().linkOpen());
     }
     WindowSet next;
     TF_Connection& c = *F_Connection;
@@ -240,14 +228,14 @@ TEST_F(RememberedConnectionTest, ASerialChoiceIsRestoredAndAnOddFileChangesNothi
         WindowSet run;
         EXPECT_TRUE(F_Connection->RB_Serial.checked());
         EXPECT_FALSE(F_Connection->ED_host.enabled());
-        EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), QByteArray("/dev/ttyUSB3"));
+        EXPECT_EQ(F_zorv_config_main->session().serialPort(), QByteArray("/dev/ttyUSB3"));
         EXPECT_EQ(F_Connection->ED_host.text(), QByteArray("gateway.lan"));
         EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("5140"));
     }
     settings.setValue("connection/link", "carrier pigeon");
     WindowSet odd;
     EXPECT_TRUE(F_Connection->RB_Serial.checked());
-    EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), SerialPort::defaultPortName());
+    EXPECT_EQ(F_zorv_config_main->session().serialPort(), SerialLink::defaultPortName());
     EXPECT_TRUE(F_Connection->ED_host.text().isEmpty());
     EXPECT_EQ(F_Connection->ED_TCP.text(), QByteArray("514"));
 }
@@ -263,7 +251,7 @@ TEST_F(RememberedConnectionTest, OnlyTheLinkThatWorkedIsRemembered) {
         F_Connection->ED_host.setText("127.0.0.1");
         F_Connection->ED_TCP.setText(port);
         F_Connection->BB_Connect.click();
-        ASSERT_TRUE(F_zorv_config_main->session().ClientSocket.active());
+        ASSERT_TRUE(F_zorv_config_main->session().linkOpen());
     }
     gwsim::ServerOptions options;
     options.port = 0;
@@ -281,13 +269,13 @@ TEST_F(RememberedConnectionTest, OnlyTheLinkThatWorkedIsRemembered) {
         }
         EXPECT_EQ(boxes.shown.size(), 2);
         c.RB_Serial.click();
-        F_zorv_config_main->session().ComPort.setPort(options.ptyPath);
+        F_zorv_config_main->session().setSerialPort(options.ptyPath);
         c.BB_Connect.click();
         ASSERT_TRUE(F_Login->visible());
     }
     WindowSet next;
     EXPECT_TRUE(F_Connection->RB_Serial.checked());
-    EXPECT_EQ(F_zorv_config_main->session().ComPort.port(), options.ptyPath);
+    EXPECT_EQ(F_zorv_config_main->session().serialPort(), options.ptyPath);
     EXPECT_EQ(F_Connection->ED_host.text(), QByteArray("127.0.0.1"));
     EXPECT_EQ(F_Connection->ED_TCP.text(), port);
 }

@@ -70,14 +70,13 @@ TEST_F(DebugConsoleTest, TheVectorListingShowsAPartLineAndMasksALoginPassword) {
         SCOPED_TRACE(c.name);
         session().sendCommand("x");
         debug().Display.clear();
-        const quint64 target = session().ClientSocket.bytesReceived() + c.partLine.size();
+        const quint64 target = session().bytesReceived() + c.partLine.size();
         far.write(c.partLine);
-        ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.bytesReceived() == target; }));
+        ASSERT_TRUE(waitUntil([&] { return session().bytesReceived() == target; }));
         debug().Button3.click();
         EXPECT_EQ(debug().Display.lines(), c.listing);
         far.write("\r");
-        ASSERT_TRUE(
-            waitUntil([&] { return session().ClientSocket.bytesReceived() == target + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return session().bytesReceived() == target + 1; }));
     }
 }
 

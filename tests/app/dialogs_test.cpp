@@ -67,13 +67,13 @@ TEST_F(WindowTest, APortTextOfLettersConnectsToPort514) {
     conn().ED_host.setText("127.0.0.1");
     conn().ED_TCP.setText("abc");
     conn().BB_Connect.click();
-    EXPECT_EQ(session().ClientSocket.port(), 514);
+    EXPECT_EQ(tcpLinkOf(session()).port(), 514);
     EXPECT_EQ(session().linkKind(), LinkKind::Tcp);
 }
 
 TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
     useShortMessageTexts(main());
-    session().ComPort.setPort("/dev/no-such-port");
+    session().setSerialPort("/dev/no-such-port");
     conn().show();
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -87,14 +87,14 @@ TEST_F(WindowTest, ASerialPortThatCannotOpenShowsTheErrorAndChangesNothing) {
 TEST_F(WindowTest, AfterAFailedProbeTheTcpLinkCanStillBeUsed) {
     PtyPair silent;
     TcpFarEnd tcp;
-    session().ComPort.setPort(silent.slavePath());
+    session().setSerialPort(silent.slavePath());
     conn().BB_Connect.click();
     // No gateway answered: the port is closed again and Connect is offered.
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_TRUE(main().BB_Connect.visible());
     conn().BB_Connect.click();  // again: the port is opened and probed once more
     EXPECT_EQ(debug().Display.lines().count("Connected..."), 2);
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     conn().RB_TCP.click();
     conn().ED_host.setText("127.0.0.1");
     conn().ED_TCP.setText(QByteArray::number(tcp.server.serverPort()));
@@ -106,14 +106,14 @@ TEST_F(WindowTest, AfterAFailedProbeTheTcpLinkCanStillBeUsed) {
 
 TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
     PtyPair silent;
-    session().ComPort.setPort(silent.slavePath());
+    session().setSerialPort(silent.slavePath());
     conn().show();
     conn().BB_Connect.click();
     conn().RB_TCP.click();
     conn().ED_host.setText("10.0.0.9");
     conn().BB_Cancel.click();
     EXPECT_FALSE(conn().visible());
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());
     main().BB_ConnectClick();
@@ -125,16 +125,16 @@ TEST_F(WindowTest, CancelLeavesTheLinksAsTheyAreAndKeepsTheChoices) {
 TEST_F(WindowTest, PickingOrTypingAPortRenamesTheSerialPort) {
     conn().CB_Serial.setItems({"ttyS0", "ttyS1", "ttyUSB0"});
     conn().CB_Serial.pick(2);
-    EXPECT_EQ(session().ComPort.port(), QByteArray("ttyUSB0"));
+    EXPECT_EQ(session().serialPort(), QByteArray("ttyUSB0"));
     // A pseudo terminal the system does not list is typed in.
     conn().CB_Serial.type("/tmp/zorv-gateway-123");
-    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(session().serialPort(), QByteArray("/tmp/zorv-gateway-123"));
     EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
     // Shown again, the list is the system's of now and the typed choice stays.
     conn().show();
-    EXPECT_EQ(conn().CB_Serial.items(), SerialPort::availablePorts());
+    EXPECT_EQ(conn().CB_Serial.items(), SerialLink::availablePorts());
     EXPECT_EQ(conn().CB_Serial.text(), QByteArray("/tmp/zorv-gateway-123"));
-    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-123"));
+    EXPECT_EQ(session().serialPort(), QByteArray("/tmp/zorv-gateway-123"));
 }
 
 TEST(ComboBoxTest, OnlyAnEditableBoxTakesATextItDoesNotList) {
@@ -259,6 +259,6 @@ TEST_F(LoginTest, EnterInThePasswordFieldPressesOkButNotInTheIdField) {
 TEST_F(LoginTest, CancelClosesTheDialogAndKeepsTheLink) {
     F_Login->BB_Cancel.click();
     EXPECT_FALSE(F_Login->visible());
-    EXPECT_TRUE(session().ClientSocket.active());
+    EXPECT_TRUE(session().linkOpen());
     EXPECT_TRUE(main().P_main.visible());
 }

@@ -96,9 +96,7 @@ protected:
         debug().Display.clear();
     }
     bool serial() const { return GetParam(); }
-    bool linkOpen() {
-        return serial() ? session().ComPort.connected() : session().ClientSocket.active();
-    }
+    bool linkOpen() { return session().linkOpen(); }
     std::unique_ptr<FarEnd> far;
 };
 
@@ -226,7 +224,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsTheSetupOnlyOverAnOpenSerialPort) {
     boxes.answers = {MsgResult::No};
     main().BB_Exit.click();
     EXPECT_TRUE(main().visible());
-    EXPECT_TRUE(session().ComPort.connected());
+    EXPECT_TRUE(session().linkOpen());
     EXPECT_TRUE(serialEnd.readRest().isEmpty());
     EXPECT_EQ(boxes.shown.last().caption, QByteArray("Confirm"));
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
@@ -235,7 +233,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsTheSetupOnlyOverAnOpenSerialPort) {
     EXPECT_TRUE(closed);
     EXPECT_FALSE(main().visible());
     EXPECT_EQ(serialEnd.readRest(), QByteArray("end-zorv-setup\r"));
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_EQ(debug().Display.lines().last(), QByteArray("Disconnected..."));
 }
 

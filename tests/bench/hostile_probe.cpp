@@ -45,7 +45,7 @@ void versionLineEnds(GatewaySession& c) {
     far.write(flood);
     waitFor([&] {
         far.peer->readAll();
-        return c.ClientSocket.bytesReceived() == quint64(flood.size());
+        return c.bytesReceived() == quint64(flood.size());
     });
 }
 
@@ -60,7 +60,7 @@ void statusLines(GatewaySession& c) {
         flood += "up " + QByteArray::number(i) + "\r";
     }
     far.write(flood);
-    waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
+    waitFor([&] { return c.bytesReceived() == quint64(flood.size()); });
 }
 
 void voicePorts(GatewaySession& c) {
@@ -73,7 +73,7 @@ void voicePorts(GatewaySession& c) {
         flood += "voice-port 0/" + QByteArray::number(i) + "\r\n";
     }
     far.write(flood);
-    waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
+    waitFor([&] { return c.bytesReceived() == quint64(flood.size()); });
 }
 
 // One line of 2,048 tokens of 64 KB each: without a bound in bytes the vector would hold
@@ -145,9 +145,7 @@ void unreadSaveTcp(GatewaySession& c) {
     c.beginSave();
     const QByteArray tags = startTags();
     far.write(tags);
-    waitFor([&] {
-        return !c.ClientSocket.active() || c.ClientSocket.bytesReceived() == quint64(tags.size());
-    });
+    waitFor([&] { return !c.linkOpen() || c.bytesReceived() == quint64(tags.size()); });
 }
 
 void unreadSavePty(GatewaySession& c) {
@@ -156,14 +154,12 @@ void unreadSavePty(GatewaySession& c) {
     c.beginSave();
     const QByteArray tags = startTags();
     qsizetype done = 0;
-    while (done < tags.size() && c.ComPort.connected()) {
+    while (done < tags.size() && c.linkOpen()) {
         const ssize_t n = ::write(far.pty.masterFd(), tags.constData() + done, tags.size() - done);
         done += qMax<ssize_t>(0, n);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    waitFor([&] {
-        return !c.ComPort.connected() || c.ComPort.bytesReceived() == quint64(tags.size());
-    });
+    waitFor([&] { return !c.linkOpen() || c.bytesReceived() == quint64(tags.size()); });
 }
 
 // Imports in the window after a complete read from an in-process gateway: a file of half a

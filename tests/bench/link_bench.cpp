@@ -13,6 +13,8 @@
 #include "tests/support/wait.h"
 #include "tests/support/window_test.h"
 #include "tools/gateway-sim/gateway_server.h"
+#include "transport/fake_link.h"
+#include "transport/serial_link.h"
 
 namespace {
 
@@ -29,22 +31,26 @@ QByteArray responseText(int bytes) {
     return out;
 }
 
-// The text in receive events of the size a link delivers.
-void feedAll(GatewaySession& c, const QByteArray& text) {
-    for (qsizetype at = 0; at < text.size(); at += GatewaySession::kReceiveBufferSize) {
-        c.receiveBytes(
-            text.constData() + at,
-            static_cast<int>(qMin<qsizetype>(GatewaySession::kReceiveBufferSize, text.size() - at)),
-            LinkKind::Tcp);
+// The text through a link, a piece at a time as any link hands it on.
+void feedAll(FakeLink& link, const QByteArray& text) {
+    link.write(text);
+    while (link.bytesWaiting() > 0) {
+        QCoreApplication::processEvents();
     }
 }
 
-void resetReader(GatewaySession& c) {
-    c.setLinkKind(LinkKind::None);
+// A fresh link, and the reader's counters and texts as after a connect.
+FakeLink& resetReader(GatewaySession& c) {
+    auto link = std::make_unique<FakeLink>(LinkKind::Tcp);
+    FakeLink& fake = *link;
+    c.useLink(std::move(link));
+    fake.open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     c.counters.Voice_Port_Count = 0;
     F_zorv_config_main->SG_VoIP_Phone_number.setRowCount(2);
     F_Debug->Display.clear();
     F_zorv_config_main->M_State_Info.clear();
+    return fake;
 }
 
 void ReceiveReaderMode(benchmark::State& state) {
@@ -55,10 +61,10 @@ void ReceiveReaderMode(benchmark::State& state) {
     const qint32 code = static_cast<qint32>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        resetReader(c);
+        FakeLink& link = resetReader(c);
         c.Request_Code = code;
         state.ResumeTiming();
-        feedAll(c, text);
+        feedAll(link, text);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
     state.SetLabel(code == RequestCode::None ? "no rules" : "VoIP rules");
@@ -75,10 +81,10 @@ void ReceiveStatusMode(benchmark::State& state) {
     const QByteArray text = responseText(1 << 20);
     for (auto _ : state) {
         state.PauseTiming();
-        resetReader(c);
+        FakeLink& link = resetReader(c);
         c.Status_Mode = true;
         state.ResumeTiming();
-        feedAll(c, text);
+        feedAll(link, text);
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
@@ -148,7 +154,7 @@ struct GatewayRun {
         waitUntil([&] { return boxes.shown.size() > before; }, 60000);
     }
 
-    void disconnect() { F_zorv_config_main->session().ClientSocket.close(); }
+    void disconnect() { F_zorv_config_main->session().closeLink(); }
 
     // Records what the utility writes and reads while the action runs.
     Exchange record(const std::function<void()>& action) {
@@ -303,9 +309,8 @@ void ProbeWaits(benchmark::State& state) {
     WindowSet windows;
     PtyPair silent;
     GatewaySession& c = F_zorv_config_main->session();
-    c.ComPort.setPort(silent.slavePath());
-    c.ComPort.open();
-    c.setLinkKind(LinkKind::Serial);
+    c.useLink(std::make_unique<SerialLink>(silent.slavePath()));
+    c.link()->open();
     double cpu = 0;
     for (auto _ : state) {
         const double before = cpuSeconds();

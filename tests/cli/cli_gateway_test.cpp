@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "cli/exit_codes.h"
+#include "cli/gateway_driver.h"
 #include "gateway/secret_mask.h"
 #include "tests/cli/cli_support.h"
 #include "tests/support/file_bytes.h"
@@ -368,6 +370,32 @@ TEST_F(CliTest, ATargetThatKeepsTalkingEndsAtItsDeadline) {
                              "the gateway kept sending without finishing (--deadline)"))
             << run.err.constData();
         EXPECT_EQ(accepted.size(), 1);
+    }
+}
+
+// The ways a connect fails read differently, and a local limit is no unreachable gateway.
+TEST(CliFailures, EachConnectFailureHasItsOwnWordsAndExitCode) {
+    using Reason = SessionFailure::Reason;
+    const struct {
+        Reason reason;
+        int number;
+        int code;
+        const char* says;
+    } cases[] = {
+        {Reason::HostNotFound, 0, exitcode::NoConnection, "host gw.lan not found"},
+        {Reason::ResolverSilent, 5, exitcode::NoConnection,
+         "no name server answered for gw.lan within 5 s"},
+        {Reason::ConnectionRefused, 514, exitcode::NoConnection,
+         "gw.lan refused the connection on TCP port 514"},
+        {Reason::HostSilent, 5, exitcode::NoConnection, "gw.lan did not answer within 5 s"},
+        {Reason::OutOfDescriptors, 0, exitcode::Error, "gw.lan: out of file descriptors (EMFILE)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Failure failure = failureOf({c.reason, "gw.lan", c.number, {}, {}});
+        EXPECT_EQ(failure.code, c.code);
+        EXPECT_TRUE(failure.message.contains(QLatin1String(c.says)))
+            << failure.message.toStdString();
     }
 }
 

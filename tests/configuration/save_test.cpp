@@ -1,7 +1,6 @@
 #include <functional>
 
 #include "tests/support/link_fixture.h"
-#include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -9,7 +8,7 @@ namespace {
 class SaveTest : public WindowTest {
 protected:
     void SetUp() override { useShortMessageTexts(main()); }
-    RecordingLink far{session()};
+    FakeLink& far{attachFakeLink(session())};
 };
 
 struct CheckCase {

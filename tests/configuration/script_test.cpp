@@ -13,7 +13,7 @@
 #include "gateway/secret_mask.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/golden_files.h"
-#include "tests/support/recording_link.h"
+#include "tests/support/link_fixture.h"
 #include "tests/support/test_names.h"
 #include "tests/support/window_test.h"
 #include "toolkit/text_codec.h"
@@ -67,10 +67,9 @@ void workedExample(M& m) {
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        far.emplace(session());
+        far = &attachFakeLink(session());
         workedExample(main());
     }
-    void TearDown() override { far.reset(); }
 
     TF_zorv_config_main& main() { return *F_zorv_config_main; }
     GatewaySession& session() { return main().session(); }
@@ -79,10 +78,9 @@ protected:
 
     // A fresh window set, as a new run starts with.
     void renewWindows() {
-        far.reset();
         windows.reset();
         windows.emplace();
-        far.emplace(session());
+        far = &attachFakeLink(session());
     }
 
     // Everything the utility sends for one save, up to and with its end tag.
@@ -100,7 +98,7 @@ protected:
 
     FakeMessageBoxes boxes;
     std::optional<WindowSet> windows{std::in_place};
-    std::optional<RecordingLink> far;
+    FakeLink* far = nullptr;
 };
 
 // What the save checks say of settings a script line cannot carry: the kind of refusal and the

@@ -221,14 +221,14 @@ TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndIsClosedAgain) {
     startGateway(GatewayConfig::sample());
     PtyPair silent;
     main().BB_Connect.click();
-    session().ComPort.setPort(silent.slavePath());
+    session().setSerialPort(silent.slavePath());
     conn().BB_Connect.click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     EXPECT_EQ(boxes.shown[0].caption, QByteArray("Error"));
     EXPECT_TRUE(conn().visible());
     // No gateway: the port is closed and the main window offers Connect, not Disconnect.
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     EXPECT_EQ(session().linkKind(), LinkKind::Serial);
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());

@@ -9,6 +9,7 @@
 #include "gateway/line_rules.h"
 #include "tests/fuzz/fuzz_response.h"
 #include "toolkit/message_box.h"
+#include "transport/fake_link.h"
 
 // One window set for the whole run, message boxes answered quietly with their first button.
 class FuzzWorld : public MessageBoxService {
@@ -23,12 +24,27 @@ public:
         return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
     }
 
-    // The state of the link starts afresh with every input; the console, the status text
-    // and the phone grid are left as they are, so that their bounds hold over the whole run.
-    void reset() {
+    // The state of the link starts afresh with every input, on a fresh link of the kind
+    // given; the console, the status text and the phone grid are left as they are, so that
+    // their bounds hold over the whole run.
+    FakeLink& reset(LinkKind kind) {
         GatewaySession& c = F_zorv_config_main->session();
         c.resetFraming();
-        c.setLinkKind(LinkKind::None);
+        auto link = std::make_unique<FakeLink>(kind);
+        FakeLink& fake = *link;
+        c.useLink(std::move(link));
+        fake.open();
+        // The link of the last input goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return fake;
+    }
+
+    // Bytes from the far end, read to the end as the event loop would.
+    static void arrive(FakeLink& link, const char* bytes, int count) {
+        link.write(QByteArray(bytes, count));
+        while (link.bytesWaiting() > 0) {
+            QCoreApplication::processEvents();
+        }
     }
 
     // Stops the run when the console, the status text or the grid grew past its bound.

@@ -22,8 +22,8 @@ TEST_F(WindowTest, StartsIdleWithoutLink) {
     expectButtons(main(), kIdle);
     EXPECT_TRUE(main().BB_Connect.enabled());
     EXPECT_TRUE(main().BB_Exit.enabled());
-    EXPECT_FALSE(session().ComPort.connected());
-    EXPECT_FALSE(session().ClientSocket.active());
+    EXPECT_FALSE(session().linkOpen());
+    EXPECT_EQ(session().link(), nullptr);
 }
 
 TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
@@ -33,8 +33,8 @@ TEST_F(WindowTest, SerialOpenShowsDisconnectAndCloseReturnsToIdleOnce) {
     expectButtons(main(), {false, true, false, false});
     main().BB_Save.setEnabled(true);
     main().BB_Restart.setEnabled(true);
-    session().ComPort.close();
-    session().ComPort.close();
+    session().closeLink();
+    session().closeLink();
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
     EXPECT_EQ(session().linkKind(), LinkKind::Serial);
@@ -75,7 +75,7 @@ TEST_F(WindowTest, TheGatewayClosingTheTcpLinkReturnsToIdle) {
     TcpFarEnd far;
     ASSERT_TRUE(far.attach(session()));
     far.peer->close();
-    ASSERT_TRUE(waitUntil([&] { return !session().ClientSocket.active(); }));
+    ASSERT_TRUE(waitUntil([&] { return !session().linkOpen(); }));
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ALinkClosedOnRequestIsNoLostLink) {
 TEST_F(WindowTest, ClosingTheTcpLinkReturnsToIdle) {
     TcpFarEnd far;
     ASSERT_TRUE(far.attach(session()));
-    session().ClientSocket.close();
+    session().link()->close();
     EXPECT_EQ(debug().Display.lines(), (QList<QByteArray>{"Connected...", "Disconnected..."}));
     expectButtons(main(), kIdle);
 }
@@ -113,12 +113,12 @@ TEST_F(WindowTest, AFailedTcpConnectShowsNothingAndStaysInactive) {
     };
     for (const Target& t : {Target{"127.0.0.1", port}, Target{"localhost", port}}) {
         SCOPED_TRACE(t.address.constData());
-        session().ClientSocket.setAddress(t.address);
-        session().ClientSocket.setPort(t.port);
-        session().ClientSocket.open();
-        session().Delay(100);
+        session().useLink(std::make_unique<TcpLink>(t.address, t.port));
+        session().link()->open();
+        ASSERT_TRUE(waitUntil([&] { return !session().link()->isOpening(); }));
         pumpFor(50);
-        EXPECT_FALSE(session().ClientSocket.active());
+        EXPECT_FALSE(session().linkOpen());
+        EXPECT_EQ(session().link()->closeReason(), CloseReason::Refused);
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_TRUE(debug().Display.lines().isEmpty());

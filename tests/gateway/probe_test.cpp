@@ -10,9 +10,8 @@ const QByteArray kProbeBytes = QByteArray("\r\rend\rexit\r") + QByteArray(10, '\
 class ProbeTest : public WindowTest {
 protected:
     void SetUp() override {
-        session().ComPort.setPort(pty.slavePath());
-        session().ComPort.open();
-        session().setLinkKind(LinkKind::Serial);
+        session().useLink(std::make_unique<SerialLink>(pty.slavePath()));
+        session().link()->open();
         debug().Display.clear();
     }
 
@@ -65,9 +64,9 @@ TEST_F(ProbeTest, AnAnswerWithoutGetWanFailsTheProbe) {
 
 TEST_F(ProbeTest, ASecondProbeOnTheOpenPortDoesNotReopenIt) {
     answerQuestionMarkWith("get-wan\r\n");
-    session().ComPort.open();
+    session().link()->open();
     EXPECT_TRUE(session().Comport_Connected());
-    session().ComPort.open();
+    session().link()->open();
     EXPECT_TRUE(session().Comport_Connected());
     EXPECT_EQ(sendLines(), 32);
     EXPECT_FALSE(debug().Display.lines().contains("Connected..."));

@@ -2,7 +2,6 @@
 
 #include "app/U_login.h"
 #include "tests/support/link_fixture.h"
-#include "tests/support/recording_link.h"
 #include "tests/support/test_names.h"
 #include "toolkit/text_words.h"
 
@@ -37,7 +36,7 @@ protected:
     }
     QByteArray sent() { return far.readRest(); }
 
-    RecordingLink far{session()};
+    FakeLink& far{attachFakeLink(session())};
 };
 
 struct RuleCase {

@@ -80,9 +80,9 @@ protected:
             split == 0 ? QList<QByteArray>{bytes}
                        : QList<QByteArray>{bytes.left(split), bytes.mid(split)};
         for (const QByteArray& piece : pieces) {
-            const quint64 target = far->consumed(session()) + piece.size();
+            const quint64 target = session().bytesReceived() + piece.size();
             far->write(piece);
-            ASSERT_TRUE(waitUntil([&] { return far->consumed(session()) == target; }));
+            ASSERT_TRUE(waitUntil([&] { return session().bytesReceived() == target; }));
         }
     }
 
@@ -204,10 +204,7 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
     };
     boxes.whileOpen = [&] {
         far->write("three\r");
-        const bool linkHasBytes = waitUntil([&] {
-            return GetParam() ? session().ComPort.waiting() > 0
-                              : session().ClientSocket.waiting() > 0;
-        });
+        const bool linkHasBytes = waitUntil([&] { return session().link()->bytesWaiting() > 0; });
         EXPECT_TRUE(linkHasBytes);
         EXPECT_EQ(order, (QList<QByteArray>{"one"}));
     };
@@ -219,7 +216,7 @@ TEST_P(ReceivePathTest, AHandlerNeverRunsInsideAnother) {
 // Many lines at once: the link hands them over a piece at a time, so other events run before
 // the flood is all read, and the reader still sees every line, in order.
 TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
-    const int lines = 10 * GatewaySession::kLineEndsPerPiece;
+    const int lines = 10 * Link::kLineEndsPerPiece;
     QByteArray flood;
     QList<QByteArray> expected;
     for (int i = 0; i < lines; ++i) {
@@ -240,11 +237,11 @@ TEST_P(ReceivePathTest, AFloodOfLinesIsReadAPieceAtATimeInOrder) {
     EXPECT_EQ(order, expected);
     EXPECT_GE(readBeforeOtherEvents, 1);
     EXPECT_LT(readBeforeOtherEvents, lines);
-    EXPECT_EQ(far->consumed(session()), quint64(flood.size()));
+    EXPECT_EQ(session().bytesReceived(), quint64(flood.size()));
 }
 
 TEST_P(ReceivePathTest, ClosingTheLinkWithLinesWaitingReadsNoneOfThem) {
-    const QByteArray flood = QByteArray("x\r").repeated(10 * GatewaySession::kLineEndsPerPiece);
+    const QByteArray flood = QByteArray("x\r").repeated(10 * Link::kLineEndsPerPiece);
     int calls = 0;
     session().readerTap = [&](const LineTokens&) {
         if (++calls == 1) {
@@ -255,8 +252,8 @@ TEST_P(ReceivePathTest, ClosingTheLinkWithLinesWaitingReadsNoneOfThem) {
     ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
     pumpFor(100);
     // The piece being read is read to its end.
-    EXPECT_LE(calls, GatewaySession::kLineEndsPerPiece);
-    EXPECT_LT(far->consumed(session()), quint64(flood.size()));
+    EXPECT_LE(calls, Link::kLineEndsPerPiece);
+    EXPECT_LT(session().bytesReceived(), quint64(flood.size()));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -319,7 +316,7 @@ TEST(ReceivePieces, WindowsDestroyedWithLinesWaitingTakeNoneOfThem) {
         SCOPED_TRACE(serial ? "serial" : "tcp");
         FakeMessageBoxes boxes;
         const std::unique_ptr<FarEnd> far = makeFarEnd(serial);
-        const QByteArray flood = QByteArray("x\r").repeated(10 * GatewaySession::kLineEndsPerPiece);
+        const QByteArray flood = QByteArray("x\r").repeated(10 * Link::kLineEndsPerPiece);
         int calls = 0;
         {
             WindowSet windows;

@@ -1,5 +1,4 @@
 #include "tests/support/link_fixture.h"
-#include "tests/support/recording_link.h"
 
 namespace {
 
@@ -56,8 +55,9 @@ TEST_P(SendTest, SendPutDataAddsOneCrAndIsNeverTraced) {
     EXPECT_TRUE(debug().Display.lines().isEmpty());
 }
 
-TEST_P(SendTest, NoLinkKindSendsNothingButStillTracesAndResets) {
-    session().setLinkKind(LinkKind::None);
+TEST_P(SendTest, NoLinkSendsNothingButStillTracesAndResets) {
+    session().useLink(nullptr);
+    debug().Display.clear();
     session().sendCommand("get-wan\r");
     session().sendScriptLine("line");
     EXPECT_EQ(debug().Display.lines().size(), 1);
@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, SendTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Serial" : "Tcp"; });
 
 TEST_F(WindowTest, AWriteOnAClosedSerialPortShowsTheErrorAndChangesNothingElse) {
-    session().setLinkKind(LinkKind::Serial);
+    SerialFarEnd far;
+    ASSERT_TRUE(far.attach(session()));
+    session().closeLink();
+    debug().Display.clear();
     debug().Edit1.setText("get-wan");
     session().Request_Code = RequestCode::Service;
     debug().Button2.click();

@@ -7,7 +7,7 @@
 #include "gateway/protocol_table.h"
 #include "gateway/script_writer.h"
 #include "settings/settings_pages.h"
-#include "tests/support/recording_link.h"
+#include "tests/support/link_fixture.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
 
     SettingsPages pages;
     GatewaySession session{pages};
-    RecordingLink far{session};
+    FakeLink& far{attachFakeLink(session)};
 };
 
 // The gateway's lines as the reader takes them: each row a response, its lines, and a setting

@@ -26,20 +26,17 @@ protected:
 }  // namespace
 
 TEST_F(SimulatorLinkTest, TheProbeFindsTheGatewayOnItsSerialLine) {
-    session().ComPort.setPort(options.ptyPath);
-    session().ComPort.open();
-    session().setLinkKind(LinkKind::Serial);
+    session().useLink(std::make_unique<SerialLink>(options.ptyPath));
+    session().link()->open();
     EXPECT_TRUE(session().Comport_Connected());
     EXPECT_TRUE(firstTokens.contains("get-wan"));
 }
 
 TEST_F(SimulatorLinkTest, ALoginOverTcpIsAnsweredLineByLine) {
-    session().ClientSocket.setAddress("127.0.0.1");
-    session().ClientSocket.setPort(server->tcpPort());
-    session().ClientSocket.open();
-    session().setLinkKind(LinkKind::Tcp);
+    session().useLink(std::make_unique<TcpLink>("127.0.0.1", server->tcpPort()));
+    session().link()->open();
     session().Delay(100);
-    ASSERT_TRUE(waitUntil([&] { return session().ClientSocket.active(); }));
+    ASSERT_TRUE(waitUntil([&] { return session().linkOpen(); }));
     session().sendCommand("start-login admin admin\r");
     ASSERT_TRUE(waitUntil([&] { return firstTokens.contains("Login"); }));
     // Each CR LF line gives the reader the line and then an empty first token.

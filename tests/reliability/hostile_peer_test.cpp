@@ -61,10 +61,10 @@ protected:
 
     // Writes everything to the far end and waits until the utility has taken all of it.
     void flood(TcpFarEnd& far, const QByteArray& bytes) {
-        const quint64 before = far.consumed(session());
+        const quint64 before = session().bytesReceived();
         far.write(bytes);
         ASSERT_TRUE(waitUntil(
-            [&] { return far.consumed(session()) - before == quint64(bytes.size()); }, 120000));
+            [&] { return session().bytesReceived() - before == quint64(bytes.size()); }, 120000));
     }
 
     std::unique_ptr<FormWindow> mainWindow, debugWindow;
@@ -143,11 +143,8 @@ class UnreadSave : public HostilePeer, public ::testing::WithParamInterface<bool
 TEST_P(UnreadSave, StartTagsFromAPeerThatNeverReadsSendOneScript) {
     std::unique_ptr<FarEnd> far = makeFarEnd(GetParam());
     ASSERT_TRUE(far->attach(session()));
-    const ReceivingLink& link =
-        GetParam() ? static_cast<const ReceivingLink&>(session().ComPort) : session().ClientSocket;
-    auto linkOpen = [&] {
-        return GetParam() ? session().ComPort.connected() : session().ClientSocket.active();
-    };
+    const Link& link = *session().link();
+    auto linkOpen = [&] { return session().linkOpen(); };
     qint64 mostQueued = 0;
     int scripts = 0;
     session().byteTap = [&](bool outgoing, const QByteArray& bytes) {
@@ -175,10 +172,10 @@ TEST_P(UnreadSave, StartTagsFromAPeerThatNeverReadsSendOneScript) {
         far->write(tags);
     }
     ASSERT_TRUE(waitUntil(
-        [&] { return !linkOpen() || far->consumed(session()) >= quint64(tags.size()); }, 60000));
+        [&] { return !linkOpen() || session().bytesReceived() >= quint64(tags.size()); }, 60000));
     session().byteTap = nullptr;
     EXPECT_EQ(scripts, 1);
-    EXPECT_LE(mostQueued, ReceivingLink::kOutputLimit);
+    EXPECT_LE(mostQueued, Link::kOutputLimit);
     EXPECT_TRUE(linkOpen());
     EXPECT_TRUE(boxes.shown.isEmpty());
     expectMemoryBounded();
@@ -193,14 +190,13 @@ TEST_F(HostilePeer, ASerialLineThatHangsUpReturnsTheWindowToIdleWithTheLostLinkW
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
-    session().ComPort.setPort(ptsname(master));
-    session().ComPort.open();
-    session().setLinkKind(LinkKind::Serial);
-    ASSERT_TRUE(session().ComPort.connected());
+    session().useLink(std::make_unique<SerialLink>(ptsname(master)));
+    session().link()->open();
+    ASSERT_TRUE(session().linkOpen());
     EXPECT_TRUE(main().BB_Disconnect.visible());
     ::close(master);
-    ASSERT_TRUE(waitUntil([&] { return !session().ComPort.connected(); }));
-    EXPECT_EQ(session().ComPort.closeReason(), CloseReason::HungUp);
+    ASSERT_TRUE(waitUntil([&] { return !session().linkOpen(); }));
+    EXPECT_EQ(session().link()->closeReason(), CloseReason::Lost);
     EXPECT_TRUE(main().BB_Connect.visible());
     EXPECT_FALSE(main().BB_Disconnect.visible());
     ASSERT_EQ(boxes.shown.size(), 1);

@@ -27,7 +27,7 @@ protected:
     // The link is cut: over TCP the close event came; a serial line just falls silent.
     bool quiet() {
         if (!GetParam()) {
-            return !session().ClientSocket.active();
+            return !session().linkOpen();
         }
         pumpFor(50);
         return true;
@@ -84,7 +84,7 @@ TEST_P(FaultTest, ALinkCutAnywhereInAReadOrASaveLeavesTheUtilityWhole) {
         main().BB_Connect.click();
         if (GetParam()) {
             conn().RB_Serial.click();
-            session().ComPort.setPort(options.ptyPath);
+            session().setSerialPort(options.ptyPath);
         } else {
             conn().RB_TCP.click();
             conn().ED_host.setText("127.0.0.1");
@@ -160,7 +160,7 @@ TEST_F(WindowTest, AFloodWithoutLineEndsStaysWithinItsCap) {
                 ++written;
             }
             peak = qMax(peak, processMemoryKb("VmRSS"));
-            return session().ClientSocket.bytesReceived() == quint64(kMegabytes) << 20;
+            return session().bytesReceived() == quint64(kMegabytes) << 20;
         },
         120000));
     EXPECT_EQ(session().pendingToken().size(), GatewaySession::kTokenLimit);
@@ -191,9 +191,9 @@ TEST_F(WindowTest, AFloodOfLinesKeepsTheWindowResponsive) {
     ASSERT_TRUE(waitUntil(
         [&] {
             if (ticks > 0 && consumedAtFirstTick == 0) {
-                consumedAtFirstTick = session().ClientSocket.bytesReceived();
+                consumedAtFirstTick = session().bytesReceived();
             }
-            return session().ClientSocket.bytesReceived() == quint64(lines.size());
+            return session().bytesReceived() == quint64(lines.size());
         },
         120000));
     // Timers ran while the lines were still coming in.

@@ -76,7 +76,7 @@ protected:
         if (serial) {
             click(*connectionWindow, "RB_Serial");
             // The chooser lists the system's ports; the simulator's line is given by its path.
-            session().ComPort.setPort(gateway->options().ptyPath);
+            session().setSerialPort(gateway->options().ptyPath);
         } else {
             click(*connectionWindow, "RB_TCP");
             type(*connectionWindow, "ED_host", "127.0.0.1");
@@ -244,7 +244,7 @@ TEST_F(OperatorStory, RestartWaitsWithTheGaugeAndGivesConnectAndExitBack) {
     boxes.answers = {MsgResult::Yes};
     click(*mainWindow, "BB_Restart");
     EXPECT_EQ(boxes.shown.last().buttons, MsgButtons::YesNo);
-    EXPECT_FALSE(session().ClientSocket.active());
+    EXPECT_FALSE(session().linkOpen());
     auto* connect = findWidget(*mainWindow, "BB_Connect");
     auto* exit = findWidget(*mainWindow, "BB_Exit");
     auto* gauge = findWidget<QProgressBar>(*mainWindow, "Gauge1");
@@ -274,7 +274,7 @@ TEST_F(OperatorStory, ExitAsksAndEndsTheSetupOverSerialOnly) {
     boxes.answers = {MsgResult::Yes};
     click(*mainWindow, "BB_Exit");
     EXPECT_FALSE(mainWindow->isVisible());
-    EXPECT_FALSE(session().ComPort.connected());
+    EXPECT_FALSE(session().linkOpen());
     ASSERT_TRUE(waitUntil([&] {
         transcript.open(QIODevice::ReadOnly);
         const bool sent = transcript.readAll().endsWith("end-zorv-setup\r");
@@ -309,7 +309,7 @@ TEST_F(OperatorStory, ARefusedLoginAsksAgain) {
 TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
     PtyPair silent;
     QTest::keyClick(mainWindow.get(), Qt::Key_Return);
-    session().ComPort.setPort(silent.slavePath());
+    session().setSerialPort(silent.slavePath());
     click(*connectionWindow, "BB_Connect");
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());

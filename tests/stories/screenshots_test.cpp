@@ -150,12 +150,12 @@ protected:
 
 TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     main().BB_Connect.click();
-    session().ComPort.setPort("/dev/ttyUSB7");
+    session().setSerialPort("/dev/ttyUSB7");
     shoot(*connection, "connection-dialog");
     connectExpectingBox("error-serial-missing");
 
     PtyPair silent;
-    session().ComPort.setPort(silent.slavePath());
+    session().setSerialPort(silent.slavePath());
     connectExpectingBox("error-no-gateway-serial");
     EXPECT_TRUE(main().BB_Connect.visible());
 

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(conn().visible());
         if (serial) {
             conn().RB_Serial.click();
-            session().ComPort.setPort(gateway->options().ptyPath);
+            session().setSerialPort(gateway->options().ptyPath);
         } else {
             conn().RB_TCP.click();
             conn().ED_host.setText("127.0.0.1");

@@ -7,17 +7,32 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/wait.h"
 #include "tests/support/window_test.h"
+#include "transport/fake_link.h"
+#include "transport/serial_link.h"
+#include "transport/tcp_link.h"
+
+// A fake link made the session's link and opened; the session owns it.
+inline FakeLink& attachFakeLink(GatewaySession& session, LinkKind kind = LinkKind::Tcp) {
+    auto link = std::make_unique<FakeLink>(kind);
+    FakeLink& fake = *link;
+    session.useLink(std::move(link));
+    fake.open();
+    return fake;
+}
+
+// The session's link, which a TCP connect made.
+inline const TcpLink& tcpLinkOf(const GatewaySession& session) {
+    return dynamic_cast<const TcpLink&>(*session.link());
+}
 
 // The far end of one link, played by the test: a pseudo-terminal or a loopback TCP peer.
 class FarEnd {
 public:
     virtual ~FarEnd() = default;
     virtual const char* name() const = 0;
-    // Opens the link of the connection object to this far end and makes it the active link.
-    virtual bool attach(GatewaySession& conn) = 0;
+    // Opens a link of the session to this far end and makes it the session's link.
+    virtual bool attach(GatewaySession& session) = 0;
     virtual void write(const QByteArray& bytes) = 0;
-    // Bytes the utility has taken from this link so far.
-    virtual quint64 consumed(GatewaySession& conn) const = 0;
     // Bytes the utility has sent, exactly count of them (events are handled meanwhile).
     virtual QByteArray read(int count) = 0;
     // Whatever else arrives while events are handled for a short while.
@@ -27,14 +42,12 @@ public:
 class SerialFarEnd : public FarEnd {
 public:
     const char* name() const override { return "serial"; }
-    bool attach(GatewaySession& conn) override {
-        conn.ComPort.setPort(pty.slavePath());
-        conn.ComPort.open();
-        conn.setLinkKind(LinkKind::Serial);
-        return conn.ComPort.connected();
+    bool attach(GatewaySession& session) override {
+        session.useLink(std::make_unique<SerialLink>(pty.slavePath()));
+        session.link()->open();
+        return session.linkOpen();
     }
     void write(const QByteArray& bytes) override { pty.write(bytes); }
-    quint64 consumed(GatewaySession& conn) const override { return conn.ComPort.bytesReceived(); }
     QByteArray read(int count) override { return pty.read(count); }
     QByteArray readRest() override {
         pumpFor(30);
@@ -47,13 +60,10 @@ class TcpFarEnd : public FarEnd {
 public:
     TcpFarEnd() { server.listen(QHostAddress::LocalHost, 0); }
     const char* name() const override { return "tcp"; }
-    bool attach(GatewaySession& conn) override {
-        conn.ClientSocket.setAddress("127.0.0.1");
-        conn.ClientSocket.setPort(server.serverPort());
-        conn.ClientSocket.open();
-        conn.setLinkKind(LinkKind::Tcp);
-        if (!waitUntil(
-                [&] { return conn.ClientSocket.active() && server.hasPendingConnections(); })) {
+    bool attach(GatewaySession& session) override {
+        session.useLink(std::make_unique<TcpLink>("127.0.0.1", server.serverPort()));
+        session.link()->open();
+        if (!waitUntil([&] { return session.linkOpen() && server.hasPendingConnections(); })) {
             return false;
         }
         peer = server.nextPendingConnection();
@@ -62,9 +72,6 @@ public:
     void write(const QByteArray& bytes) override {
         peer->write(bytes);
         peer->flush();
-    }
-    quint64 consumed(GatewaySession& conn) const override {
-        return conn.ClientSocket.bytesReceived();
     }
     QByteArray read(int count) override {
         waitUntil([&] { return peer->bytesAvailable() >= count; });
@@ -75,7 +82,7 @@ public:
         return peer->readAll();
     }
     // From now on the peer takes nothing more from the connection: what the utility sends
-    // fills the system's buffers and then waits in the utility's socket.
+    // fills the system's buffers and then waits in the utility's link.
     void stopReading() { peer->setReadBufferSize(1); }
     // What the utility sends up to and with the given ending (all of it, if the ending never
     // comes).

@@ -31,6 +31,8 @@ inline void useShortMessageTexts(TF_zorv_config_main& m) {
     m.Msg_Host_Not_Found = "not found %1";
     m.Msg_Host_Refused = "refused %1:%2";
     m.Msg_Host_Silent = "silent %1 for %2 s";
+    m.Msg_Resolver_Silent = "no name server for %1 in %2 s";
+    m.Msg_No_Descriptors = "no descriptors for %1";
     m.Msg_Serial_Missing = "missing %1";
     m.Msg_Serial_Denied = "denied %1";
     m.Msg_Serial_Failed = "failed %1: %2";

@@ -193,7 +193,7 @@ TEST_F(KeyboardTest, ADevicePathTypedIntoThePortChooserIsThePort) {
     chooser->setFocus();
     chooser->lineEdit()->selectAll();
     QTest::keyClicks(chooser->lineEdit(), "/tmp/zorv-gateway-4711");
-    EXPECT_EQ(session().ComPort.port(), QByteArray("/tmp/zorv-gateway-4711"));
+    EXPECT_EQ(session().serialPort(), QByteArray("/tmp/zorv-gateway-4711"));
     EXPECT_EQ(chooser->currentText(), QStringLiteral("/tmp/zorv-gateway-4711"));
     // Shown again after a cancel, the list is read anew and the typed port stays.
     QTest::keyClick(chooser->lineEdit(), Qt::Key_Escape);
