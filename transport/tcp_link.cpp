@@ -1,37 +1,10 @@
 #include "transport/tcp_link.h"
 
-#include <optional>
-
 #include <QNetworkProxy>
 
-namespace {
+#include "toolkit/dotted_address.h"
 
-// A dotted IPv4 address: four decimal groups 0-255, none with a leading zero, which the
-// system would read as octal.
-std::optional<QHostAddress> dottedAddress(const QByteArray& text) {
-    const QList<QByteArray> groups = text.split('.');
-    if (groups.size() != 4) {
-        return std::nullopt;
-    }
-    quint32 address = 0;
-    for (const QByteArray& group : groups) {
-        if (group.isEmpty() || group.size() > 3 || (group.size() > 1 && group.startsWith('0'))) {
-            return std::nullopt;
-        }
-        int value = 0;
-        for (const char c : group) {
-            if (c < '0' || c > '9') {
-                return std::nullopt;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (value > 255) {
-            return std::nullopt;
-        }
-        address = address << 8 | quint32(value);
-    }
-    return QHostAddress(address);
-}
+namespace {
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -117,8 +90,8 @@ void TcpLink::open() {
         failOpening(CloseReason::Failed, "No TCP port " + QByteArray::number(m_port));
         return;
     }
-    if (const std::optional<QHostAddress> address = dottedAddress(m_host)) {
-        m_addresses = {*address};
+    if (const DottedAddress address = readDottedAddress(m_host); address.valid()) {
+        m_addresses = {QHostAddress(address.value)};
         connectNext();
         return;
     }

@@ -82,7 +82,7 @@ TEST_P(EnterInAFieldTest, EnterTwiceKeepsTheLinkAndTheEdits) {
     EXPECT_TRUE(widget((main().*c.page).name().constData())->isAncestorOf(next));
     enter();
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(session().ClientSocket.active());
+    EXPECT_TRUE(session().linkOpen());
     EXPECT_TRUE(main().BB_Disconnect.visible());
     EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("branch-gw"));
     EXPECT_TRUE(main().CK_service_ftp.checked());
@@ -106,7 +106,7 @@ TEST_F(MainWindowKeysTest, OutsideTheFieldsEnterPressesTheFocusedOrTheDefaultBut
     enter();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray("end connection?"));
-    EXPECT_TRUE(session().ClientSocket.active());
+    EXPECT_TRUE(session().linkOpen());
 
     boxes.answers = {MsgResult::No};
     widget("BB_Exit")->setFocus();
@@ -124,7 +124,7 @@ TEST_F(MainWindowKeysTest, AfterDisconnectEnterOpensTheConnectionDialog) {
     boxes.answers = {MsgResult::Yes};
     main().BB_Disconnect.click();
     QApplication::processEvents();
-    ASSERT_FALSE(session().ClientSocket.active());
+    ASSERT_FALSE(session().linkOpen());
     ASSERT_TRUE(main().BB_Connect.visible());
     EXPECT_EQ(QApplication::focusWidget(), widget("BB_Connect"));
     enter();
