@@ -89,7 +89,7 @@ void hugeTokens(GatewaySession& c) {
             far.peer->write(token + ' ');
             ++written;
         }
-        return !c.ClientSocket.active() || written == kArgvSize;
+        return !c.linkOpen() || written == kArgvSize;
     });
 }
 
@@ -108,7 +108,7 @@ void longStatusLines(GatewaySession& c) {
             far.peer->write(line);
             ++written;
         }
-        return c.ClientSocket.bytesReceived() == quint64(line.size()) * kLines;
+        return c.bytesReceived() == quint64(line.size()) * kLines;
     });
 }
 
@@ -127,7 +127,7 @@ void longVoicePorts(GatewaySession& c) {
                  " pots\r\ndestination-pattern " + longest + "\r\nport " + port + "\r\n";
     }
     far.write(flood);
-    waitFor([&] { return c.ClientSocket.bytesReceived() == quint64(flood.size()); });
+    waitFor([&] { return c.bytesReceived() == quint64(flood.size()); });
 }
 
 QByteArray startTags() {

@@ -303,8 +303,8 @@ TEST_F(WindowTest, TheStatusPageKeepsItsLastLinesOfAFlood) {
         flood += QByteArray::number(i) + ' ' + QByteArray(GatewaySession::kTokenLimit, 's') + '\r';
     }
     far.write(flood);
-    ASSERT_TRUE(waitUntil(
-        [&] { return session().ClientSocket.bytesReceived() == quint64(flood.size()); }, 60000));
+    ASSERT_TRUE(
+        waitUntil([&] { return session().bytesReceived() == quint64(flood.size()); }, 60000));
     const QList<QByteArray>& shown = main().M_State_Info.lines();
     ASSERT_EQ(shown.size(), SettingsPages::kStatusLines);
     EXPECT_TRUE(shown.last().startsWith(QByteArray::number(lines - 1) + ' '));
