@@ -7,6 +7,7 @@
 #include "cli/backup_history.h"
 #include "cli/commands/commands.h"
 #include "cli/credentials.h"
+#include "cli/descriptor_limit.h"
 #include "cli/drift_report.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
@@ -158,7 +159,8 @@ void printNote(const QString& note) {
     }
 }
 
-// --workers within the memory there is, and the operator told when it is cut.
+// --workers within the memory there is and the files the process may open, and the operator
+// told when it is cut.
 int boundedWorkers(int asked) {
     const int fits = workersThatFit(asked, availableMemoryKb());
     if (fits < asked) {
@@ -166,7 +168,16 @@ int boundedWorkers(int asked) {
                        .arg(asked)
                        .arg(fits));
     }
-    return fits;
+    const qint64 limit = descriptorLimit();
+    const int open = workersForDescriptors(fits, limit, openDescriptors());
+    if (open < fits) {
+        printError(QStringLiteral("--workers %1 would need more open files than this process may "
+                                  "hold (ulimit -n %2); %3 at a time")
+                       .arg(fits)
+                       .arg(limit)
+                       .arg(open));
+    }
+    return open;
 }
 
 // After TERM or INT: every target is reported (those never started as failed), and which
@@ -200,6 +211,9 @@ int reportInterruption(const Options& o, const QList<Result>& results,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each target's link is a descriptor: the soft limit, often 1,024, would cut a fleet short
+    // of what the hard limit allows.
+    raiseDescriptorLimit();
     // Every target's link has its socket notifiers on the one loop, switched on and off as it
     // connects, reads and queues output: the toolkit's own loop keeps them in a table, where
     // the GLib loop walks a list and wakes itself through a system call for each change.
@@ -290,12 +304,13 @@ int main(int argc, char** argv) {
     // The commit's id goes into the results it holds, so they are printed after it.
     QList<Result> results;
     const QList<Job> notStarted =
-        runWorkers(o, jobs, boundedWorkers(o.workers), [&](const Result& r) {
-            results << r;
-            if (!o.git) {
-                report(o, r, true);
-            }
-        });
+        runWorkers(o, jobs, boundedWorkers(qMin(o.workers, static_cast<int>(jobs.size()))),
+                   [&](const Result& r) {
+                       results << r;
+                       if (!o.git) {
+                           report(o, r, true);
+                       }
+                   });
     if (interruption() != 0) {
         for (const Result& r : o.git ? results : QList<Result>()) {
             report(o, r, true);

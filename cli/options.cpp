@@ -198,8 +198,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 o->json = value == QLatin1String("json");
                 break;
             case Takes::Workers:
-                if (!number(value, 1, 1024, &o->workers)) {
-                    return fail(QStringLiteral("--workers is a number from 1 to 1024"));
+                if (!number(value, 1, kMostWorkers, &o->workers)) {
+                    return fail(
+                        QStringLiteral("--workers is a number from 1 to %1").arg(kMostWorkers));
                 }
                 break;
             case Takes::Intended:

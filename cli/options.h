@@ -47,6 +47,9 @@ struct Options {
     int workers = 8;
 };
 
+// The most --workers takes; the memory and the open files there are cut it further at run.
+constexpr int kMostWorkers = 100000;
+
 enum class ParseOutcome { Run, Help, Manual, Version, Error };
 
 ParseOutcome parseOptions(const QStringList& arguments, Options* options, QString* error);

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 
 #include "cli/commands/commands.h"
+#include "cli/descriptor_limit.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/session_log.h"
@@ -38,6 +39,12 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
     clock.start();
     Result r;
     r.target = t.name;
+    QString noDescriptor;
+    if (!descriptorAvailable(&noDescriptor)) {
+        r.fail(exitcode::Error, noDescriptor);
+        r.seconds = clock.nsecsElapsed() / 1e9;
+        return r;
+    }
     SessionLog log;
     if (!sessionLog.isEmpty()) {
         QString error;

@@ -14,13 +14,14 @@ class ReceiveFramer {
 public:
     // The most one token or status line collects; a flood without separators or line ends is
     // cut here and its excess dropped. The gateway's words, values and status lines are far
-    // shorter; the settings a read fills (1,024 voice ports with their numbers) and the status
-    // page's scrollback stay small with them.
-    static constexpr int kTokenLimit = 4 * 1024;
+    // shorter. What a read fills from tokens (1,024 voice ports with their numbers), the
+    // script, report and diff made from it and the status page's scrollback grow with this
+    // bound: at 1 KiB one target holds at most about 30 MB however its gateway floods.
+    static constexpr int kTokenLimit = 1024;
     // The most the text of the vector's entries and the token being collected may hold
-    // together. A line of 2,048 tokens of kTokenLimit would hold 8 MiB per link; no gateway
-    // line comes near this bound, so a line that reaches it is a flood: the framer empties
-    // itself, reports it (onFlood) and takes no further byte until reset().
+    // together. A line of 2,048 tokens of kTokenLimit would hold 2 MiB; no gateway line comes
+    // near this bound, so a line that reaches it is a flood: the framer empties itself,
+    // reports it (onFlood) and takes no further byte until reset().
     static constexpr qsizetype kLineBytes = 256 * 1024;
 
     ReceiveFramer(Targv& argv, qint32& argc, QByteArray& tokenBuffer)

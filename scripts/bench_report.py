@@ -42,8 +42,8 @@ FLOODS = {
     "import-random": "Import of 1 MiB of random bytes (refused at once)",
     "import-largest": "Import of the largest configuration (1,024 voice ports with dial peers)",
     "huge-tokens": "one line of 2,048 tokens of 64 KB (128 MiB without a bound in bytes; the link is closed at 256 KiB)",
-    "long-status-lines": "12,000 status lines of 4.1 KB each (the page keeps the last 2,000, each cut to 4 KiB)",
-    "long-voice-ports": "1,024 voice ports and their numbers, each a token of 4 KiB",
+    "long-status-lines": "12,000 status lines of 1.1 KB each (the page keeps the last 2,000, each cut to 1 KiB)",
+    "long-voice-ports": "1,024 voice ports and their numbers, each a token of 1 KiB",
 }
 
 

@@ -35,11 +35,16 @@ struct CliRun {
 };
 
 // Runs zorv-cli with the password in ZORV_PASSWORD while this process keeps handling events
-// (an in-process gateway answers meanwhile); whileRunning sees the process id now and then.
+// (an in-process gateway answers meanwhile); whileRunning sees the process id now and then;
+// childSetup runs in the child before zorv-cli starts.
 inline CliRun runCli(const QStringList& arguments, const QString& workingDirectory,
                      const QByteArray& password = kLoginPassword,
-                     const std::function<void(qint64)>& whileRunning = {}) {
+                     const std::function<void(qint64)>& whileRunning = {},
+                     const std::function<void()>& childSetup = {}) {
     QProcess process;
+    if (childSetup) {
+        process.setChildProcessModifier(childSetup);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ZORV_PASSWORD"));
     if (!password.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "cli/descriptor_limit.h"
 #include "cli/worker_pool.h"
 #include "tests/cli/cli_support.h"
 #include "tests/cli/simulated_fleet.h"
@@ -258,6 +259,29 @@ TEST(Fleet, WorkersAreBoundedByTheMemoryThereIs) {
             << c.asked << " workers, " << c.availableKb << " KiB";
     }
     EXPECT_GT(availableMemoryKb(), 0);
+}
+
+// --workers is bounded by the open files there are: three a target after those the program
+// keeps for itself, at least one; an unknown limit leaves it as asked.
+TEST(Fleet, WorkersAreBoundedByTheOpenFilesThereAre) {
+    const struct {
+        int asked;
+        qint64 limit;
+        int inUse;
+        int fits;
+    } cases[] = {
+        {1000, 0, 10, 1000},                                       // unknown
+        {1000, 1024, 10, (1024 - 10 - kReservedDescriptors) / 3},  // the usual soft limit
+        {1000, 1048576, 10, 1000},                                 // plenty
+        {8, 1024, 1000, 1},                                        // hardly any: still one
+        {8, 20, 10, 1},                                            // fewer than the reserve
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(workersForDescriptors(c.asked, c.limit, c.inUse), c.fits)
+            << c.asked << " workers, " << c.limit << " files, " << c.inUse << " open";
+    }
+    EXPECT_GT(descriptorLimit(), 0);
+    EXPECT_GT(openDescriptors(), 2);
 }
 
 // A slow gateway first in the inventory: the others finish before it, and still every result

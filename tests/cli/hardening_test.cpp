@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,57 @@ protected:
 };
 
 }  // namespace
+
+namespace {
+
+// A child whose limit on open files, soft and hard, is `count`: zorv-cli cannot raise it.
+std::function<void()> openFilesAtMost(int count) {
+    return [count] {
+        const rlimit limit{static_cast<rlim_t>(count), static_cast<rlim_t>(count)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+}
+
+}  // namespace
+
+// Too few file descriptors for a target's link is said as such, never as a dead gateway:
+// limits from a handful up, so that one of them runs out exactly at the start of the target,
+// wherever zorv-cli's own descriptors end.
+TEST_F(HardeningTest, RunningOutOfFileDescriptorsIsReportedAsSuch) {
+    start();
+    bool emfileSeen = false;
+    for (int limit = 4; limit <= 48; ++limit) {
+        SCOPED_TRACE(limit);
+        const CliRun run = runCli({"get", tcp(), "-o", path("gw.cfg")}, dir.path(), kLoginPassword,
+                                  {}, openFilesAtMost(limit));
+        EXPECT_FALSE(run.err.contains("does not accept a connection")) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("does not answer")) << run.err.constData();
+        if (run.err.contains("no file descriptor left for the link (EMFILE: this process may "
+                             "hold " +
+                             QByteArray::number(limit) + " open files")) {
+            emfileSeen = true;
+            EXPECT_EQ(run.code, 1);
+        }
+        if (limit == 48) {
+            EXPECT_EQ(run.code, 0) << run.err.constData();
+        }
+    }
+    EXPECT_TRUE(emfileSeen);
+}
+
+// --workers is cut to the open files the process may hold, and the operator is told.
+TEST_F(HardeningTest, WorkersAreCutToTheOpenFilesThereAre) {
+    start();
+    const QString port = QString::number(gateway->tcpPort());
+    const CliRun run = runCli({"get", "tcp:127.0.0.1:" + port, "tcp:localhost:" + port, "--out",
+                               path("out"), "--workers", "2"},
+                              dir.path(), kLoginPassword, {}, openFilesAtMost(40));
+    EXPECT_EQ(run.code, 0) << run.err.constData();
+    EXPECT_TRUE(
+        run.err.contains("--workers 2 would need more open files than this process may "
+                         "hold (ulimit -n 40); 1 at a time"))
+        << run.err.constData();
+}
 
 // `get` prints passwords as <secret>; that file, edited and applied, keeps the gateway's
 // passwords instead of making the mask a password, and says so. Where there is no password
