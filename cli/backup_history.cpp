@@ -1,5 +1,4 @@
 #include "cli/backup_history.h"
-#include "runtime/output_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,21 +23,14 @@
 #include "cli/interruption.h"
 #include "cli/output_paths.h"
 #include "cli/setting_sections.h"
+#include "configuration/backup_file.h"
+#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
 #include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
-#include "runtime/regular_file.h"
 #include "settings/settings_pages.h"
 
 namespace {
-
-const QByteArray kReadLine = "# read ";
-
-QList<QByteArray> withoutReadTime(const QByteArray& contents) {
-    QList<QByteArray> lines = contents.split('\n');
-    lines.removeIf([](const QByteArray& line) { return line.startsWith(kReadLine); });
-    return lines;
-}
 
 QByteArray headerLine(const QByteArray& contents, const QByteArray& prefix) {
     for (const QByteArray& line : contents.split('\n')) {
@@ -58,8 +51,11 @@ QByteArray scriptOf(const QByteArray& contents) {
     return script;
 }
 
-// The settings of the gateway (in m) against those of the old file, and its header.
-QStringList changedSince(const QByteArray& old, const QByteArray& header, SettingsPages& m) {
+// The settings of the gateway (in m) against those of the old file, and its header. A
+// sealed secret of the old file is opened or checked against the gateway's; one that cannot
+// be told is left to the sealing, which names it.
+QStringList changedSince(const QByteArray& old, const QByteArray& header, SettingsPages& m,
+                         const SealingKeys& keys) {
     QStringList names;
     for (const char* field : {"model", "version"}) {
         const QByteArray prefix = "# " + QByteArray(field) + " ";
@@ -68,11 +64,52 @@ QStringList changedSince(const QByteArray& old, const QByteArray& header, Settin
         }
     }
     const auto now = currentSettings(m, true);
-    readConfigurationScript(m, scriptOf(old));
+    QList<std::pair<QByteArray, QByteArray>> secrets;
+    for (const auto& [name, value] : now) {
+        if (isSecretSetting(name)) {
+            secrets.append({name, value});
+        }
+    }
+    readConfigurationScript(m, openSealedScript(scriptOf(old), keys, &secrets).script);
     for (const QByteArray& name : differingSettings(currentSettings(m, true), now)) {
         names << QString::fromUtf8(name);
     }
     return names;
+}
+
+const char* sealedChangeWord(SealedChange change) {
+    switch (change) {
+        case SealedChange::New:
+            return "new";
+        case SealedChange::Kept:
+            return "kept";
+        case SealedChange::Sealed:
+            return "sealed";
+        case SealedChange::Changed:
+            return "changed";
+        case SealedChange::Unknown:
+            return "unknown";
+    }
+    return "";
+}
+
+// How the commit message names a changed setting: a secret as "<secret, changed>" (or what
+// sealing it found), never with its value.
+QString historyName(const Result& r, const QString& name) {
+    if (!isSecretSetting(name.toUtf8())) {
+        return name;
+    }
+    const QString word = r.fields.value(QStringLiteral("secrets")).toObject().value(name).toString();
+    const std::pair<const char*, SealedChange> kWords[] = {{"sealed", SealedChange::Sealed},
+                                                            {"unknown", SealedChange::Unknown},
+                                                            {"new", SealedChange::New}};
+    SealedChange change = SealedChange::Changed;
+    for (const auto& [text, c] : kWords) {
+        if (word == QLatin1String(text)) {
+            change = c;
+        }
+    }
+    return sealedChangeText({name.toUtf8(), change});
 }
 
 QString gitProgram() {
@@ -190,6 +227,92 @@ QMap<QString, TreeEntry> treeEntries(const QByteArray& ls) {
     return entries;
 }
 
+// The files of the history (names in DIR) as git stores them now, laid over HEAD's tree.
+struct StagedFiles {
+    QByteArray parent;  // HEAD, empty before the first commit
+    QMap<QString, TreeEntry> tree;
+    QStringList changed;     // the files that differ from HEAD's
+    QSet<QString> tracked;   // the files HEAD has
+};
+
+bool stageFiles(const QString& dir, const QStringList& files, StagedFiles* staged,
+                QString* error) {
+    const GitOutcome head = git(dir, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
+    staged->parent = head.ok ? head.out.trimmed() : QByteArray();
+    QMap<QString, TreeEntry>& tree = staged->tree;
+    if (!staged->parent.isEmpty()) {
+        const GitOutcome listed =
+            git(dir, {"ls-tree", "-z", QString::fromLatin1(staged->parent)});
+        if (!listed.ok) {
+            *error = listed.error;
+            return false;
+        }
+        tree = treeEntries(listed.out);
+    }
+    if (files.isEmpty()) {
+        return true;
+    }
+    // The files as they are, stored without the repository's filters and attributes.
+    QByteArray paths;
+    for (const QString& file : files) {
+        paths += QFile::encodeName(QDir(dir).absoluteFilePath(file)) + '\n';
+    }
+    const GitOutcome hashed =
+        git(dir, {"hash-object", "-w", "--no-filters", "--stdin-paths"}, paths);
+    const QList<QByteArray> ids = hashed.out.trimmed().split('\n');
+    if (!hashed.ok || ids.size() != files.size()) {
+        *error = hashed.ok ? QStringLiteral("git hash-object answered unexpectedly in %1").arg(dir)
+                           : hashed.error;
+        return false;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto old = tree.constFind(files[i]);
+        if (old != tree.constEnd()) {
+            staged->tracked.insert(files[i]);
+        }
+        if (old == tree.constEnd() || old->id != ids[i]) {
+            staged->changed << files[i];
+        }
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (staged->changed.contains(files[i])) {
+            tree.insert(files[i], {"100644", "blob", ids[i]});
+        }
+    }
+    return true;
+}
+
+// Commits the staged tree on HEAD with the message (its first line the subject).
+bool commitStaged(const QString& dir, const StagedFiles& staged, const QByteArray& message,
+                  QString* id, QString* error) {
+    QByteArray listing;
+    for (auto it = staged.tree.constBegin(); it != staged.tree.constEnd(); ++it) {
+        listing +=
+            it->mode + ' ' + it->type + ' ' + it->id + '\t' + QFile::encodeName(it.key()) + '\0';
+    }
+    const GitOutcome made = git(dir, {"mktree", "-z"}, listing);
+    QStringList commitArguments{"commit-tree", QString::fromLatin1(made.out.trimmed())};
+    if (!staged.parent.isEmpty()) {
+        commitArguments << QStringLiteral("-p") << QString::fromLatin1(staged.parent);
+    }
+    commitArguments << QStringLiteral("-F") << QStringLiteral("-");
+    const GitOutcome commit = made.ok ? git(dir, commitArguments, message) : made;
+    *id = QString::fromLatin1(commit.out.trimmed());
+    const QString subject = QString::fromUtf8(message.left(message.indexOf('\n')));
+    QStringList update{"update-ref", "-m", "zorv-cli: " + subject, "HEAD", *id};
+    if (!staged.parent.isEmpty()) {
+        update << QString::fromLatin1(staged.parent);
+    }
+    const GitOutcome moved = commit.ok ? git(dir, update) : commit;
+    // The index follows the commit, so that git status in the folder starts from it.
+    const GitOutcome indexed = moved.ok ? git(dir, {"read-tree", *id}) : moved;
+    if (!indexed.ok) {
+        *error = indexed.error;
+        return false;
+    }
+    return true;
+}
+
 // The history's own lock, held from prepareHistory to the end of the process: a second run
 // on the same folder waits for the first rather than failing on git's.
 int g_historyLock = -1;
@@ -260,29 +383,53 @@ int mendModes(const QString& dir, QString* error) {
 }  // namespace
 
 void keepBackup(const QString& path, const QByteArray& header, const QList<QByteArray>& script,
-                SettingsPages& m, Result& r) {
-    const QByteArray contents = header + joinScriptLines(script);
-    QByteArray old;
-    QByteArray unreadable;
-    const bool hadFile = readRegularFile(path, kScriptFileLimit, &old, &unreadable);
-    r.fields.insert(QStringLiteral("file"), path);
-    if (hadFile && withoutReadTime(old) == withoutReadTime(contents)) {
-        r.notes << QStringLiteral("unchanged %1").arg(path);
-        return;
-    }
-    const QStringList names = hadFile ? changedSince(old, header, m) : QStringList();
+                SettingsPages& m, const SealingKeys& keys, Result& r) {
+    const QFileInfo where(path);
+    BackupOutcome done;
     QString error;
-    if (!writeOutputFile(path, contents, &error)) {
+    r.fields.insert(QStringLiteral("file"), path);
+    if (!writeBackupFile(where.path(), where.fileName(), header, script, keys, &done, &error)) {
         r.fail(exitcode::Error, error);
         return;
     }
+    for (const QString& note : done.notes) {
+        r.notes << QStringLiteral("%1: %2").arg(path, note);
+    }
+    if (!done.written) {
+        r.notes << QStringLiteral("unchanged %1").arg(path);
+        return;
+    }
+    QStringList names = done.hadFile ? changedSince(done.previous, header, m, keys) : QStringList();
+    QJsonObject secrets;
+    if (done.sealed) {
+        // What sealing found decides for the secrets: a check that cannot tell is no change
+        // to the settings' comparison, but its secret was sealed anew.
+        names.removeIf([](const QString& name) { return isSecretSetting(name.toUtf8()); });
+        for (const SealedSecret& s : done.secrets) {
+            secrets.insert(QString::fromUtf8(s.setting), QLatin1String(sealedChangeWord(s.change)));
+            if (done.hadFile && s.change != SealedChange::Kept) {
+                names << QString::fromUtf8(s.setting);
+            }
+            if (s.change == SealedChange::Unknown) {
+                r.notes << QStringLiteral(
+                               "%1: %2: sealed anew; neither an identity nor this machine's "
+                               "check key tells whether it changed")
+                               .arg(path, QString::fromUtf8(s.setting));
+            }
+        }
+        r.fields.insert(QStringLiteral("secrets"), secrets);
+    }
     r.changed = true;
-    r.fields.insert(QStringLiteral("new"), !hadFile);
+    r.fields.insert(QStringLiteral("new"), !done.hadFile);
     r.fields.insert(QStringLiteral("changed_settings"), QJsonArray::fromStringList(names));
-    r.notes << (hadFile ? QStringLiteral("wrote %1 (changed: %2)")
-                              .arg(path, names.isEmpty() ? QStringLiteral("the file's lines")
-                                                         : names.join(QStringLiteral(", ")))
-                        : QStringLiteral("wrote %1 (new)").arg(path));
+    QStringList shown;
+    for (const QString& name : names) {
+        shown << historyName(r, name);
+    }
+    r.notes << (done.hadFile ? QStringLiteral("wrote %1 (changed: %2)")
+                                   .arg(path, shown.isEmpty() ? QStringLiteral("the file's lines")
+                                                              : shown.join(QStringLiteral(", ")))
+                             : QStringLiteral("wrote %1 (new)").arg(path));
 }
 
 bool prepareHistory(const QString& dir, QString* note, QString* error) {
@@ -350,52 +497,14 @@ bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QS
             failed << i;
         }
     }
-    const GitOutcome head = git(dir, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
-    const QByteArray parent = head.ok ? head.out.trimmed() : QByteArray();
-    QMap<QString, TreeEntry> tree;
-    if (!parent.isEmpty()) {
-        const GitOutcome listed = git(dir, {"ls-tree", "-z", QString::fromLatin1(parent)});
-        if (!listed.ok) {
-            *error = listed.error;
-            return false;
-        }
-        tree = treeEntries(listed.out);
-    }
-    // The files as they are, stored without the repository's filters and attributes.
     const QStringList files = byFile.keys();
-    QByteArray paths;
-    for (const QString& file : files) {
-        paths += QFile::encodeName(QDir(dir).absoluteFilePath(file)) + '\n';
+    StagedFiles staged;
+    if (!stageFiles(dir, files, &staged, error)) {
+        return false;
     }
-    QStringList changed;
-    QSet<QString> tracked;
-    if (!files.isEmpty()) {
-        const GitOutcome hashed =
-            git(dir, {"hash-object", "-w", "--no-filters", "--stdin-paths"}, paths);
-        const QList<QByteArray> ids = hashed.out.trimmed().split('\n');
-        if (!hashed.ok || ids.size() != files.size()) {
-            *error = hashed.ok
-                         ? QStringLiteral("git hash-object answered unexpectedly in %1").arg(dir)
-                         : hashed.error;
-            return false;
-        }
-        for (const QString& file : files) {
-            if (tree.contains(file)) {
-                tracked.insert(file);
-            }
-        }
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const auto old = tree.constFind(files[i]);
-            if (old == tree.constEnd() || old->id != ids[i]) {
-                changed << files[i];
-            }
-        }
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (changed.contains(files[i])) {
-                tree.insert(files[i], {"100644", "blob", ids[i]});
-            }
-        }
-    }
+    const QMap<QString, TreeEntry>& tree = staged.tree;
+    const QStringList& changed = staged.changed;
+    const QSet<QString>& tracked = staged.tracked;
     QStringList notRead;
     QStringList neverRead;
     for (int i : failed) {
@@ -420,7 +529,7 @@ bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QS
         QStringList list;
         for (const QJsonValue& name :
              r.fields.value(QStringLiteral("changed_settings")).toArray()) {
-            list << name.toString();
+            list << historyName(r, name.toString());
         }
         const QString what = !tracked.contains(file) ? QStringLiteral("first backup")
                              : list.isEmpty()        ? QStringLiteral("the file's lines changed")
@@ -444,28 +553,8 @@ bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QS
             .arg(results.size())
             .arg(failed.isEmpty() ? QString() : QStringLiteral(", %1 not read").arg(failed.size()))
             .toUtf8();
-    QByteArray listing;
-    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
-        listing +=
-            it->mode + ' ' + it->type + ' ' + it->id + '\t' + QFile::encodeName(it.key()) + '\0';
-    }
-    const GitOutcome made = git(dir, {"mktree", "-z"}, listing);
-    QStringList commitArguments{"commit-tree", QString::fromLatin1(made.out.trimmed())};
-    if (!parent.isEmpty()) {
-        commitArguments << QStringLiteral("-p") << QString::fromLatin1(parent);
-    }
-    commitArguments << QStringLiteral("-F") << QStringLiteral("-");
-    const GitOutcome commit = made.ok ? git(dir, commitArguments, subject + "\n\n" + body) : made;
-    const QString id = QString::fromLatin1(commit.out.trimmed());
-    QStringList update{"update-ref", "-m", "zorv-cli: " + QString::fromUtf8(subject), "HEAD", id};
-    if (!parent.isEmpty()) {
-        update << QString::fromLatin1(parent);
-    }
-    const GitOutcome moved = commit.ok ? git(dir, update) : commit;
-    // The index follows the commit, so that git status in the folder starts from it.
-    const GitOutcome indexed = moved.ok ? git(dir, {"read-tree", id}) : moved;
-    if (!indexed.ok) {
-        *error = indexed.error;
+    QString id;
+    if (!commitStaged(dir, staged, subject + "\n\n" + body, &id, error)) {
         return false;
     }
     for (const QString& file : changed) {
@@ -474,4 +563,22 @@ bool recordHistory(const QString& dir, QList<Result>& results, QString* note, QS
     *note = QStringLiteral("history: commit %1 in %2: %3")
                 .arg(id.left(12), dir, gateways.join(QStringLiteral(", ")));
     return true;
+}
+
+bool commitFiles(const QString& dir, const QStringList& files, const QByteArray& message,
+                 QString* id, QString* error) {
+    StagedFiles staged;
+    id->clear();
+    if (!stageFiles(dir, files, &staged, error)) {
+        return false;
+    }
+    return staged.changed.isEmpty() || commitStaged(dir, staged, message, id, error);
+}
+
+bool runGit(const QString& dir, const QStringList& arguments, const QByteArray& input,
+            QByteArray* out, QString* error) {
+    const GitOutcome outcome = git(dir, arguments, input);
+    *out = outcome.out;
+    *error = outcome.error;
+    return outcome.ok;
 }

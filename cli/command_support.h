@@ -13,11 +13,25 @@ class SettingsPages;
 
 // What the commands share; no command calls another.
 
+class SealingKeys;
+
+// How reading a FILE treats its sealed values (<sealed:...>): each is opened with the
+// identity when it can be; one that cannot is
+enum class SealedValues {
+    MustOpen,  // an error: a sealed value is never a password (apply, set)
+    Compare,   // checked against the settings' own secret, or left out of the comparison
+               // when its check cannot tell (diff, drift)
+    AsMasks,   // read as the mask <secret> (lint, which says what became of each)
+};
+
 // Reads a FILE into the main window's settings; the lines nothing takes are the error. A
 // password given as <secret> keeps the one the settings have, said in notes; with none to
 // keep it is an error too.
-bool readIntoSettings(SettingsPages& pages, const QString& path, QString* error,
-                      QStringList* notes);
+bool readIntoSettings(SettingsPages& pages, const QString& path, const SealingKeys& keys,
+                      SealedValues sealed, QString* error, QStringList* notes);
+
+// Where a target's intended configuration is for drift: FILE, or DIR/<target name>.cfg.
+QString intendedFileOf(const Options& options, const QString& targetName);
 
 // A script's lines as text, its secrets masked unless shown.
 QByteArray maskedText(const QList<QByteArray>& lines, bool showSecrets);

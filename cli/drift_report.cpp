@@ -225,7 +225,8 @@ int placeOf(Verdict verdict) {
 
 }  // namespace
 
-QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when) {
+QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when,
+                           const QByteArray& fleetSections) {
     // Drifted gateways lead, then those not read, then the compliant; each in the run's order.
     QList<Result> results = unsorted;
     std::stable_sort(results.begin(), results.end(), [](const Result& a, const Result& b) {
@@ -272,7 +273,7 @@ QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when)
                 "<span class=\"count\">" + number(counts[1]) + " drifted, " + number(counts[2]) +
                 " not read</span></figcaption></figure>\n";
     }
-    html += "</div>\n";
+    html += "</div>\n" + fleetSections;
 
     html +=
         "<h2>Fleet</h2>\n<table>\n<thead><tr><th>Gateway</th><th>Verdict</th>"
@@ -330,6 +331,12 @@ QByteArray driftReportHtml(const QList<Result>& unsorted, const QDateTime& when)
     return html + "</body>\n</html>\n";
 }
 
-bool writeDriftReport(const QString& path, const QList<Result>& results, QString* error) {
-    return writeOutputFile(path, driftReportHtml(results, QDateTime::currentDateTimeUtc()), error);
+bool writeDriftReport(const QString& path, const QList<Result>& results,
+                      const QByteArray& fleetSections, QString* error) {
+    return writeOutputFile(
+        path, driftReportHtml(results, QDateTime::currentDateTimeUtc(), fleetSections), error);
+}
+
+QByteArray htmlEscaped(const QString& text) {
+    return escaped(text);
 }

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonObject>
 #include <QMap>
 #include <csignal>
 #include <cstdio>
@@ -8,12 +9,14 @@
 #include "cli/commands/commands.h"
 #include "cli/credentials.h"
 #include "cli/descriptor_limit.h"
+#include "cli/drift_fleet.h"
 #include "cli/drift_report.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
 #include "cli/run_target.h"
+#include "cli/sealed_inputs.h"
 #include "cli/settings_input.h"
 #include "cli/worker_pool.h"
 #include "runtime/core_dumps.h"
@@ -134,17 +137,31 @@ void report(const Options& o, const Result& r, bool several) {
     }
 }
 
-// What a run leaves beyond each target's output: the git commit of get --git and the
-// HTML page of drift --html, and the note that says what became of them. False when one of
-// them failed.
-bool finishRun(const Options& o, QList<Result>& results, QString* note) {
+// What a run leaves beyond each target's output: the git commit of get --git, and what drift
+// says of the fleet (its output after the targets', its fix files and its HTML page), and the
+// note that says what became of them. False when one of them failed.
+bool finishRun(const Options& o, QList<Result>& results, QString* note, QByteArray* fleetOutput) {
     QString error;
     if (o.git && !recordHistory(o.outDir, results, note, &error)) {
         printError(error);
         return false;
     }
+    if (o.command != Command::Drift) {
+        return true;
+    }
+    DriftFleet fleet;
+    if (!buildDriftFleet(o, results, &fleet, &error)) {
+        printError(error);
+        return false;
+    }
+    if (o.json) {
+        *fleetOutput = jsonLine(QJsonObject{{QStringLiteral("fleet"), driftFleetJson(fleet)}});
+    } else if (results.size() > 1 || fleet.hasHistory) {
+        const QByteArray text = driftFleetText(fleet);
+        *fleetOutput = text.isEmpty() ? text : "== fleet\n" + text;
+    }
     if (!o.htmlFile.isEmpty()) {
-        if (!writeDriftReport(o.htmlFile, results, &error)) {
+        if (!writeDriftReport(o.htmlFile, results, driftFleetHtml(fleet), &error)) {
             printError(error);
             return false;
         }
@@ -245,13 +262,28 @@ int main(int argc, char** argv) {
             break;
     }
 
-    if (o.command == Command::Lint) {
-        const Result r = runLint(o);
+    QString warning;
+    if (!loadIdentity(o, &warning, &error)) {
+        printError(error);
+        return exitcode::Error;
+    }
+    if (!warning.isEmpty()) {
+        printError(QStringLiteral("warning: ") + warning);
+    }
+    if (o.command == Command::Lint || o.command == Command::Keygen ||
+        o.command == Command::Reseal) {
+        const Result r = o.command == Command::Lint     ? runLint(o)
+                         : o.command == Command::Keygen ? runKeygen(o)
+                                                        : runReseal(o);
         report(o, r, false);
         return exitCodeOf(o, r);
     }
 
     if (!o.settingsFile.isEmpty() && !readSettingsFile(o.settingsFile, &o.assignments, &error)) {
+        printError(error);
+        return exitcode::Error;
+    }
+    if (!openSealedInputs(o, &error)) {
         printError(error);
         return exitcode::Error;
     }
@@ -291,8 +323,10 @@ int main(int argc, char** argv) {
             return reportInterruption(o, one, notStarted);
         }
         QString note;
-        const bool finished = finishRun(o, one, &note);
+        QByteArray fleetOutput;
+        const bool finished = finishRun(o, one, &note, &fleetOutput);
         report(o, one.first(), false);
+        print(stdout, fleetOutput);
         printNote(note);
         const int code = exitCodeOf(o, one.first());
         if (interruption() != 0) {
@@ -318,10 +352,12 @@ int main(int argc, char** argv) {
         return reportInterruption(o, results, notStarted);
     }
     QString note;
-    const bool finished = finishRun(o, results, &note);
+    QByteArray fleetOutput;
+    const bool finished = finishRun(o, results, &note, &fleetOutput);
     for (const Result& r : o.git ? results : QList<Result>()) {
         report(o, r, true);
     }
+    print(stdout, fleetOutput);
     printNote(note);
     int failed = 0;
     int changed = 0;

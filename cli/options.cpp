@@ -11,7 +11,8 @@ namespace {
 const std::pair<const char*, Command> kCommands[] = {
     {"get", Command::Get},   {"diff", Command::Diff},       {"apply", Command::Apply},
     {"set", Command::Set},   {"restart", Command::Restart}, {"status", Command::Status},
-    {"lint", Command::Lint}, {"drift", Command::Drift},
+    {"lint", Command::Lint}, {"drift", Command::Drift},     {"keygen", Command::Keygen},
+    {"reseal", Command::Reseal},
 };
 
 // Options that take a value, with where it goes.
@@ -34,7 +35,10 @@ enum class Takes {
     Healthy,
     Fallback,
     SettingsFile,
-    RestartWait
+    RestartWait,
+    Identity,
+    FixDir,
+    History
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -61,6 +65,9 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--fallback", Takes::Fallback},
     {"--settings-file", Takes::SettingsFile},
     {"--restart-wait", Takes::RestartWait},
+    {"--identity", Takes::Identity},
+    {"--fix-dir", Takes::FixDir},
+    {"--history", Takes::History},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -234,6 +241,15 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
             case Takes::SettingsFile:
                 o->settingsFile = value;
                 break;
+            case Takes::Identity:
+                o->identityFile = value;
+                break;
+            case Takes::FixDir:
+                o->fixDir = value;
+                break;
+            case Takes::History:
+                o->historyDir = value;
+                break;
         }
     }
 
@@ -250,15 +266,19 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     }
     if (!known) {
         return fail(QStringLiteral("unknown command %1 (get, diff, apply, set, restart, status, "
-                                   "lint, drift)")
+                                   "lint, drift, keygen, reseal)")
                         .arg(o->commandName));
     }
     const bool needsFile = o->command == Command::Diff || o->command == Command::Apply ||
-                           o->command == Command::Lint ||
+                           o->command == Command::Lint || o->command == Command::Keygen ||
+                           o->command == Command::Reseal ||
                            (o->command == Command::Drift && o->intendedDir.isEmpty());
     if (needsFile) {
         if (positional.isEmpty()) {
-            return fail(QStringLiteral("%1 needs a FILE").arg(o->commandName));
+            return fail(QStringLiteral("%1 needs a %2")
+                            .arg(o->commandName, o->command == Command::Reseal
+                                                     ? QStringLiteral("DIR")
+                                                     : QStringLiteral("FILE")));
         }
         o->file = positional.takeLast();
     }
@@ -286,9 +306,24 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         }
     }
     o->targets = positional;
-    if (o->command == Command::Lint) {
+    if (o->identityFile.isEmpty()) {
+        o->identityFile = qEnvironmentVariable("ZORV_IDENTITY");
+    }
+    if (o->command == Command::Keygen) {
         if (!o->targets.isEmpty() || !o->inventory.isEmpty()) {
-            return fail(QStringLiteral("lint takes one FILE and no target"));
+            return fail(QStringLiteral("keygen takes one FILE and no target"));
+        }
+        return ParseOutcome::Run;
+    }
+    if (o->command == Command::Lint || o->command == Command::Reseal) {
+        if (!o->targets.isEmpty() || !o->inventory.isEmpty()) {
+            return fail(QStringLiteral("%1 takes one %2 and no target")
+                            .arg(o->commandName, o->command == Command::Lint
+                                                     ? QStringLiteral("FILE")
+                                                     : QStringLiteral("DIR")));
+        }
+        if (o->git && o->command != Command::Reseal) {
+            return fail(QStringLiteral("--git belongs to get --out DIR and reseal DIR"));
         }
         return ParseOutcome::Run;
     }
@@ -321,10 +356,12 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         return fail(QStringLiteral("--restart-wait belongs to restart --wait"));
     }
     if (o->git && (o->command != Command::Get || o->outDir.isEmpty())) {
-        return fail(QStringLiteral("--git belongs to get --out DIR"));
+        return fail(QStringLiteral("--git belongs to get --out DIR and reseal DIR"));
     }
-    if ((!o->intendedDir.isEmpty() || !o->htmlFile.isEmpty()) && o->command != Command::Drift) {
-        return fail(QStringLiteral("--intended and --html belong to drift"));
+    if ((!o->intendedDir.isEmpty() || !o->htmlFile.isEmpty() || !o->fixDir.isEmpty() ||
+         !o->historyDir.isEmpty()) &&
+        o->command != Command::Drift) {
+        return fail(QStringLiteral("--intended, --html, --fix-dir and --history belong to drift"));
     }
     if (o->merge && o->command != Command::Apply) {
         return fail(QStringLiteral("--merge belongs to apply (set always merges)"));

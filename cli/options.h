@@ -6,17 +6,25 @@
 #include <QStringList>
 #include <utility>
 
-enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift };
+#include "configuration/sealed_script.h"
+
+enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift, Keygen, Reseal };
 
 // The command line, checked for its shape; nothing is looked up or opened here.
 struct Options {
     Command command = Command::Get;
     QString commandName;
     QStringList targets;  // as given: tcp:..., serial:..., or inventory host names
-    QString file;         // diff, apply, lint, drift
+    QString file;         // diff, apply, lint, drift; keygen: the identity; reseal: the folder
     QString intendedDir;  // drift: DIR/<target name>.cfg
     QString htmlFile;     // drift
-    bool git = false;     // get --out DIR
+    QString fixDir;       // drift: a merge file for each group of identical drifts
+    QString historyDir;   // drift: the backup history, for compliance over time
+    bool git = false;     // get --out DIR, reseal DIR
+    QString identityFile;  // --identity, or ZORV_IDENTITY
+    // The identity read from identityFile, and this machine's check key: filled in before the
+    // run starts, not by parseOptions.
+    SealingKeys keys;
     QList<std::pair<QByteArray, QByteArray>> assignments;  // set
     QString settingsFile;  // set: more NAME=VALUE lines from a file, "-" standard input
     QString inventory;

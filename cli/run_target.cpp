@@ -27,6 +27,8 @@ void runCommand(const Options& o, const Target& t, GatewayDriver& driver, Result
         case Command::Restart:
             return runRestart(o, t, driver, r);
         case Command::Lint:
+        case Command::Keygen:
+        case Command::Reseal:
             return;
     }
 }

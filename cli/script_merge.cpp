@@ -1,8 +1,10 @@
 #include "cli/script_merge.h"
 
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
+#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
@@ -205,15 +207,130 @@ MergedScript mergeScripts(const QList<QByteArray>& base,
     return out;
 }
 
-bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* error) {
+namespace {
+
+// Whether applying the fix over the gateway's script gives the intended one, through the
+// settings as apply --merge goes.
+bool fixReaches(const QList<QByteArray>& gateway, const QList<QByteArray>& fix,
+                const QList<QByteArray>& intended) {
+    SettingsPages m;
+    if (!readConfigurationScript(m, joinScriptLines(gateway)).isEmpty()) {
+        return false;
+    }
+    QList<std::pair<int, QByteArray>> numbered;
+    for (const QByteArray& line : fix) {
+        numbered.append({static_cast<int>(numbered.size()) + 1, line});
+    }
+    const MergedScript merged = mergeScripts(configurationScript(m), numbered);
+    return readConfigurationScript(m, merged.text).isEmpty() && configurationScript(m) == intended;
+}
+
+QList<QByteArray> linesOfKind(const QList<Line>& body, const QByteArray& key) {
+    QList<QByteArray> lines;
+    for (const Line& line : body) {
+        if (childKey(wordsOf(line.text)) == key) {
+            lines << line.text;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+MergeFix mergeFix(const QList<QByteArray>& gateway, const QList<QByteArray>& intended) {
+    auto linesOf = [](const QList<QByteArray>& texts) {
+        QList<Line> lines;
+        for (const QByteArray& text : texts) {
+            lines.append({text, 0});
+        }
+        return lines;
+    };
+    const QList<Block> from = blocksOf(linesOf(gateway));
+    const QSet<QByteArray> gatewayLines(gateway.begin(), gateway.end());
+    MergeFix fix;
+    auto add = [&](const QByteArray& line) {
+        if (findSecretValue(line).kind == SecretKind::None) {
+            fix.lines << line;
+        } else if (gatewayLines.contains(line)) {
+            fix.lines << maskSecretLine(line);
+        } else {
+            fix.touchesSecret = true;
+            fix.lines << maskSecretLine(line).replace(kSecretMask, kChangedSecretMask);
+        }
+    };
+    for (const Block& to : blocksOf(linesOf(intended))) {
+        if (to.key.isEmpty()) {
+            continue;
+        }
+        const Block* was = nullptr;
+        for (const Block& b : from) {
+            if (b.single == to.single && b.key == to.key) {
+                was = &b;
+            }
+        }
+        if (to.single) {
+            if (!was || was->header.text != to.header.text) {
+                add(to.header.text);
+            }
+            continue;
+        }
+        QList<QByteArray> body;
+        bool differs = false;
+        if (!was || to.key.startsWith("interface ")) {
+            for (const Line& line : to.body) {
+                body << line.text;
+            }
+            QList<QByteArray> before;
+            for (const Line& line : was ? was->body : QList<Line>()) {
+                before << line.text;
+            }
+            differs = !was || body != before || was->header.text != to.header.text;
+        } else {
+            QList<QByteArray> kinds;
+            for (const QList<Line>* side : {&to.body, &was->body}) {
+                for (const Line& line : *side) {
+                    const QByteArray key = childKey(wordsOf(line.text));
+                    if (!kinds.contains(key)) {
+                        kinds << key;
+                    }
+                }
+            }
+            for (const QByteArray& key : kinds) {
+                const QList<QByteArray> wanted = linesOfKind(to.body, key);
+                if (wanted != linesOfKind(was->body, key)) {
+                    body << wanted;
+                    differs = true;
+                }
+            }
+        }
+        if (!differs) {
+            continue;
+        }
+        add(to.header.text);
+        for (const QByteArray& line : body) {
+            add(line);
+        }
+        fix.lines << "!";
+    }
+    fix.complete = !fix.touchesSecret && fixReaches(gateway, fix.lines, intended);
+    return fix;
+}
+
+bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, const SealingKeys& keys,
+                           QString* error) {
     ScriptFile file;
     if (!readScriptFile(path, &file, error)) {
         return false;
     }
+    const OpenedScript opened = openSealedScript(file.script, keys);
+    QMap<int, SealedReading> sealed;
     QList<std::pair<int, QByteArray>> lines;
-    const QList<QByteArray> texts = file.script.split('\n');
+    const QList<QByteArray> texts = opened.script.split('\n');
     for (qsizetype i = 0; i < texts.size(); ++i) {
         lines.append({file.numbers.value(i, static_cast<int>(i) + 1), texts[i]});
+    }
+    for (const SealedLine& s : opened.sealed) {
+        sealed.insert(lines.value(s.number - 1).first, s.reading);
     }
     const MergedScript merged = mergeScripts(configurationScript(pages), lines);
     QStringList refused;
@@ -223,7 +340,9 @@ bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* e
             refused << QStringLiteral("%1:%2: %3: %4")
                            .arg(path)
                            .arg(number)
-                           .arg(u.maskWithoutValue
+                           .arg(u.sealed ? sealedReadingText(
+                                                   sealed.value(number, SealedReading::Damaged))
+                                : u.maskWithoutValue
                                     ? QStringLiteral("<secret> is a mask, not a password, and "
                                                      "there is none to keep")
                                     : QStringLiteral("no setting takes"))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <utility>
 
+class SealingKeys;
 class SettingsPages;
 
 // A script laid over another, with where each of its lines came from.
@@ -23,6 +24,20 @@ struct MergedScript {
 MergedScript mergeScripts(const QList<QByteArray>& base,
                           const QList<std::pair<int, QByteArray>>& file);
 
+// The merge file that takes a gateway's whole script to the intended one, as `drift
+// --fix-dir` writes it: each line of its own that differs, each block's lines of the kinds
+// that differ (a whole interface, which a merge replaces whole), blocks the gateway lacks.
+// Secrets never stand in it: a secret line the gateway already has reads <secret> (the
+// gateway's own is kept), one that is to change <secret, changed>.
+struct MergeFix {
+    QList<QByteArray> lines;
+    bool touchesSecret = false;  // a secret is to change: the lines cannot say to what
+    bool complete = false;       // apply --merge of the lines gives the intended script
+};
+MergeFix mergeFix(const QList<QByteArray>& gateway, const QList<QByteArray>& intended);
+
 // `apply --merge FILE`: the file laid over the settings just read, read back into them.
 // False with the file's lines that no setting takes, by their line numbers.
-bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, QString* error);
+// Sealed values are opened with the identity; one that does not open is refused.
+bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, const SealingKeys& keys,
+                           QString* error);

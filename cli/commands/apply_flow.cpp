@@ -1,5 +1,4 @@
 #include "cli/commands/apply_flow.h"
-#include "runtime/output_file.h"
 
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "cli/interruption.h"
 #include "cli/session_log.h"
 #include "cli/worker_pool.h"
+#include "configuration/backup_file.h"
 #include "configuration/script_file.h"
 #include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
@@ -84,7 +84,7 @@ public:
     void run(const QList<QByteArray>& before, const QList<QByteArray>& after,
              const QByteArray& head) {
         m_before = before;
-        if (!writeBackup(head + joinScriptLines(before))) {
+        if (!writeBackup(head, before)) {
             return;
         }
         if (interruption() != 0) {
@@ -165,7 +165,7 @@ private:
                    : QStringLiteral("\nthe backup %1 restores the gateway as it was").arg(m_backup);
     }
 
-    bool writeBackup(const QByteArray& contents) {
+    bool writeBackup(const QByteArray& head, const QList<QByteArray>& script) {
         const QString dir = !o.backupDir.isEmpty() ? o.backupDir
                             : o.restart            ? defaultBackupDir()
                                                    : QString();
@@ -174,7 +174,7 @@ private:
         }
         const QString stamp =
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-        const QString path = QDir(dir).filePath(fileSafeName(t.name) + "-" + stamp + ".cfg");
+        const QString name = fileSafeName(t.name) + "-" + stamp + ".cfg";
         QString error;
         if (!QDir().mkpath(dir)) {
             r.fail(exitcode::Error, QStringLiteral("cannot create %1; nothing was sent").arg(dir));
@@ -185,10 +185,12 @@ private:
             QFile::setPermissions(
                 dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        if (!writeOutputFile(path, contents, &error)) {
+        BackupOutcome done;
+        if (!writeBackupFile(dir, name, head, script, o.keys, &done, &error)) {
             r.fail(exitcode::Error, error + "; nothing was sent");
             return false;
         }
+        const QString path = done.path;
         m_backup = path;
         r.fields.insert(QStringLiteral("backup"), path);
         r.notes << QStringLiteral("backup %1").arg(path);

@@ -30,3 +30,10 @@ void runDrift(const Options& options, const Target& target, GatewayDriver& drive
 
 // lint FILE, offline.
 Result runLint(const Options& options);
+
+// keygen FILE: a new identity, and its recipient printed.
+Result runKeygen(const Options& options);
+
+// reseal DIR: every secret of DIR's backups sealed to the recipients of DIR/.zorv-recipients
+// (with --git in one commit).
+Result runReseal(const Options& options);

@@ -7,7 +7,7 @@
 void runDiff(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
     const QList<QByteArray> before = configurationScript(driver.main());
     QString error;
-    if (!readIntoSettings(driver.main(), o.file, &error, &r.notes)) {
+    if (!readIntoSettings(driver.main(), o.file, o.keys, SealedValues::Compare, &error, &r.notes)) {
         r.fail(exitcode::Error, error);
         return;
     }

@@ -1,36 +1,27 @@
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "cli/command_support.h"
+#include "cli/drift_groups.h"
 #include "cli/commands/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
-#include "cli/output_paths.h"
+#include "cli/script_merge.h"
 #include "cli/setting_sections.h"
 #include "configuration/setting_names.h"
 #include "configuration/unified_diff.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
 
-namespace {
-
-// Where a target's intended configuration is: FILE, or DIR/<target name>.cfg.
-QString intendedFileOf(const Options& o, const Target& t) {
-    return o.intendedDir.isEmpty() ? o.file : outputFileOf(o.intendedDir, t.name);
-}
-
-}  // namespace
-
 void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
     SettingsPages& m = driver.main();
     const QList<QByteArray> gatewayScript = configurationScript(m);
     const auto gatewaySettings = currentSettings(m, true);
-    const QString path = intendedFileOf(o, t);
+    const QString path = intendedFileOf(o, t.name);
     r.fields.insert(QStringLiteral("intended"), path);
     QString error;
-    if (!readIntoSettings(m, path, &error, &r.notes)) {
+    if (!readIntoSettings(m, path, o.keys, SealedValues::Compare, &error, &r.notes)) {
         r.fail(exitcode::Error, error);
         return;
     }
@@ -65,6 +56,11 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
                  "\n";
     }
     r.fields.insert(QStringLiteral("compliant"), !r.changed);
+    if (r.changed) {
+        // The fix that groups this gateway with those whose drift is the same.
+        const MergeFix fix = mergeFix(gatewayScript, intendedScript);
+        setDriftFix(r, fix.lines, fix.touchesSecret, fix.complete);
+    }
     r.fields.insert(QStringLiteral("sections"), sections);
     // Each hunk names the section it changes, as the verdicts above name them.
     const QList<QByteArray> gatewaySections = scriptLineSections(gatewayScript);

@@ -4,6 +4,7 @@
 #include "cli/commands/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
+#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
 #include "gateway/save_checks.h"
 #include "gateway/secret_mask.h"
@@ -27,7 +28,20 @@ Result runLint(const Options& o) {
                          &m.ED_auto_upgrade_password}) {
         secret->setText(kSecretMask);
     }
-    if (!readIntoSettings(m, o.file, &error, &r.notes)) {
+    // Which lines are sealed, and whether the identity opens them: a file it cannot open
+    // does not restore the gateway with that identity.
+    for (const SealedLine& s : openSealedScript(file.script, o.keys).sealed) {
+        const QString line = QStringLiteral("%1:%2: %3 %4")
+                                 .arg(o.file)
+                                 .arg(file.numbers.value(s.number - 1, s.number))
+                                 .arg(QString::fromUtf8(s.setting), sealedReadingText(s.reading));
+        if (s.reading == SealedReading::NotARecipient) {
+            problems << line;
+        } else if (s.reading != SealedReading::Damaged) {
+            r.notes << line;
+        }
+    }
+    if (!readIntoSettings(m, o.file, o.keys, SealedValues::AsMasks, &error, &r.notes)) {
         problems << error;
     }
     if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
