@@ -24,8 +24,8 @@
 #include "cli/output_paths.h"
 #include "cli/setting_sections.h"
 #include "configuration/backup_file.h"
-#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_script.h"
 #include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
 #include "settings/settings_pages.h"
@@ -99,10 +99,11 @@ QString historyName(const Result& r, const QString& name) {
     if (!isSecretSetting(name.toUtf8())) {
         return name;
     }
-    const QString word = r.fields.value(QStringLiteral("secrets")).toObject().value(name).toString();
+    const QString word =
+        r.fields.value(QStringLiteral("secrets")).toObject().value(name).toString();
     const std::pair<const char*, SealedChange> kWords[] = {{"sealed", SealedChange::Sealed},
-                                                            {"unknown", SealedChange::Unknown},
-                                                            {"new", SealedChange::New}};
+                                                           {"unknown", SealedChange::Unknown},
+                                                           {"new", SealedChange::New}};
     SealedChange change = SealedChange::Changed;
     for (const auto& [text, c] : kWords) {
         if (word == QLatin1String(text)) {
@@ -231,18 +232,16 @@ QMap<QString, TreeEntry> treeEntries(const QByteArray& ls) {
 struct StagedFiles {
     QByteArray parent;  // HEAD, empty before the first commit
     QMap<QString, TreeEntry> tree;
-    QStringList changed;     // the files that differ from HEAD's
-    QSet<QString> tracked;   // the files HEAD has
+    QStringList changed;    // the files that differ from HEAD's
+    QSet<QString> tracked;  // the files HEAD has
 };
 
-bool stageFiles(const QString& dir, const QStringList& files, StagedFiles* staged,
-                QString* error) {
+bool stageFiles(const QString& dir, const QStringList& files, StagedFiles* staged, QString* error) {
     const GitOutcome head = git(dir, {"rev-parse", "-q", "--verify", "HEAD^{commit}"});
     staged->parent = head.ok ? head.out.trimmed() : QByteArray();
     QMap<QString, TreeEntry>& tree = staged->tree;
     if (!staged->parent.isEmpty()) {
-        const GitOutcome listed =
-            git(dir, {"ls-tree", "-z", QString::fromLatin1(staged->parent)});
+        const GitOutcome listed = git(dir, {"ls-tree", "-z", QString::fromLatin1(staged->parent)});
         if (!listed.ok) {
             *error = listed.error;
             return false;

@@ -5,8 +5,8 @@
 
 #include "cli/output_paths.h"
 #include "cli/session_log.h"
-#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_script.h"
 #include "configuration/setting_names.h"
 #include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
@@ -68,8 +68,7 @@ bool readIntoSettings(SettingsPages& pages, const QString& path, const SealingKe
         }
     }
     QList<KeptSecret> kept;
-    const QList<UnplacedLine> unplaced =
-        readConfigurationScript(pages, lines.join('\n'), &kept);
+    const QList<UnplacedLine> unplaced = readConfigurationScript(pages, lines.join('\n'), &kept);
     for (const KeptSecret& k : kept) {
         if (sealed.contains(k.number)) {
             continue;

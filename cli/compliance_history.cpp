@@ -32,8 +32,8 @@ QByteArray fixed(double value) {
 
 }  // namespace
 
-QList<ComplianceDay> dailyCompliance(const QList<QList<BackupVersion>>& gateways,
-                                     const QDate& last, int days) {
+QList<ComplianceDay> dailyCompliance(const QList<QList<BackupVersion>>& gateways, const QDate& last,
+                                     int days) {
     QList<ComplianceDay> history;
     for (int i = days - 1; i >= 0; --i) {
         history.append({last.addDays(-i), 0, 0});
@@ -122,8 +122,8 @@ bool readComplianceHistory(const QString& repository, const QList<HistoryGateway
     // A repository without a commit yet has no history: every day without a backup.
     if (runGit(repository, {"rev-parse", "-q", "--verify", "HEAD"}, {}, &out, error) &&
         !runGit(repository,
-                {"log", "--format=%x01%ct", "--raw", "--no-abbrev", "--no-renames", "-z"}, {},
-                &log, error)) {
+                {"log", "--format=%x01%ct", "--raw", "--no-abbrev", "--no-renames", "-z"}, {}, &log,
+                error)) {
         return false;
     }
     const QMap<QString, QList<FileChange>> changes = parseFileChanges(log);
@@ -207,8 +207,8 @@ QByteArray complianceChartSvg(const QList<ComplianceDay>& history, int gateways)
         const double knownHeight = height * static_cast<double>(d.known) / total;
         const double matchedHeight = height * static_cast<double>(d.matched) / total;
         const QByteArray title = "<title>" + d.date.toString(Qt::ISODate).toLatin1() + ": " +
-                                 number(d.matched) + " of " + number(gateways) +
-                                 " matched, " + number(d.known - d.matched) + " drifted, " +
+                                 number(d.matched) + " of " + number(gateways) + " matched, " +
+                                 number(d.known - d.matched) + " drifted, " +
                                  number(gateways - d.known) + " without a backup</title>";
         svg += "<g>" + title;
         if (d.known > d.matched) {

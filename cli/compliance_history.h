@@ -29,8 +29,8 @@ struct BackupVersion {
 
 // The days from last - days + 1 to last, each with the gateways counted by their latest
 // version committed before that day ended. Each gateway's versions in the order of time. Pure.
-QList<ComplianceDay> dailyCompliance(const QList<QList<BackupVersion>>& gateways,
-                                     const QDate& last, int days);
+QList<ComplianceDay> dailyCompliance(const QList<QList<BackupVersion>>& gateways, const QDate& last,
+                                     int days);
 
 // What `git log --format=%x01%ct --raw --no-abbrev --no-renames -z` says of each file: its
 // versions by their blob ids (empty when the commit deleted it), oldest first. Pure.

@@ -22,8 +22,7 @@ bool readHistory(const Options& o, const QList<Result>& results, DriftFleet* fle
     for (const Result& r : results) {
         QByteArray contents;
         QByteArray reason;
-        if (!readRegularFile(intendedFileOf(o, r.target), kScriptFileLimit, &contents,
-                             &reason)) {
+        if (!readRegularFile(intendedFileOf(o, r.target), kScriptFileLimit, &contents, &reason)) {
             continue;
         }
         gateways.append({QFileInfo(outputFileOf(o.historyDir, r.target)).fileName(),
@@ -61,8 +60,8 @@ QByteArray driftFleetHtml(const DriftFleet& fleet) {
             }
             html += "</p>\n<p>Settings: ";
             for (qsizetype i = 0; i < g.settings.size(); ++i) {
-                html += (i ? ", " : "") + QByteArray("<code>") + htmlEscaped(g.settings[i]) +
-                        "</code>";
+                html +=
+                    (i ? ", " : "") + QByteArray("<code>") + htmlEscaped(g.settings[i]) + "</code>";
             }
             html += "</p>\n";
             if (!g.file.isEmpty()) {
@@ -106,12 +105,11 @@ QByteArray driftFleetText(const DriftFleet& fleet) {
                 lowest = &d;
             }
         }
-        text += "compliance over " + number(fleet.history.size()) + " days: " +
-                number(today.matched) + " of " + number(fleet.historyGateways) +
-                " gateways matched their intended file on " +
-                today.date.toString(Qt::ISODate).toLatin1() + ", fewest " +
-                number(lowest->matched) + " on " + lowest->date.toString(Qt::ISODate).toLatin1() +
-                "\n";
+        text +=
+            "compliance over " + number(fleet.history.size()) + " days: " + number(today.matched) +
+            " of " + number(fleet.historyGateways) + " gateways matched their intended file on " +
+            today.date.toString(Qt::ISODate).toLatin1() + ", fewest " + number(lowest->matched) +
+            " on " + lowest->date.toString(Qt::ISODate).toLatin1() + "\n";
     }
     return text;
 }

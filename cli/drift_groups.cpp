@@ -57,11 +57,11 @@ QString DriftGroup::notWrittenReason() const {
 }
 
 void setDriftFix(Result& r, const QList<QByteArray>& lines, bool touchesSecret, bool complete) {
-    r.fields.insert(QStringLiteral("fix"),
-                    QJsonObject{{QStringLiteral("lines"),
-                                 QString::fromLocal8Bit(joinScriptLines(lines))},
-                                {QStringLiteral("touches_secret"), touchesSecret},
-                                {QStringLiteral("complete"), complete}});
+    r.fields.insert(
+        QStringLiteral("fix"),
+        QJsonObject{{QStringLiteral("lines"), QString::fromLocal8Bit(joinScriptLines(lines))},
+                    {QStringLiteral("touches_secret"), touchesSecret},
+                    {QStringLiteral("complete"), complete}});
 }
 
 QList<DriftGroup> groupDrifts(const QList<Result>& results) {
@@ -75,8 +75,8 @@ QList<DriftGroup> groupDrifts(const QList<Result>& results) {
         const QString lines = fix.value(QStringLiteral("lines")).toString();
         const bool secret = fix.value(QStringLiteral("touches_secret")).toBool();
         const bool complete = fix.value(QStringLiteral("complete")).toBool();
-        const QString key = lines + QLatin1Char(secret ? 's' : '-') +
-                            QLatin1Char(complete ? 'c' : '-');
+        const QString key =
+            lines + QLatin1Char(secret ? 's' : '-') + QLatin1Char(complete ? 'c' : '-');
         if (!byKey.contains(key)) {
             DriftGroup g;
             g.settings = settingsOf(r);
@@ -121,12 +121,12 @@ bool writeFixFiles(const QString& dir, QList<DriftGroup>& groups, QString* error
         const QString name = QStringLiteral("fix-%1.cfg").arg(i + 1);
         const QString path = QDir(dir).filePath(name);
         const QByteArray gateways = commentText(g.gateways.join(QLatin1Char(' ')));
-        const QByteArray text = "# zorv-cli drift --fix-dir: " + commentText(groupTitle(g)) +
-                                "\n# gateways: " + gateways +
-                                "\n# settings: " + commentText(g.settings.join(QStringLiteral(", "))) +
-                                "\n# apply it: zorv-cli apply " + gateways + " " +
-                                commentText(path) + " --merge --dry-run\n" +
-                                joinScriptLines(g.fix);
+        const QByteArray text =
+            "# zorv-cli drift --fix-dir: " + commentText(groupTitle(g)) +
+            "\n# gateways: " + gateways +
+            "\n# settings: " + commentText(g.settings.join(QStringLiteral(", "))) +
+            "\n# apply it: zorv-cli apply " + gateways + " " + commentText(path) +
+            " --merge --dry-run\n" + joinScriptLines(g.fix);
         if (!writeOutputFile(path, text, error)) {
             return false;
         }

@@ -10,8 +10,8 @@
 
 // Drifted gateways whose fixes are the same, so that one merge file fixes them all.
 struct DriftGroup {
-    QStringList gateways;  // in the order of the results
-    QStringList settings;  // the settings that drifted
+    QStringList gateways;   // in the order of the results
+    QStringList settings;   // the settings that drifted
     QList<QByteArray> fix;  // the merge file's lines, no secret in them
     bool touchesSecret = false;
     bool complete = false;  // apply --merge of the fix gives the intended file
@@ -27,8 +27,7 @@ struct DriftGroup {
 QList<DriftGroup> groupDrifts(const QList<Result>& results);
 
 // The fields of one drift result that groupDrifts reads, from the gateway's fix.
-void setDriftFix(Result& result, const QList<QByteArray>& lines, bool touchesSecret,
-                 bool complete);
+void setDriftFix(Result& result, const QList<QByteArray>& lines, bool touchesSecret, bool complete);
 
 // What a group is called in the output: "3 gateways share this drift", "1 gateway has this
 // drift".

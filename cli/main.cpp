@@ -154,9 +154,10 @@ bool finishRun(const Options& o, QList<Result>& results, QString* note, QByteArr
         printError(error);
         return false;
     }
-    if (o.json) {
+    // JSON keeps one object a target unless the fleet's own output is asked for.
+    if (o.json && (!o.fixDir.isEmpty() || !o.historyDir.isEmpty())) {
         *fleetOutput = jsonLine(QJsonObject{{QStringLiteral("fleet"), driftFleetJson(fleet)}});
-    } else if (results.size() > 1 || fleet.hasHistory) {
+    } else if (!o.json && (results.size() > 1 || fleet.hasHistory)) {
         const QByteArray text = driftFleetText(fleet);
         *fleetOutput = text.isEmpty() ? text : "== fleet\n" + text;
     }

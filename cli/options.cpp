@@ -9,9 +9,9 @@
 namespace {
 
 const std::pair<const char*, Command> kCommands[] = {
-    {"get", Command::Get},   {"diff", Command::Diff},       {"apply", Command::Apply},
-    {"set", Command::Set},   {"restart", Command::Restart}, {"status", Command::Status},
-    {"lint", Command::Lint}, {"drift", Command::Drift},     {"keygen", Command::Keygen},
+    {"get", Command::Get},       {"diff", Command::Diff},       {"apply", Command::Apply},
+    {"set", Command::Set},       {"restart", Command::Restart}, {"status", Command::Status},
+    {"lint", Command::Lint},     {"drift", Command::Drift},     {"keygen", Command::Keygen},
     {"reseal", Command::Reseal},
 };
 

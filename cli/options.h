@@ -14,13 +14,13 @@ enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift, Keygen
 struct Options {
     Command command = Command::Get;
     QString commandName;
-    QStringList targets;  // as given: tcp:..., serial:..., or inventory host names
-    QString file;         // diff, apply, lint, drift; keygen: the identity; reseal: the folder
-    QString intendedDir;  // drift: DIR/<target name>.cfg
-    QString htmlFile;     // drift
-    QString fixDir;       // drift: a merge file for each group of identical drifts
-    QString historyDir;   // drift: the backup history, for compliance over time
-    bool git = false;     // get --out DIR, reseal DIR
+    QStringList targets;   // as given: tcp:..., serial:..., or inventory host names
+    QString file;          // diff, apply, lint, drift; keygen: the identity; reseal: the folder
+    QString intendedDir;   // drift: DIR/<target name>.cfg
+    QString htmlFile;      // drift
+    QString fixDir;        // drift: a merge file for each group of identical drifts
+    QString historyDir;    // drift: the backup history, for compliance over time
+    bool git = false;      // get --out DIR, reseal DIR
     QString identityFile;  // --identity, or ZORV_IDENTITY
     // The identity read from identityFile, and this machine's check key: filled in before the
     // run starts, not by parseOptions.

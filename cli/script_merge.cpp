@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_script.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
@@ -341,7 +341,7 @@ bool mergeFileIntoSettings(SettingsPages& pages, const QString& path, const Seal
                            .arg(path)
                            .arg(number)
                            .arg(u.sealed ? sealedReadingText(
-                                                   sealed.value(number, SealedReading::Damaged))
+                                               sealed.value(number, SealedReading::Damaged))
                                 : u.maskWithoutValue
                                     ? QStringLiteral("<secret> is a mask, not a password, and "
                                                      "there is none to keep")

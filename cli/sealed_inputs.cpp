@@ -1,7 +1,7 @@
 #include "cli/sealed_inputs.h"
 
-#include "configuration/sealed_script.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_script.h"
 #include "gateway/secret_mask.h"
 
 bool loadIdentity(Options& o, QString* warning, QString* error) {
@@ -30,13 +30,11 @@ bool openSealedInputs(Options& o, QString* error) {
             value = opened;
             continue;
         }
-        refused << QStringLiteral("%1: %2")
-                       .arg(QString::fromUtf8(name),
-                            sealedReadingText(o.keys.identity().isNull()
-                                                  ? SealedReading::NoIdentity
-                                              : outcome == OpenOutcome::Damaged
-                                                  ? SealedReading::Damaged
-                                                  : SealedReading::NotARecipient));
+        refused << QStringLiteral("%1: %2").arg(
+            QString::fromUtf8(name),
+            sealedReadingText(o.keys.identity().isNull()        ? SealedReading::NoIdentity
+                              : outcome == OpenOutcome::Damaged ? SealedReading::Damaged
+                                                                : SealedReading::NotARecipient));
     }
     ScriptFile file;
     QString unreadable;

@@ -73,10 +73,9 @@ void runChange(const Options& o, const Target& t, GatewayDriver& driver, Result&
     startChangeReport(o, r);
     QString error;
     if (o.command == Command::Apply) {
-        const bool read =
-            o.merge ? mergeFileIntoSettings(driver.main(), o.file, o.keys, &error)
-                    : readIntoSettings(driver.main(), o.file, o.keys, SealedValues::MustOpen,
-                                       &error, &r.notes);
+        const bool read = o.merge ? mergeFileIntoSettings(driver.main(), o.file, o.keys, &error)
+                                  : readIntoSettings(driver.main(), o.file, o.keys,
+                                                     SealedValues::MustOpen, &error, &r.notes);
         if (!read) {
             r.fail(exitcode::Error, error + "\nnothing was sent");
             return;

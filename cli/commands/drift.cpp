@@ -3,8 +3,8 @@
 #include <QJsonObject>
 
 #include "cli/command_support.h"
-#include "cli/drift_groups.h"
 #include "cli/commands/commands.h"
+#include "cli/drift_groups.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/script_merge.h"

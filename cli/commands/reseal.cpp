@@ -5,8 +5,8 @@
 #include "cli/backup_history.h"
 #include "cli/commands/commands.h"
 #include "cli/exit_codes.h"
-#include "configuration/sealed_secrets.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_secrets.h"
 #include "gateway/secret_mask.h"
 #include "runtime/output_file.h"
 #include "runtime/regular_file.h"
@@ -104,6 +104,14 @@ Result runReseal(const Options& o) {
                problems.join(QLatin1Char('\n')) + QStringLiteral("\nnothing was resealed"));
         return r;
     }
+    QString note;
+    if (o.git && !changed.isEmpty() && !prepareHistory(dir, &note, &error)) {
+        r.fail(exitcode::Error, error);
+        return r;
+    }
+    if (!note.isEmpty()) {
+        r.notes << note;
+    }
     QStringList names;
     for (const Resealed& file : changed) {
         if (!writeOutputFile(file.path, file.contents, &error)) {
@@ -126,20 +134,15 @@ Result runReseal(const Options& o) {
     if (!o.git || changed.isEmpty()) {
         return r;
     }
-    QString note;
     QString id;
     const QByteArray message = QStringLiteral("Reseal: %1 files to %2 recipients\n\n%3\n")
                                    .arg(changed.size())
                                    .arg(recipients.size())
                                    .arg(names.join(QLatin1Char('\n')))
                                    .toUtf8();
-    if (!prepareHistory(dir, &note, &error) ||
-        !commitFiles(dir, names + QStringList{kRecipientsFileName}, message, &id, &error)) {
+    if (!commitFiles(dir, names + QStringList{kRecipientsFileName}, message, &id, &error)) {
         r.fail(exitcode::Error, error);
         return r;
-    }
-    if (!note.isEmpty()) {
-        r.notes << note;
     }
     r.fields.insert(QStringLiteral("commit"), id);
     r.notes << QStringLiteral("history: commit %1 in %2").arg(id.left(12), dir);

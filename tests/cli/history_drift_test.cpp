@@ -218,7 +218,8 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     const QByteArray message = gitIn(history, {"log", "-1", "--format=%B"});
     EXPECT_TRUE(message.startsWith("Backup: 2 of 5 gateways changed\n")) << message.constData();
     EXPECT_TRUE(message.contains("\ngw2: service.ftp\n")) << message.constData();
-    EXPECT_TRUE(message.contains("\ngw4: h323.id, h323.password\n")) << message.constData();
+    EXPECT_TRUE(message.contains("\ngw4: h323.id, h323.password <secret, changed>\n"))
+        << message.constData();
     const QString secondCommit = resultOf(third, "gw2")["commit"].toString();
     EXPECT_EQ(secondCommit.toLatin1(), gitIn(history, {"rev-parse", "HEAD"}).trimmed());
     for (const QJsonObject& r : third.json()) {

@@ -147,8 +147,8 @@ TEST_F(SealedBackupTest, AnUnchangedGatewayLeavesItsSealedBackupByteForByte) {
 
     const QStringList identities[] = {{}, {"--identity", path("bob.key")}, {}};
     for (const QStringList& identity : identities) {
-        const CliRun again = cli(QStringList{"get", target, "--out", path("history"), "--git"} +
-                                 identity);
+        const CliRun again =
+            cli(QStringList{"get", target, "--out", path("history"), "--git"} + identity);
         ASSERT_EQ(again.code, 0) << again.err.constData();
         EXPECT_TRUE(again.err.contains("unchanged")) << again.err.constData();
         EXPECT_TRUE(stateOf(written) == kept);
@@ -180,8 +180,8 @@ TEST_F(SealedBackupTest, ASealedBackupRestoresTheGatewayWithTheIdentityOnly) {
     const CliRun backup = cli({"get", target, "--out", path("history")});
     ASSERT_EQ(backup.code, 0) << backup.err.constData();
     const QString file = backupFile();
-    const CliRun changed = cli({"set", target, "sip.password=sip-secret-9", "upgrade.password=up-9",
-                                "service.ftp=on"});
+    const CliRun changed = cli(
+        {"set", target, "sip.password=sip-secret-9", "upgrade.password=up-9", "service.ftp=on"});
     ASSERT_EQ(changed.code, 0) << changed.err.constData();
 
     // Without the identity, or with one it is not sealed to: refused before a connection
@@ -190,11 +190,13 @@ TEST_F(SealedBackupTest, ASealedBackupRestoresTheGatewayWithTheIdentityOnly) {
     const Identity stranger = Identity::generate();
     ASSERT_TRUE(writeFile(path("stranger.key"), identityFileText(stranger)));
     ::chmod(QFile::encodeName(path("stranger.key")).constData(), 0600);
-    for (const QStringList& identity : {QStringList{}, QStringList{"--identity", path("stranger.key")}}) {
+    for (const QStringList& identity :
+         {QStringList{}, QStringList{"--identity", path("stranger.key")}}) {
         for (const QStringList& how : {QStringList{}, QStringList{"--merge"}}) {
             const CliRun refused = cli(QStringList{"apply", target, file} + how + identity);
             EXPECT_EQ(refused.code, 1) << refused.err.constData();
-            EXPECT_TRUE(refused.err.contains("never sent as a password")) << refused.err.constData();
+            EXPECT_TRUE(refused.err.contains("never sent as a password"))
+                << refused.err.constData();
         }
     }
     EXPECT_EQ(transcript().size(), sentBefore) << "the gateway heard nothing";
@@ -230,7 +232,8 @@ TEST_F(SealedBackupTest, ASealedValueGivenToSetIsOpenedOrRefused) {
     ASSERT_TRUE(writeFile(path("settings"), "sip.password=" + sealed + "\n"));
     const CliRun refused = cli({"set", target, "--settings-file", path("settings")});
     EXPECT_EQ(refused.code, 1) << refused.err.constData();
-    EXPECT_TRUE(refused.err.contains("sip.password: sealed; no identity")) << refused.err.constData();
+    EXPECT_TRUE(refused.err.contains("sip.password: sealed; no identity"))
+        << refused.err.constData();
     EXPECT_EQ(transcript().size(), sentBefore);
     const CliRun opened =
         cli({"set", target, "--settings-file", path("settings"), "--identity", path("alice.key")});
@@ -253,9 +256,13 @@ TEST_F(SealedBackupTest, LintSaysWhichLinesAreSealedAndWhetherTheIdentityOpensTh
         const char* says;
     } cases[] = {
         {"no identity", {}, 0, "sip.password sealed; no identity to open it"},
-        {"a recipient's", {"--identity", path("alice.key")}, 0,
+        {"a recipient's",
+         {"--identity", path("alice.key")},
+         0,
          "sip.password sealed; the identity opens it"},
-        {"a stranger's", {"--identity", path("stranger.key")}, 1,
+        {"a stranger's",
+         {"--identity", path("stranger.key")},
+         1,
          "sip.password sealed; the identity is not one of its recipients"},
     };
     for (const auto& c : cases) {
