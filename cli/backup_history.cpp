@@ -77,39 +77,14 @@ QStringList changedSince(const QByteArray& old, const QByteArray& header, Settin
     return names;
 }
 
-const char* sealedChangeWord(SealedChange change) {
-    switch (change) {
-        case SealedChange::New:
-            return "new";
-        case SealedChange::Kept:
-            return "kept";
-        case SealedChange::Sealed:
-            return "sealed";
-        case SealedChange::Changed:
-            return "changed";
-        case SealedChange::Unknown:
-            return "unknown";
-    }
-    return "";
-}
-
 // How the commit message names a changed setting: a secret as "<secret, changed>" (or what
 // sealing it found), never with its value.
 QString historyName(const Result& r, const QString& name) {
     if (!isSecretSetting(name.toUtf8())) {
         return name;
     }
-    const QString word =
-        r.fields.value(QStringLiteral("secrets")).toObject().value(name).toString();
-    const std::pair<const char*, SealedChange> kWords[] = {{"sealed", SealedChange::Sealed},
-                                                           {"unknown", SealedChange::Unknown},
-                                                           {"new", SealedChange::New}};
-    SealedChange change = SealedChange::Changed;
-    for (const auto& [text, c] : kWords) {
-        if (word == QLatin1String(text)) {
-            change = c;
-        }
-    }
+    const SealedChange change = sealedChangeOfWord(
+        r.fields.value(QStringLiteral("secrets")).toObject().value(name).toString());
     return sealedChangeText({name.toUtf8(), change});
 }
 
@@ -405,7 +380,7 @@ void keepBackup(const QString& path, const QByteArray& header, const QList<QByte
         // to the settings' comparison, but its secret was sealed anew.
         names.removeIf([](const QString& name) { return isSecretSetting(name.toUtf8()); });
         for (const SealedSecret& s : done.secrets) {
-            secrets.insert(QString::fromUtf8(s.setting), QLatin1String(sealedChangeWord(s.change)));
+            secrets.insert(QString::fromUtf8(s.setting), sealedChangeWord(s.change));
             if (done.hadFile && s.change != SealedChange::Kept) {
                 names << QString::fromUtf8(s.setting);
             }

@@ -6,27 +6,13 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "cli/setting_sections.h"
+#include "cli/drift_report.h"
 #include "configuration/script_file.h"
 #include "runtime/output_file.h"
 
 namespace {
 
 const QRegularExpression kFixFileName(QStringLiteral("^fix-[0-9]+\\.cfg$"));
-
-QStringList settingsOf(const Result& r) {
-    QStringList names;
-    const QJsonObject sections = r.fields.value(QStringLiteral("sections")).toObject();
-    for (const DriftSection& s : driftSections()) {
-        for (const QJsonValue& name : sections.value(QLatin1String(s.key))
-                                          .toObject()
-                                          .value(QStringLiteral("settings"))
-                                          .toArray()) {
-            names << name.toString();
-        }
-    }
-    return names;
-}
 
 // A name as a comment line of the fix file may hold it: a host name's control characters
 // would end the comment and start a line of the script.
@@ -79,7 +65,7 @@ QList<DriftGroup> groupDrifts(const QList<Result>& results) {
             lines + QLatin1Char(secret ? 's' : '-') + QLatin1Char(complete ? 'c' : '-');
         if (!byKey.contains(key)) {
             DriftGroup g;
-            g.settings = settingsOf(r);
+            g.settings = driftedSettings(r);
             for (const QByteArray& line : lines.toLocal8Bit().split('\n')) {
                 if (!line.isEmpty()) {
                     g.fix << line;

@@ -60,20 +60,6 @@ Verdict sectionVerdict(const Result& r, const char* key) {
                                                                    : Verdict::Drifted;
 }
 
-QStringList driftedSettings(const Result& r) {
-    QStringList names;
-    const QJsonObject sections = r.fields.value(QStringLiteral("sections")).toObject();
-    for (const DriftSection& s : driftSections()) {
-        for (const QJsonValue& name : sections.value(QLatin1String(s.key))
-                                          .toObject()
-                                          .value(QStringLiteral("settings"))
-                                          .toArray()) {
-            names << name.toString();
-        }
-    }
-    return names;
-}
-
 QByteArray anchorOf(int index) {
     return "gateway-" + number(index);
 }
@@ -335,6 +321,20 @@ bool writeDriftReport(const QString& path, const QList<Result>& results,
                       const QByteArray& fleetSections, QString* error) {
     return writeOutputFile(
         path, driftReportHtml(results, QDateTime::currentDateTimeUtc(), fleetSections), error);
+}
+
+QStringList driftedSettings(const Result& r) {
+    QStringList names;
+    const QJsonObject sections = r.fields.value(QStringLiteral("sections")).toObject();
+    for (const DriftSection& s : driftSections()) {
+        for (const QJsonValue& name : sections.value(QLatin1String(s.key))
+                                          .toObject()
+                                          .value(QStringLiteral("settings"))
+                                          .toArray()) {
+            names << name.toString();
+        }
+    }
+    return names;
 }
 
 QByteArray htmlEscaped(const QString& text) {

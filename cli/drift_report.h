@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "cli/result.h"
 
@@ -17,6 +18,9 @@ QByteArray driftReportHtml(const QList<Result>& results, const QDateTime& when,
 
 bool writeDriftReport(const QString& path, const QList<Result>& results,
                       const QByteArray& fleetSections, QString* error);
+
+// The settings a drift result names, section by section.
+QStringList driftedSettings(const Result& result);
 
 // Text as it stands in the page's HTML.
 QByteArray htmlEscaped(const QString& text);

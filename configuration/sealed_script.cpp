@@ -107,6 +107,34 @@ QByteArray secretSettingOfLine(const QByteArray& line) {
     return {};
 }
 
+namespace {
+
+const std::pair<SealedChange, const char*> kChangeWords[] = {
+    {SealedChange::New, "new"},         {SealedChange::Kept, "kept"},
+    {SealedChange::Sealed, "sealed"},   {SealedChange::Changed, "changed"},
+    {SealedChange::Unknown, "unknown"},
+};
+
+}  // namespace
+
+QString sealedChangeWord(SealedChange change) {
+    for (const auto& [c, word] : kChangeWords) {
+        if (c == change) {
+            return QLatin1String(word);
+        }
+    }
+    return {};
+}
+
+SealedChange sealedChangeOfWord(const QString& word) {
+    for (const auto& [c, w] : kChangeWords) {
+        if (word == QLatin1String(w)) {
+            return c;
+        }
+    }
+    return SealedChange::Changed;
+}
+
 QString sealedChangeText(const SealedSecret& s) {
     const QString name = QString::fromUtf8(s.setting);
     switch (s.change) {

@@ -44,6 +44,11 @@ struct SealedSecret {
     SealedChange change;
 };
 
+// The word JSON gives a change ("new", "kept", "sealed", "changed", "unknown"), and the
+// change of a word (changed for one it does not know).
+QString sealedChangeWord(SealedChange change);
+SealedChange sealedChangeOfWord(const QString& word);
+
 // How a commit message and a note name a secret setting that changed: "sip.password <secret,
 // changed>" and the like; empty for one kept as it was.
 QString sealedChangeText(const SealedSecret& secret);

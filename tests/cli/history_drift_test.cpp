@@ -24,29 +24,17 @@
 #include "cli/setting_sections.h"
 #include "configuration/setting_names.h"
 #include "tests/cli/cli_support.h"
+#include "tests/cli/history_support.h"
 #include "tests/cli/simulated_fleet.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 
 namespace {
 
-// What tells a file that was left alone from one written again with the same bytes.
-struct FileState {
-    QByteArray bytes;
-    ino_t inode = 0;
-    qint64 modifiedNs = 0;
-    bool operator==(const FileState& o) const {
-        return bytes == o.bytes && inode == o.inode && modifiedNs == o.modifiedNs;
-    }
-};
-
 QMap<QString, FileState> backupsIn(const QString& dir) {
     QMap<QString, FileState> files;
     for (const QFileInfo& f : QDir(dir).entryInfoList({"*.cfg"}, QDir::Files)) {
-        struct stat st {};
-        ::stat(QFile::encodeName(f.filePath()).constData(), &st);
-        files.insert(f.fileName(), {readAll(f.filePath()), st.st_ino,
-                                    st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec});
+        files.insert(f.fileName(), fileState(f.filePath()));
     }
     return files;
 }
@@ -54,24 +42,6 @@ QMap<QString, FileState> backupsIn(const QString& dir) {
 int modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : -1;
-}
-
-// git in the repository, as the tests look at it: with no configuration of the machine's.
-QByteArray gitIn(const QString& repository, const QStringList& arguments) {
-    QProcess git;
-    QProcessEnvironment env;
-    env.insert("PATH", qEnvironmentVariable("PATH"));
-    env.insert("GIT_CONFIG_NOSYSTEM", "1");
-    env.insert("GIT_CONFIG_GLOBAL", "/dev/null");
-    env.insert("HOME", repository);
-    git.setProcessEnvironment(env);
-    git.start("git", QStringList{"-C", repository} + arguments);
-    git.waitForFinished(60000);
-    return git.readAllStandardOutput();
-}
-
-int commitCount(const QString& repository) {
-    return gitIn(repository, {"rev-list", "--count", "HEAD"}).trimmed().toInt();
 }
 
 QJsonObject resultOf(const CliRun& run, const QString& target) {

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "cli/output_paths.h"
 #include "configuration/sealed_secrets.h"
 #include "tests/cli/cli_support.h"
+#include "tests/cli/history_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_fixture.h"
 
@@ -26,38 +26,6 @@ bool holdsASecret(const QByteArray& text) {
         }
     }
     return false;
-}
-
-struct FileState {
-    QByteArray bytes;
-    ino_t inode = 0;
-    qint64 modifiedNs = 0;
-    bool operator==(const FileState& o) const {
-        return bytes == o.bytes && inode == o.inode && modifiedNs == o.modifiedNs;
-    }
-};
-
-FileState stateOf(const QString& path) {
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return {readAll(path), st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
-QByteArray gitIn(const QString& repository, const QStringList& arguments) {
-    QProcess git;
-    QProcessEnvironment env;
-    env.insert("PATH", qEnvironmentVariable("PATH"));
-    env.insert("GIT_CONFIG_NOSYSTEM", "1");
-    env.insert("GIT_CONFIG_GLOBAL", "/dev/null");
-    env.insert("HOME", repository);
-    git.setProcessEnvironment(env);
-    git.start("git", QStringList{"-C", repository} + arguments);
-    git.waitForFinished(60000);
-    return git.readAllStandardOutput();
-}
-
-int commitCount(const QString& repository) {
-    return gitIn(repository, {"rev-list", "--count", "HEAD"}).trimmed().toInt();
 }
 
 // zorv-cli against an in-process gateway with three passwords, with a state folder (and so a
@@ -143,7 +111,7 @@ TEST_F(SealedBackupTest, AnUnchangedGatewayLeavesItsSealedBackupByteForByte) {
     EXPECT_TRUE(sealed.contains("\nsip-password <sealed:")) << sealed.constData();
     EXPECT_TRUE(sealed.contains("password <sealed:"));
     EXPECT_FALSE(holdsASecret(gitIn(path("history"), {"log", "-p", "--all"})));
-    const FileState kept = stateOf(written);
+    const FileState kept = fileState(written);
 
     const QStringList identities[] = {{}, {"--identity", path("bob.key")}, {}};
     for (const QStringList& identity : identities) {
@@ -151,7 +119,7 @@ TEST_F(SealedBackupTest, AnUnchangedGatewayLeavesItsSealedBackupByteForByte) {
             cli(QStringList{"get", target, "--out", path("history"), "--git"} + identity);
         ASSERT_EQ(again.code, 0) << again.err.constData();
         EXPECT_TRUE(again.err.contains("unchanged")) << again.err.constData();
-        EXPECT_TRUE(stateOf(written) == kept);
+        EXPECT_TRUE(fileState(written) == kept);
     }
     EXPECT_EQ(commitCount(path("history")), 1);
 
