@@ -206,6 +206,10 @@ void SettingsPages::buildPages() {
     place(L_Zorv_setup_verion, 18, 72, 162, 13, "Zorv Setup Software Version :  ");
     place(L_Zorv_Version, 172, 72, 40, 13, "");
     L_Zorv_Version.setAutoSize(true);
+    // The three values in one column after the longest caption, in any language.
+    L_model.setFollows(&L_Model_);
+    L_version.setFollows(&L_Software_ver);
+    L_Zorv_Version.setFollows(&L_Zorv_setup_verion);
     for (Label* bold : {&L_model, &L_version, &L_Zorv_Version}) {
         bold->setFont({FontHint::SansSerif, 12, true, {}});
     }

@@ -15,7 +15,13 @@ public:
     bool centred() const { return m_centred; }
     void setCentred(bool centred) { assign(m_centred, centred, Aspect::Options); }
 
+    // A value shown after its caption: the values that follow captions in one container stand
+    // in one column, just right of the longest of those captions as the view shows them.
+    const Label* follows() const { return m_follows; }
+    void setFollows(const Label* caption) { assign(m_follows, caption, Aspect::Options); }
+
 private:
+    const Label* m_follows = nullptr;
     bool m_autoSize = true;
     bool m_centred = false;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "toolkit/control.h"
+#include "toolkit/label.h"
 #include "view/view_counters.h"
 
 ControlHost::ControlHost(QWidget* container) : QObject(container), m_container(container) {
@@ -60,7 +61,7 @@ void ControlHost::layoutChildren() {
 // A caption that grew with its text pushes the field beside it to the right; the field keeps
 // its right edge, so it stays inside its container.
 void ControlHost::makeRoomForCaptions() {
-    constexpr int kGap = 3;
+    constexpr int kGap = 6;
     for (const auto& [control, caption] : m_children) {
         if (control->kind() == Control::Kind::CheckBox ||
             control->kind() == Control::Kind::RadioButton) {
@@ -85,6 +86,24 @@ void ControlHost::makeRoomForCaptions() {
             field->setGeometry(left, place.top(), qMax(place.right() + 1 - left, 20),
                                place.height());
         }
+    }
+    // Values after their captions: one column, right of the longest caption.
+    int column = 0;
+    QList<QWidget*> values;
+    for (const auto& [control, value] : m_children) {
+        const auto* label = dynamic_cast<const Label*>(control);
+        if (!label || !label->follows()) {
+            continue;
+        }
+        for (const auto& [other, caption] : m_children) {
+            if (other == label->follows()) {
+                column = qMax(column, caption->x() + caption->sizeHint().width() + kGap);
+            }
+        }
+        values.append(value);
+    }
+    for (QWidget* value : values) {
+        value->move(column, value->y());
     }
     // A choice that grew into the next one on its row, or out of its container, moves to the
     // left: the rightmost first, so a row shifts as a whole.

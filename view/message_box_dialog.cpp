@@ -10,12 +10,50 @@
 
 namespace {
 
+// A word longer than this (a path, a line of a file, a gateway's remark) may break.
+constexpr int kLongWord = 32;
+
+// Where a word longer than kLongWord may break: after a separator of paths and names, and
+// every kLongWord characters without one. Without it the box grows as wide as the word, past
+// the window and the screen.
+QString breakableWords(const QString& text) {
+    const QChar mayBreak(0x200B);  // a zero-width space
+    const QString separators = QStringLiteral("/\\_-.,:;=&?");
+    QString out;
+    QString word;
+    const auto endWord = [&] {
+        if (word.size() > kLongWord) {
+            int run = 0;
+            for (const QChar c : word) {
+                out += c;
+                if (++run >= kLongWord || separators.contains(c)) {
+                    out += mayBreak;
+                    run = 0;
+                }
+            }
+        } else {
+            out += word;
+        }
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            endWord();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    endWord();
+    return out;
+}
+
 // The windows break a message's lines with CR; the box with LF.
 QString boxText(const QByteArray& text) {
     QString shown = fromCp949(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
+    return breakableWords(shown);
 }
 
 }  // namespace

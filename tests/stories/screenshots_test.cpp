@@ -182,6 +182,16 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     tcp("127.0.0.1", QByteArray::number(gateway->tcpPort()));
     conn().BB_Connect.click();
     ASSERT_TRUE(F_Login->visible());
+    // The login cancelled: the cover says how to log in on the open link.
+    F_Login->BB_Cancel.click();
+    EXPECT_EQ(main().L_Cover_Text.caption(), main().Msg_Not_Logged_In);
+    EXPECT_FALSE(main().BB_Restart.enabled());
+    shoot(*mainWindow, "cover-not-logged-in");
+    // What it says to a refused model, in the same place.
+    main().L_Cover_Text.setCaption(main().Msg_Refused_Model);
+    shoot(*mainWindow, "cover-refused-model");
+    main().showCoverText();
+    F_Login->show();
     F_Login->ED_ID.setText("admin");
     F_Login->ED_Password.setText("admin");
     shoot(*login, "login-dialog");

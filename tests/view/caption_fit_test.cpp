@@ -92,8 +92,33 @@ bool isField(const QWidget* w) {
            qobject_cast<const QPlainTextEdit*>(w);
 }
 
-// Every caption shown in a window that is cut, runs out of its container or covers a field
-// beside it.
+// Where a label's text is drawn: as wide as the text, from the left or about the middle.
+QRect textPlace(const QLabel* label) {
+    QRect place = label->geometry();
+    const int width = qMin(neededWidth(label), place.width());
+    if (label->alignment() & Qt::AlignHCenter) {
+        place.setLeft(place.center().x() - width / 2);
+    }
+    place.setWidth(width);
+    return place;
+}
+
+bool sameRow(const QRect& a, const QRect& b) {
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// The room between two things side by side on a row: what one leaves before the other
+// starts; negative when they overlap.
+int gapBetween(const QRect& left, const QRect& right) {
+    return right.left() - left.right() - 1;
+}
+
+// The least room between a caption and the field or text after it, and between buttons.
+constexpr int kLeastGap = 4;
+constexpr int kLeastButtonGap = 2;
+
+// Every caption shown in a window that is cut, runs out of its container, covers or touches
+// a field or a text beside it; every pair of buttons that touch.
 QStringList clippedCaptions(QWidget& window) {
     QStringList faults;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -116,12 +141,34 @@ QStringList clippedCaptions(QWidget& window) {
             !qobject_cast<const QTabWidget*>(parent)) {
             faults << QStringLiteral("%1 runs out of %2").arg(describe(w), parent->objectName());
         }
-        if (qobject_cast<QLabel*>(w)) {
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QRect text = textPlace(label);
             for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (isField(sibling) && sibling->isVisibleTo(&window) &&
-                    sibling->geometry().intersects(w->geometry())) {
+                if (sibling == w || !sibling->isVisibleTo(&window)) {
+                    continue;
+                }
+                const QRect other = sibling->geometry();
+                auto* next = qobject_cast<QLabel*>(sibling);
+                if (isField(sibling) && other.intersects(w->geometry())) {
                     faults
                         << QStringLiteral("%1 covers %2").arg(describe(w), sibling->objectName());
+                } else if ((isField(sibling) || (next && !next->text().isEmpty())) &&
+                           sameRow(text, other) && other.left() >= text.left()) {
+                    const QRect after = next ? textPlace(next) : other;
+                    if (gapBetween(text, after) < kLeastGap) {
+                        faults << QStringLiteral("%1 touches %2: %3 px apart")
+                                      .arg(describe(w), describe(sibling))
+                                      .arg(gapBetween(text, after));
+                    }
+                }
+            }
+        }
+        if (qobject_cast<QPushButton*>(w)) {
+            for (auto* sibling : parent->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+                const QRect a = w->geometry(), b = sibling->geometry();
+                if (sibling != w && sibling->isVisibleTo(&window) && sameRow(a, b) &&
+                    b.left() >= a.left() && gapBetween(a, b) < kLeastButtonGap) {
+                    faults << QStringLiteral("%1 touches %2").arg(describe(w), describe(sibling));
                 }
             }
         }
@@ -186,6 +233,12 @@ TEST_P(CaptionFitTest, EveryWindowShowsItsCaptionsWhole) {
             mainWindow,
             QStringLiteral("page_") + QString::fromLatin1(main().PageControl1.pages()[i]->name()));
     }
+    // The About page's values stand in one column.
+    QList<int> valuesAt;
+    for (const char* value : {"L_model", "L_version", "L_Zorv_Version"}) {
+        valuesAt << mainWindow.findChild<QLabel*>(QString::fromLatin1(value))->x();
+    }
+    EXPECT_EQ(valuesAt, QList<int>(3, valuesAt[0]));
     conn().show();
     expectNoClippedCaption(connection, QStringLiteral("connection_dialog"));
     conn().RB_TCP.click();

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "app/U_login.h"
 #include "tests/support/find_widget.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/window_test.h"
 #include "toolkit/text_codec.h"
@@ -326,4 +328,33 @@ TEST_F(KeyboardTest, TheLoginDialogSelectsItsRememberedValues) {
         F_Login->ED_ID.setText("admin");
         F_Login->ED_Password.setText("admin");
     }
+}
+
+// A message with a long word (a path, a line of a file) breaks it and stays as narrow as the
+// main window, instead of growing as wide as the word.
+TEST_F(KeyboardTest, AMessageWithALongWordFitsInTheMainWindowsWidth) {
+    MessageBoxDialog real;
+    setMessageBoxService(&real);
+    const QByteArray path =
+        "/home/technician/gateways/branch-offices/seoul-gangnam-3rd-floor/"
+        "backups/zv-200_2024-05-04T15-04-05_before-save_sip_server.cfg";
+    const QByteArray line = QByteArray(120, 'x');
+    for (const QByteArray& text :
+         {QByteArray(main().Msg_Exported).replace("%1", path), "Line 4: " + line}) {
+        QObject context;
+        int width = 0;
+        QString shown;
+        inTheNextDialog(&context, [&](QWidget* box) {
+            width = box->width();
+            shown = static_cast<QMessageBox*>(box)->text();
+            saveScreenshot(*box, QStringLiteral("long_word_box"));
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        });
+        messageBox(text, "Warning", MsgIcon::Warning);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, main().bounds().width()) << text.constData();
+        // Only break opportunities were added: the words read as they were.
+        EXPECT_EQ(shown.remove(QChar(0x200B)), fromCp949(text));
+    }
+    setMessageBoxService(&boxes);
 }
