@@ -86,6 +86,28 @@ TEST_F(ServerTest, DropAfterClosesTheFirstLinkOnlyAtThatByte) {
     EXPECT_TRUE(ask(*second, "get-voip\r", "!END-TAG!\r\n").endsWith("!END-TAG!\r\n"));
 }
 
+TEST_F(ServerTest, DroppingEachLinkClosesEveryOneAtThatByte) {
+    options.dropAfter = 40;
+    options.dropEachLink = true;
+    start();
+    for (int i = 0; i < 2; ++i) {
+        auto link = connectTcp();
+        EXPECT_EQ(ask(*link, "start-login admin admin\rget-voip\r", "!END-TAG!").size(), 40) << i;
+        EXPECT_TRUE(waitUntil([&] { return link->state() == QAbstractSocket::UnconnectedState; }));
+    }
+}
+
+TEST_F(ServerTest, ASilentGatewayTakesConnectionsAndNeverAnswers) {
+    options.silent = true;
+    start();
+    auto socket = connectTcp();
+    ASSERT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    socket->write("?start-login admin admin\rget-model\r");
+    pumpFor(200);
+    EXPECT_TRUE(socket->readAll().isEmpty());
+    EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+}
+
 TEST_F(ServerTest, TheTranscriptHoldsEveryByteButNoLoginPassword) {
     options.transcript = dir.filePath("transcript");
     start();
@@ -227,7 +249,8 @@ TEST(SimulatorProcess, RejectsABadConfigurationFileWithItsLine) {
 
 namespace {
 
-// A simulator process and the TCP ports it reports.
+// A simulator process and the TCP ports it reports, each with its fault ("silent",
+// "dropping"; empty for a sound gateway).
 struct SimProcess {
     explicit SimProcess(const QStringList& arguments, int gateways) {
         process.start(QStringLiteral(GATEWAY_SIM_PATH), arguments);
@@ -239,7 +262,9 @@ struct SimProcess {
         });
         for (const QByteArray& line : banner.split('\n')) {
             if (line.startsWith("gateway-sim: listening on 127.0.0.1:")) {
-                ports << line.mid(line.lastIndexOf(':') + 1).toUShort();
+                const QList<QByteArray> words = line.mid(line.lastIndexOf(':') + 1).split(' ');
+                ports << words[0].toUShort();
+                faults << QByteArray(words.value(1)).replace('(', "").replace(')', "");
             }
         }
     }
@@ -249,6 +274,7 @@ struct SimProcess {
     }
     QProcess process;
     QList<quint16> ports;
+    QList<QByteArray> faults;
 };
 
 QByteArray converse(quint16 port, const QByteArray& bytes, const QByteArray& until) {
@@ -310,6 +336,82 @@ TEST(SimulatorProcess, ManyGatewaysListenOnConsecutivePortsFromTheGivenOne) {
     ASSERT_TRUE(sim);
     ASSERT_EQ(sim->ports, (QList<quint16>{base, static_cast<quint16>(base + 1)}));
     EXPECT_TRUE(converse(base + 1, "start-login admin admin\r", "Login ok").contains("Login ok"));
+}
+
+// Faulty gateways among many for fleet runs: spread over the ports and named where the ports
+// are told; the silent ones take a connection and say nothing, the dropping ones close each
+// link in the middle of a read.
+TEST(SimulatorProcess, SilentAndDroppingGatewaysAreSpreadAndNamed) {
+    SimProcess sim({"--listen", "127.0.0.1:0", "--gateways", "10", "--silent-gateways", "2",
+                    "--dropping-gateways", "1", "--drop-after", "300"},
+                   10);
+    ASSERT_EQ(sim.ports.size(), 10);
+    EXPECT_EQ(sim.faults.count("silent"), 2);
+    EXPECT_EQ(sim.faults.count("dropping"), 1);
+    EXPECT_EQ(sim.faults.count(""), 7);
+    EXPECT_NE(sim.faults.indexOf("silent"), sim.faults.lastIndexOf("silent") - 1);
+    const QByteArray read = "start-login admin admin\rget-wan\rget-lan\rget-voip\r";
+    for (int i = 0; i < sim.ports.size(); ++i) {
+        SCOPED_TRACE(i);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, sim.ports[i]);
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        socket.write(read);
+        QByteArray got;
+        if (sim.faults[i] == "silent") {
+            pumpFor(100);
+            EXPECT_TRUE(socket.readAll().isEmpty());
+            continue;
+        }
+        waitUntil([&] {
+            got += socket.readAll();
+            return got.count("!END-TAG!") == 3 || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        got += socket.readAll();
+        if (sim.faults[i] == "dropping") {
+            EXPECT_EQ(got.size(), 300);
+            EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+        } else {
+            EXPECT_EQ(got.count("!END-TAG!"), 3);
+        }
+    }
+}
+
+// A port of the many that another program holds is named, and the other gateways are served.
+TEST(SimulatorProcess, APortThatIsTakenIsNamedAndTheOthersServed) {
+    std::unique_ptr<SimProcess> sim;
+    QTcpServer holder;
+    quint16 base = 0;
+    for (int tries = 0; tries < 10 && (!sim || sim->ports.size() != 2); ++tries) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        base = probe.serverPort();
+        probe.close();
+        holder.close();
+        QTcpServer last;
+        if (base > 65533 || !holder.listen(QHostAddress::LocalHost, base + 1) ||
+            !last.listen(QHostAddress::LocalHost, base + 2)) {
+            continue;
+        }
+        last.close();
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "3"},
+            2);
+    }
+    ASSERT_TRUE(sim);
+    ASSERT_EQ(sim->ports, (QList<quint16>{base, static_cast<quint16>(base + 2)}));
+    QByteArray said;
+    waitUntil([&] {
+        said += sim->process.readAllStandardError();
+        return said.contains("serving 2 of 3 gateways");
+    });
+    EXPECT_TRUE(said.contains(QStringLiteral("port %1 on 127.0.0.1 is taken: another program "
+                                             "listens on it; gateway 2 of 3 is not served")
+                                  .arg(base + 1)
+                                  .toLatin1()))
+        << said.constData();
+    EXPECT_EQ(sim->process.state(), QProcess::Running);
+    EXPECT_TRUE(converse(base + 2, "start-login admin admin\r", "Login ok").contains("Login ok"));
 }
 
 TEST(SimulatorProcess, ManyGatewaysRefuseASharedSerialLineOrStateFile) {

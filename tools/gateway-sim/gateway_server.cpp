@@ -87,7 +87,7 @@ private:
     }
 
     void received(const QByteArray& bytes) {
-        if (silent()) {
+        if (silent() || m_server->m_options.silent) {
             return;
         }
         QElapsedTimer busy;
@@ -216,8 +216,8 @@ GatewayServer::~GatewayServer() {
     }
 }
 
-bool GatewayServer::start(QString* error) {
-    if (m_options.tcp && !listen(error)) {
+bool GatewayServer::start(QString* error, bool* portTaken) {
+    if (m_options.tcp && !listen(error, portTaken)) {
         return false;
     }
     if (!m_options.ptyPath.isEmpty()) {
@@ -246,14 +246,21 @@ bool GatewayServer::start(QString* error) {
     return true;
 }
 
-bool GatewayServer::listen(QString* error) {
+bool GatewayServer::listen(QString* error, bool* portTaken) {
     m_server = std::make_unique<QTcpServer>();
     connect(m_server.get(), &QTcpServer::newConnection, this, &GatewayServer::acceptTcp);
     if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
-        *error = QStringLiteral("cannot listen on %1:%2: %3")
-                     .arg(QString::fromLatin1(m_options.host))
-                     .arg(m_options.port)
-                     .arg(m_server->errorString());
+        const bool taken = m_server->serverError() == QAbstractSocket::AddressInUseError;
+        if (portTaken) {
+            *portTaken = taken;
+        }
+        *error = taken ? QStringLiteral("port %1 on %2 is taken: another program listens on it")
+                             .arg(m_options.port)
+                             .arg(QString::fromLatin1(m_options.host))
+                       : QStringLiteral("cannot listen on %1:%2: %3")
+                             .arg(QString::fromLatin1(m_options.host))
+                             .arg(m_options.port)
+                             .arg(m_server->errorString());
         return false;
     }
     m_options.port = m_server->serverPort();
@@ -336,7 +343,8 @@ void GatewayServer::saved() {
 }
 
 bool GatewayServer::takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed) {
-    if (m_dropped || m_options.dropAfter < 0 || sentSoFar + size < m_options.dropAfter) {
+    if ((m_dropped && !m_options.dropEachLink) || m_options.dropAfter < 0 ||
+        sentSoFar + size < m_options.dropAfter) {
         return false;
     }
     *allowed = qMax<qint64>(0, m_options.dropAfter - sentSoFar);

@@ -23,6 +23,10 @@ struct ServerOptions {
     quint32 seed = 1;
     int delayMs = 0;
     qint64 dropAfter = -1;  // bytes; -1: never
+    // Whether every link is closed after dropAfter bytes of its own, not only the first.
+    bool dropEachLink = false;
+    // A gateway that takes connections and never says a word.
+    bool silent = false;
     QString transcript;
     QString statePath;
     int rebootMs = 40000;
@@ -42,8 +46,9 @@ public:
     GatewayServer(const GatewayConfig& config, const ServerOptions& options);
     ~GatewayServer() override;
 
-    // Starts the transports; false with a reason when one cannot start.
-    bool start(QString* error);
+    // Starts the transports; false with a reason when one cannot start (portTaken says
+    // whether the reason is that another program listens on the TCP port).
+    bool start(QString* error, bool* portTaken = nullptr);
 
     quint16 tcpPort() const;
     QByteArray ptyDevice() const { return m_ptyDevice; }
@@ -69,7 +74,7 @@ private:
     void restartEnded();
     void record(const QByteArray& bytes);
     bool takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed);
-    bool listen(QString* error);
+    bool listen(QString* error, bool* portTaken);
 
     GatewayConfig m_config;
     ServerOptions m_options;

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,6 +56,31 @@ void quitOnSignals() {
     std::signal(SIGHUP, handler);
 }
 
+// Raises the soft limit on open files to the hard one: each gateway's port and each of its
+// connections is a descriptor. The soft limit in force is returned (0: unlimited or unknown).
+qint64 raiseOpenFiles() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 0;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised{limit.rlim_max, limit.rlim_max};
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<qint64>(limit.rlim_cur);
+}
+
+// Descriptors the program keeps beside its gateways' ports and connections.
+constexpr qint64 kOwnOpenFiles = 32;
+
+// Picks `picks` of `count` items, spread evenly: item i is picked when it takes the running
+// share past a whole number.
+bool pickedEvenly(int i, int picks, int count) {
+    return (qint64(i) + 1) * picks / count != qint64(i) * picks / count;
+}
+
 bool positive(const QString& text, qint64* value) {
     bool ok = false;
     *value = text.toLongLong(&ok);
@@ -108,8 +134,20 @@ int main(int argc, char** argv) {
     const QCommandLineOption gateways(
         "gateways",
         "Serve N independent gateways, each with its own configuration, on N consecutive TCP "
-        "ports from --listen's port (port 0: any free port for each). Default 1.",
+        "ports from --listen's port (port 0: any free port for each). Default 1. A port that "
+        "another program holds is named and its gateway left out; the others are served.",
         "N", "1");
+    const QCommandLineOption silentGateways(
+        "silent-gateways",
+        "Of the --gateways, N (spread evenly) take connections and never answer; their "
+        "listening lines end with (silent).",
+        "N", "0");
+    const QCommandLineOption droppingGateways(
+        "dropping-gateways",
+        "Of the --gateways, N others (spread evenly) close every connection in the middle of "
+        "a read, after --drop-after bytes of their answers (default 700, about half a read); "
+        "their listening lines end with (dropping).",
+        "N", "0");
     const QCommandLineOption corruptSave(
         "corrupt-save",
         "A faulty gateway: keep every saved script with the first service (ftpd) switched "
@@ -157,6 +195,8 @@ int main(int argc, char** argv) {
                        transcript,
                        reboot,
                        gateways,
+                       silentGateways,
+                       droppingGateways,
                        corruptSave,
                        corruptSaveWhen,
                        refuseSaveWhen,
@@ -274,21 +314,73 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--gateways runs past port 65535"));
     }
 
+    qint64 silent = 0;
+    qint64 dropping = 0;
+    if (!positive(parser.value(silentGateways), &silent) ||
+        !positive(parser.value(droppingGateways), &dropping) || silent + dropping > count) {
+        return fail(QStringLiteral(
+            "--silent-gateways and --dropping-gateways want numbers that add up to at most "
+            "--gateways"));
+    }
+    const qint64 dropBytes = options.dropAfter >= 0 ? options.dropAfter : 700;
+    if (dropping > 0) {
+        // The drop is the dropping gateways' own, on every connection.
+        options.dropAfter = -1;
+    }
+    const qint64 openFiles = raiseOpenFiles();
+    if (openFiles > 0 && count + kOwnOpenFiles > openFiles) {
+        return fail(QStringLiteral("--gateways %1 needs an open file for each port and each "
+                                   "connection; this process may hold %2 (ulimit -n)")
+                        .arg(count)
+                        .arg(openFiles));
+    }
+    if (openFiles > 0 && 2 * count + kOwnOpenFiles > openFiles) {
+        std::fprintf(stderr,
+                     "gateway-sim: %d ports leave room for %lld connections at once (ulimit -n "
+                     "%lld)\n",
+                     count, openFiles - count - kOwnOpenFiles, openFiles);
+    }
+
     // Each gateway keeps its own copy of the configuration.
     std::vector<std::unique_ptr<gwsim::GatewayServer>> servers;
-    for (int i = 0; i < count; ++i) {
+    int notServed = 0;
+    for (int i = 0, healthy = 0; i < count; ++i) {
         gwsim::ServerOptions own = options;
         if (options.port != 0) {
             own.port = static_cast<quint16>(options.port + i);
         }
-        servers.push_back(std::make_unique<gwsim::GatewayServer>(configuration, own));
-        if (!servers.back()->start(&error)) {
-            return fail(error);
+        const char* fault = "";
+        if (pickedEvenly(i, static_cast<int>(silent), count)) {
+            own.silent = true;
+            fault = " (silent)";
+        } else if (pickedEvenly(healthy++, static_cast<int>(dropping),
+                                count - static_cast<int>(silent))) {
+            own.dropAfter = dropBytes;
+            own.dropEachLink = true;
+            fault = " (dropping)";
+        }
+        auto server = std::make_unique<gwsim::GatewayServer>(configuration, own);
+        bool portTaken = false;
+        if (!server->start(&error, &portTaken)) {
+            if (!portTaken || count == 1) {
+                return fail(error);
+            }
+            std::fprintf(stderr, "gateway-sim: %s; gateway %d of %d is not served\n",
+                         qPrintable(error), i + 1, count);
+            ++notServed;
+            continue;
         }
         if (options.tcp) {
-            std::printf("gateway-sim: listening on %s:%u\n", options.host.constData(),
-                        servers.back()->tcpPort());
+            std::printf("gateway-sim: listening on %s:%u%s\n", options.host.constData(),
+                        server->tcpPort(), fault);
         }
+        servers.push_back(std::move(server));
+    }
+    if (servers.empty()) {
+        return fail(QStringLiteral("no gateway is served: every port was taken"));
+    }
+    if (notServed > 0) {
+        std::fprintf(stderr, "gateway-sim: serving %d of %d gateways\n", count - notServed, count);
     }
     if (!options.ptyPath.isEmpty()) {
         std::printf("gateway-sim: serial line at %s (%s)\n", options.ptyPath.constData(),
