@@ -69,15 +69,14 @@ bool descriptorAvailable(QString* problem) {
     }
     if (errno == EMFILE) {
         *problem = QStringLiteral(
-                       "no file descriptor left for the link (EMFILE: this process may hold %1 "
-                       "open files; lower --workers or raise ulimit -n)")
+                       "out of file descriptors (EMFILE): this process may hold %1 open files; "
+                       "lower --workers or raise the limit (ulimit -n)")
                        .arg(descriptorLimit());
         return false;
     }
     if (errno == ENFILE) {
         *problem = QStringLiteral(
-            "no file descriptor left for the link (ENFILE: the system's table of open files is "
-            "full)");
+            "out of file descriptors (ENFILE): the system's table of open files is full");
         return false;
     }
     // Anything else says nothing about descriptors.

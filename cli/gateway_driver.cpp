@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 
-#include "cli/descriptor_limit.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
@@ -226,15 +225,7 @@ bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
         opened = m_session.connectTcp(endpoint.host, endpoint.port, [] { return false; });
     }
     if (!opened) {
-        // A link the system could not make for want of a descriptor is no dead gateway.
-        using Reason = SessionFailure::Reason;
-        QString problem;
-        if (m_failure &&
-            (m_failure->reason == Reason::NoLink || m_failure->reason == Reason::SerialFailed) &&
-            !descriptorAvailable(&problem)) {
-            m_failure.reset();
-            *failure = {exitcode::Error, problem};
-        } else if (!takeFailure(failure)) {
+        if (!takeFailure(failure)) {
             *failure = {exitcode::NoConnection, QStringLiteral("the gateway does not answer")};
         }
         return false;

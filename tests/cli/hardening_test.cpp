@@ -57,9 +57,8 @@ TEST_F(HardeningTest, RunningOutOfFileDescriptorsIsReportedAsSuch) {
                                   {}, openFilesAtMost(limit));
         EXPECT_FALSE(run.err.contains("does not accept a connection")) << run.err.constData();
         EXPECT_FALSE(run.err.contains("does not answer")) << run.err.constData();
-        if (run.err.contains("no file descriptor left for the link (EMFILE: this process may "
-                             "hold " +
-                             QByteArray::number(limit) + " open files")) {
+        // At the start of the target, or when its link finds none.
+        if (run.err.contains("out of file descriptors (EMFILE)")) {
             emfileSeen = true;
             EXPECT_EQ(run.code, 1);
         }
