@@ -103,9 +103,8 @@ bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* job
             return false;
         }
         if (!o.sessionLog.isEmpty()) {
-            job.sessionLog = targets.size() == 1
-                                 ? o.sessionLog
-                                 : o.sessionLog + QLatin1Char('.') + fileSafeName(t.name);
+            job.sessionLog =
+                targets.size() == 1 ? o.sessionLog : sessionLogOf(o.sessionLog, t.name);
         }
         jobs->append(job);
     }

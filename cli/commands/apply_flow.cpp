@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
+#include "cli/output_paths.h"
 #include "cli/session_log.h"
 #include "cli/worker_pool.h"
 #include "configuration/backup_file.h"
@@ -172,9 +174,8 @@ private:
         if (dir.isEmpty()) {
             return true;
         }
-        const QString stamp =
-            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-        const QString name = fileSafeName(t.name) + "-" + stamp + ".cfg";
+        const QString name =
+            QFileInfo(backupFileOf(dir, t.name, QDateTime::currentDateTimeUtc())).fileName();
         QString error;
         if (!QDir().mkpath(dir)) {
             r.fail(exitcode::Error, QStringLiteral("cannot create %1; nothing was sent").arg(dir));
@@ -404,14 +405,6 @@ void startChangeReport(const Options& o, Result& r) {
     r.fields.insert(QStringLiteral("rolled_back"), false);
     r.fields.insert(QStringLiteral("rollback_reason"), QJsonValue());
     r.fields.insert(QStringLiteral("backup"), QJsonValue());
-}
-
-QString defaultBackupDir() {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = state.startsWith(QLatin1Char('/'))
-                             ? state
-                             : QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(QStringLiteral("zorv-cli/backups"));
 }
 
 void saveChange(GatewayDriver& driver, const Options& options, const Target& target,

@@ -14,10 +14,6 @@ class GatewayDriver;
 // The fields every apply and set reports in JSON, before anything is known.
 void startChangeReport(const Options& options, Result& result);
 
-// Where backups go when --restart needs one and --backup-dir names no folder:
-// $XDG_STATE_HOME/zorv-cli/backups, by default ~/.local/state/zorv-cli/backups.
-QString defaultBackupDir();
-
 // A change that passed the save checks, from the gateway's script `before` to `after`:
 // back it up, save it and read it back; with --restart restart the gateway, wait until it
 // answers a login again, read it back and check its status. When a step after the save

@@ -242,23 +242,72 @@ TEST_F(HardeningTest, OutputsNeverClobber) {
     EXPECT_TRUE(piped.out.contains("security password gk-secret-4 hash"));
 }
 
-// Two hosts whose names become the same file name would overwrite each other's backup.
-TEST_F(HardeningTest, HostsWhoseFileNamesCollideAreRefusedBeforeAnythingIsRead) {
+// Two hosts whose names become the same file name would overwrite each other's backup or be
+// compared with one file; two options naming one file would overwrite what the run reads or
+// writes. Each is refused before the gateway hears a byte.
+TEST_F(HardeningTest, FilesThatARunWouldUseTwiceAreRefusedBeforeAnythingIsRead) {
     start();
     const QByteArray target = tcp().toUtf8();
     ASSERT_TRUE(writeFile(path("fleet.yml"), "hosts:\n  shop/1: { target: \"" + target +
                                                  "\" }\n  shop_1: { target: \"" + target +
                                                  "\" }\n"));
-    for (const QStringList& args :
-         {QStringList{"get", "-i", "fleet.yml", "--out", "backups"},
-          QStringList{"set", "-i", "fleet.yml", "h323.id=x", "--backup-dir", "backups"}}) {
-        const CliRun run = cli(args);
-        EXPECT_EQ(run.code, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("hosts shop/1 and shop_1 would write the same files"))
-            << run.err.constData();
+    qputenv("XDG_STATE_HOME", path("state").toUtf8());
+    const struct {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"get", "-i", "fleet.yml", "--out", "backups"},
+         "hosts shop/1 and shop_1 would use the same file backups/shop_1.cfg"},
+        {{"set", "-i", "fleet.yml", "h323.id=x", "--backup-dir", "backups"},
+         "hosts shop/1 and shop_1 would use the same file backups/shop_1-*.cfg"},
+        {{"set", "-i", "fleet.yml", "h323.id=x", "--restart"},
+         "hosts shop/1 and shop_1 would use the same file"},
+        {{"drift", "-i", "fleet.yml", "--intended", "golden"},
+         "hosts shop/1 and shop_1 would use the same file golden/shop_1.cfg"},
+        {{"get", "-i", "fleet.yml", "--session-log", "session"},
+         "hosts shop/1 and shop_1 would use the same file session.shop_1"},
+        {{"drift", tcp(), "gw.cfg", "--html", "gw.cfg"},
+         "--html and the intended FILE are the same file gw.cfg"},
+        {{"get", tcp(), "-o", "gw.cfg", "--session-log", "./gw.cfg"},
+         "-o and --session-log are the same file"},
+        {{"get", tcp(), "-o", QString(250, QLatin1Char('n'))}, "a file name is at most 239 bytes"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.constData();
     }
+    qunsetenv("XDG_STATE_HOME");
     EXPECT_TRUE(transcript().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path("backups")));
+    EXPECT_FALSE(QFileInfo::exists(path("state")));
+}
+
+// A host name near the system's limit still makes files, and the same ones whichever
+// command names them: the backup get writes is the file drift compares with.
+TEST_F(HardeningTest, ALongHostNameMakesAFileNameWithinTheLimit) {
+    start();
+    const QByteArray longName = "branch-" + QByteArray(245, 'x');
+    ASSERT_TRUE(writeFile(path("fleet.yml"), "hosts:\n  " + longName + ": { target: \"" +
+                                                 tcp().toUtf8() + "\" }\n  " + longName +
+                                                 "y: { target: \"" + tcp().toUtf8() + "\" }\n"));
+    const CliRun get = cli({"get", "-i", "fleet.yml", "--out", "backups", "--session-log", "s"});
+    ASSERT_EQ(get.code, 0) << get.err.constData();
+    const QStringList files = QDir(path("backups")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    for (const QString& file : files) {
+        EXPECT_LE(file.toUtf8().size(), 239) << file.toStdString();
+        EXPECT_TRUE(file.startsWith("branch-xxx")) << file.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"s.*"}, QDir::Files).size(), 2);
+    const CliRun drift = cli({"drift", "-i", "fleet.yml", "--intended", "backups"});
+    EXPECT_EQ(drift.code, 0) << drift.err.constData();
+    const CliRun set = cli(
+        {"set", "-i", "fleet.yml", "--limit", "*y", "h323.id=long-gw", "--backup-dir", "saved"});
+    EXPECT_EQ(set.code, 0) << set.err.constData();
+    const QStringList saved = QDir(path("saved")).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_LE(saved.first().toUtf8().size(), 239) << saved.first().toStdString();
 }
 
 // What is no password file is refused instead of hanging or reading endless bytes; one that
