@@ -295,13 +295,7 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         }
         for (const auto& [name, value] : o->assignments) {
             if (!isSettingName(name)) {
-                const QList<QByteArray> near = nearestSettingNames(name);
-                return fail(QStringLiteral("unknown setting %1 (%2zorv-cli --help lists them)")
-                                .arg(QString::fromUtf8(name),
-                                     near.isEmpty()
-                                         ? QString()
-                                         : QStringLiteral("did you mean %1? ")
-                                               .arg(QString::fromUtf8(near.join(", ")))));
+                return fail(unknownSettingMessage(name));
             }
         }
     }

@@ -54,3 +54,12 @@ QList<QByteArray> nearestSettingNames(const QByteArray& name) {
     }
     return names;
 }
+
+QString unknownSettingMessage(const QByteArray& name) {
+    const QList<QByteArray> near = nearestSettingNames(name);
+    return QStringLiteral("unknown setting %1 (%2zorv-cli --help lists them)")
+        .arg(QString::fromUtf8(name),
+             near.isEmpty()
+                 ? QString()
+                 : QStringLiteral("did you mean %1? ").arg(QString::fromUtf8(near.join(", "))));
+}

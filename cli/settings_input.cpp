@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/setting_suggestions.h"
 #include "configuration/setting_names.h"
 #include "runtime/regular_file.h"
 
@@ -9,11 +10,13 @@ namespace {
 
 // Far more than every setting and a phone number for each of 1,024 voice ports.
 constexpr qint64 kSettingsLimit = 256 * 1024;
+// A longer "name" is more likely a value typed in the wrong place than a misspelt name.
+constexpr qsizetype kLongestQuotedName = 64;
 
 }  // namespace
 
-bool parseSettingLines(const QByteArray& text, QList<std::pair<QByteArray, QByteArray>>* out,
-                       QString* error) {
+bool parseSettingLines(const QByteArray& text, const QString& source,
+                       QList<std::pair<QByteArray, QByteArray>>* out, QString* error) {
     int number = 0;
     for (QByteArray line : text.split('\n')) {
         ++number;
@@ -23,17 +26,23 @@ bool parseSettingLines(const QByteArray& text, QList<std::pair<QByteArray, QByte
         if (line.trimmed().isEmpty() || line.trimmed().startsWith('#')) {
             continue;
         }
+        const QString where =
+            source.isEmpty() ? QString() : QStringLiteral("%1:%2: ").arg(source).arg(number);
+        // The line may hold a secret: only its number and a name are repeated.
         const qsizetype eq = line.indexOf('=');
-        const QByteArray name = eq < 0 ? line.trimmed() : line.left(eq).trimmed();
-        if (eq < 0 || !isSettingName(name)) {
-            // The line may hold a secret: only its number and the name are repeated.
-            *error = QStringLiteral(
-                         "settings line %1: NAME=VALUE with a setting's name (zorv-cli "
-                         "--help lists them)%2")
-                         .arg(number)
-                         .arg(eq < 0 || name.size() > 64
-                                  ? QString()
-                                  : QStringLiteral(", not ") + QString::fromUtf8(name));
+        if (eq < 0) {
+            *error = (where.isEmpty() ? QStringLiteral("standard input, line %1: ").arg(number)
+                                      : where) +
+                     QStringLiteral("not NAME=VALUE (zorv-cli --help lists the names)");
+            return false;
+        }
+        const QByteArray name = line.left(eq).trimmed();
+        if (!isSettingName(name)) {
+            *error =
+                where +
+                (name.size() > kLongestQuotedName
+                     ? QStringLiteral("no setting has a name of %1 characters").arg(name.size())
+                     : unknownSettingMessage(name));
             return false;
         }
         out->append({name, line.mid(eq + 1)});
@@ -64,5 +73,5 @@ bool readSettingsFile(const QString& path, QList<std::pair<QByteArray, QByteArra
             return false;
         }
     }
-    return parseSettingLines(text, out, error);
+    return parseSettingLines(text, path == QLatin1String("-") ? QString() : path, out, error);
 }

@@ -36,11 +36,12 @@ struct CliRun {
 
 // Runs zorv-cli with the password in ZORV_PASSWORD while this process keeps handling events
 // (an in-process gateway answers meanwhile); whileRunning sees the process id now and then;
-// childSetup runs in the child before zorv-cli starts.
+// childSetup runs in the child before zorv-cli starts. Its standard input is the file
+// inputFile, when given.
 inline CliRun runCli(const QStringList& arguments, const QString& workingDirectory,
                      const QByteArray& password = kLoginPassword,
                      const std::function<void(qint64)>& whileRunning = {},
-                     const std::function<void()>& childSetup = {}) {
+                     const std::function<void()>& childSetup = {}, const QString& inputFile = {}) {
     QProcess process;
     if (childSetup) {
         process.setChildProcessModifier(childSetup);
@@ -52,6 +53,9 @@ inline CliRun runCli(const QStringList& arguments, const QString& workingDirecto
     }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingDirectory);
+    if (!inputFile.isEmpty()) {
+        process.setStandardInputFile(inputFile);
+    }
     process.start(QStringLiteral(ZORV_CLI_PATH), arguments);
     CliRun run;
     if (!process.waitForStarted()) {

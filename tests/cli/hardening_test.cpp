@@ -358,10 +358,31 @@ TEST_F(HardeningTest, SettingsFromAFileChangeTheGateway) {
     ASSERT_EQ(run.code, 0) << run.err.constData();
     EXPECT_EQ(gateway->config().sipPassword, QByteArray("from-a-file"));
     EXPECT_EQ(gateway->config().sipUser, QByteArray("filed"));
-    ASSERT_TRUE(writeFile(path("bad"), "sip.password\n"));
-    const CliRun bad = cli({"set", tcp(), "--settings-file", path("bad")});
-    EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(bad.err.contains("settings line 1: NAME=VALUE")) << bad.err.constData();
+    // A bad line is named by its file and number, and a misspelt name gets the nearest
+    // ones, as on the command line; the lines of standard input are a program's as often as
+    // not, and no file is named for them.
+    const struct {
+        const char* text;
+        bool standardInput;
+        QString says;
+    } bad[] = {
+        {"sip.password\n", false, path("bad") + ":1: not NAME=VALUE"},
+        {"# c\nsip.servr1=10.0.0.1\n", false,
+         path("bad") + ":2: unknown setting sip.servr1 (did you mean sip.server1, sip.server2?"},
+        {"sip.servr1=10.0.0.1\n", true,
+         "zorv-cli: unknown setting sip.servr1 (did you mean sip.server1, sip.server2? zorv-cli "
+         "--help lists them)\n"},
+        {"\nsip.password\n", true, "standard input, line 2: not NAME=VALUE"},
+    };
+    for (const auto& c : bad) {
+        ASSERT_TRUE(writeFile(path("bad"), c.text));
+        const CliRun run = c.standardInput ? runCli({"set", tcp(), "--settings-file", "-"},
+                                                    dir.path(), kLoginPassword, {}, path("bad"))
+                                           : cli({"set", tcp(), "--settings-file", path("bad")});
+        EXPECT_EQ(run.code, 1) << c.text;
+        EXPECT_TRUE(run.err.contains(c.says.toUtf8())) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("settings line")) << run.err.constData();
+    }
 }
 
 // A hostile file given to apply: what no setting takes is listed ten lines at most, escaped,
