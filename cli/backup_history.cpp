@@ -27,7 +27,9 @@
 #include "configuration/script_file.h"
 #include "configuration/sealed_script.h"
 #include "configuration/setting_names.h"
+#include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
+#include "gateway/secret_mask.h"
 #include "settings/settings_pages.h"
 
 namespace {
@@ -357,7 +359,7 @@ int mendModes(const QString& dir, QString* error) {
 }  // namespace
 
 void keepBackup(const QString& path, const QByteArray& header, const QList<QByteArray>& script,
-                SettingsPages& m, const SealingKeys& keys, Result& r) {
+                bool showSecrets, SettingsPages& m, const SealingKeys& keys, Result& r) {
     const QFileInfo where(path);
     BackupOutcome done;
     QString error;
@@ -394,6 +396,18 @@ void keepBackup(const QString& path, const QByteArray& header, const QList<QByte
         r.fields.insert(QStringLiteral("secrets"), secrets);
     }
     r.changed = true;
+    // The patch from the file as it was. A sealed file's secrets are no text to compare: both
+    // sides show them masked, and "secrets" says which changed.
+    QList<QByteArray> kept = done.previous.split('\n');
+    if (kept.last().isEmpty()) {
+        kept.removeLast();
+    }
+    kept.removeIf([](const QByteArray& line) { return line.trimmed().startsWith('#'); });
+    const bool clear = showSecrets && !done.sealed;
+    r.diff = unifiedDiff(done.sealed ? maskSecretLines(kept) : kept,
+                         done.sealed ? maskSecretLines(script) : script,
+                         done.hadFile ? QFile::encodeName(path) : "/dev/null",
+                         r.target.toLocal8Bit() + " (gateway)", clear ? nullptr : maskSecretLine);
     r.fields.insert(QStringLiteral("new"), !done.hadFile);
     r.fields.insert(QStringLiteral("changed_settings"), QJsonArray::fromStringList(names));
     QStringList shown;

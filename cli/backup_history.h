@@ -14,10 +14,11 @@ class SettingsPages;
 // already say the same (all but the "# read" time line) is left untouched, so that the file
 // and its history change only when the gateway does. Otherwise the file is written and the
 // result names the settings that changed since it was last written ("model" and "version"
-// for the header; a secret as "<secret, changed>" in notes and commit messages); finding
-// them reads the old file into the settings of m.
+// for the header; a secret as "<secret, changed>" in notes and commit messages), and its
+// diff is the patch from the file's script to the new one, secrets masked unless shown;
+// finding them reads the old file into the settings of m.
 void keepBackup(const QString& path, const QByteArray& header, const QList<QByteArray>& script,
-                SettingsPages& m, const SealingKeys& keys, Result& result);
+                bool showSecrets, SettingsPages& m, const SealingKeys& keys, Result& result);
 
 // get --out DIR --git, before any gateway is read: git must be on the PATH, and DIR becomes
 // a git repository (mode 0700) when it is not one yet. False with the reason otherwise.

@@ -57,5 +57,5 @@ void runGet(const Options& o, const Target& t, GatewayDriver& driver, Result& r)
         r.fail(exitcode::Error, QStringLiteral("cannot create %1").arg(o.outDir));
         return;
     }
-    keepBackup(path, head, script, driver.main(), o.keys, r);
+    keepBackup(path, head, script, o.showSecrets, driver.main(), o.keys, r);
 }

@@ -199,6 +199,14 @@ TEST(FleetHistory, BackupsChangeOnlyWithTheGatewaysAndDriftNamesWhatChanged) {
     }
     EXPECT_EQ(stringsOf(resultOf(third, "gw4")["changed_settings"]),
               QStringList({"h323.id", "h323.password"}));
+    // The report shows how the backup changed, its secrets masked.
+    const QString keptDiff = resultOf(third, "gw4")["diff"].toString();
+    EXPECT_TRUE(
+        keptDiff.contains("\n-h323-id zorv-gw\n-security password <secret> hash\n"
+                          "+h323-id branch-4\n+security password <secret, changed> hash\n"))
+        << keptDiff.toStdString();
+    EXPECT_TRUE(resultOf(third, "gw1")["diff"].toString().isEmpty());
+    EXPECT_FALSE(third.out.contains(kNewGatekeeperSecret));
     const QMap<QString, FileState> thirdBackups = backupsIn(history);
     for (const char* name : {"gw1.cfg", "gw3.cfg", "gw5.cfg"}) {
         EXPECT_EQ(thirdBackups[name], firstBackups[name]) << name;
