@@ -75,7 +75,7 @@ for name in ("config", "facts"):
                     full, option, key, documented.get(key), taken.get(key)))' "$collections"
 
 for playbook in "$examples"/*.yml "$here/verify.yml" "$here/secret.yml" "$here/restore.yml" \
-    "$here/drift.yml" "$here/writeback.yml"; do
+    "$here/drift.yml" "$here/writeback.yml" "$here/early-failure.yml"; do
     case "$playbook" in */inventory*.yml) continue ;; esac
     ansible-playbook -i "$here/inventory.yml" --syntax-check "$playbook" >"$tmp/syntax.txt" 2>&1 ||
         fail "syntax of $playbook: $(cat "$tmp/syntax.txt")"
@@ -234,10 +234,14 @@ for host in "${hosts[@]}"; do
 done
 [ "$(saves)" -eq "$sent" ] || fail "drift sent a configuration"
 [ "$(saves)" -eq "$gateways" ] || fail "$gateways saves expected, not $(saves)"
-play backup-changed 0 "$examples/backup.yml"
+play backup-changed 0 "$examples/backup.yml" --diff
 for host in "${hosts[@]}"; do
     recap backup-changed "$host" 1 0
 done
+# The diff of a backup that changes: from what the file held to what the gateway holds.
+grep -qx -- "-sip-server $old_server" "$tmp/backup-changed.log" &&
+    grep -qx -- "+sip-server 10.20.0.77" "$tmp/backup-changed.log" ||
+    fail "backup-changed: the diff does not show how the backups changed"
 
 # A refused login fails its gateway with zorv-cli's message and exit code; the others go on.
 play refused 2 "$examples/sip_server.yml" -i "$here/wrong-password.yml" -e sip_server=10.20.0.78
@@ -273,8 +277,8 @@ grep -qF 'bad.cfg:3: no setting takes: sip-colour blue' "$tmp/restore-bad.log" |
     fail "restore-bad: the failure does not name the line"
 [ "$(saves)" -eq "$sent" ] || fail "restore-bad sent a configuration"
 
-# A secret setting given to the module: the diff says that its line changed, the backup
-# holds the new value.
+# A secret setting given to the module beside another: the diff shows both lines, the
+# secret's as changed, and the backup holds the new value.
 # zorv-cli is run through a wrapper that notes every command line it is given: the new
 # secret must travel on standard input, never on a command line other users can read.
 export ZORV_TEST_NEW_SECRET="Ns-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
@@ -285,8 +289,10 @@ printf '%s\\n' "\$*" >>"$tmp/command-lines.txt"
 exec "$cli" "\$@"
 WRAPPER
 chmod +x "$tmp/noting/zorv-cli"
-PATH=$tmp/noting:$PATH play secret 0 "$here/secret.yml" --diff --limit gw1
+PATH=$tmp/noting:$PATH play secret 0 "$here/secret.yml" --diff --limit gw1 -e secret_server=10.20.0.93
 recap secret gw1 1 0
+grep -qx -- "+sip-server 10.20.0.93" "$tmp/secret.log" ||
+    fail "secret: the diff does not show the server beside the password"
 grep -q -- '--settings-file -' "$tmp/command-lines.txt" ||
     fail "secret: zorv-cli was not given the settings on standard input: $(cat "$tmp/command-lines.txt")"
 ! grep -qF -- "$ZORV_TEST_NEW_SECRET" "$tmp/command-lines.txt" ||
@@ -321,6 +327,15 @@ grep -qx -- "+sip-server 10.20.0.92" "$tmp/writeback.log" || fail "writeback: th
 play backup-writeback 0 "$examples/backup.yml" --limit gw1
 grep -qx "sip-password $ZORV_TEST_NEW_SECRET" "$tmp/backups/gw1.cfg" ||
     fail "writeback: the gateway's SIP password did not stay"
+
+# Tasks that fail before zorv-cli saves, with a secret among their settings: at -vvv no
+# output shows it (the search at the end), and each says why.
+export ZORV_TEST_EARLY_SECRET="Es-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+sent=$(saves)
+play early 0 "$here/early-failure.yml" --limit gw1
+[ "$(saves)" -eq "$sent" ] || fail "early: a configuration was sent"
+grep -qF '"sip.server1": "10.20.0.95"' "$tmp/early.log" ||
+    fail "early: the invocation does not show the settings that are no secret"
 
 # A password with a control character fails its gateway before anything is sent to it.
 sent_bytes=$(wc -c <"$transcript")
@@ -377,7 +392,7 @@ recap unreachable gw3 0 0
 
 # No output holds the login password or a secret setting, -vvv included.
 for log in "$tmp"/*.log; do
-    for secret in "$password" "$sip_secret" "$ZORV_TEST_NEW_SECRET"; do
+    for secret in "$password" "$sip_secret" "$ZORV_TEST_NEW_SECRET" "$ZORV_TEST_EARLY_SECRET"; do
         ! grep -qF -- "$secret" "$log" || fail "$(basename "$log") shows a secret: $secret"
     done
 done

@@ -17,7 +17,8 @@ description:
   - Nothing is sent when the gateway already has that configuration (the task reports no
     change), in check mode (the task reports whether it would change), or when the new
     configuration fails the save checks.
-  - The diff shows the gateway's configuration script before and after, secrets masked.
+  - The diff is zorv-cli's own, from the gateway's configuration script to the new one; a
+    secret that changes shows as C(<secret, changed>), one that stays as C(<secret>).
   - The gateway applies a saved configuration when it restarts. With I(restart=true) the
     task restarts it, waits until it answers again, reads it back and checks its status;
     when any of that fails, zorv-cli restores the configuration from before the change
@@ -45,9 +46,10 @@ options:
       - C(true) and C(false) (YAML reads C(on) and C(off) as these) are sent as C(on) and
         C(off); a null value sends an empty value. Quote a number with a leading zero,
         such as C("031"), which YAML would read as octal.
-      - Values of names ending in C(password) are masked in the task's results. Every
-        setting reaches zorv-cli on its standard input, never on a command line that other
-        users of the host could read. A password given as C(<secret>), as the facts
+      - The option is C(no_log) as a whole; the task's results and its invocation show the
+        names and every value but those of names ending in C(password), which stay masked,
+        also when the task fails before zorv-cli runs. Every setting reaches zorv-cli on its
+        standard input, never on a command line that other users of the host could read. A password given as C(<secret>), as the facts
         show it, is a mask; the gateway keeps its own, and the diff shows its line
         unchanged; with none to keep, the task fails and nothing is sent.
       - Settings are taken in their order; one that the configuration does not carry as
@@ -275,6 +277,11 @@ target:
   returned: always
   type: str
   sample: tcp:192.168.10.20:514
+settings:
+  description: The settings given, as they were sent; the values of names ending in C(password) as C(<secret>).
+  returned: when I(settings) is given
+  type: dict
+  sample: {"sip.server1": "10.20.0.5", "sip.password": "<secret>"}
 unified_diff:
   description: The change as a unified diff of the configuration scripts, secrets masked; empty when nothing differs.
   returned: success
@@ -382,6 +389,11 @@ def fail_change(module, rc, report, stderr):
 
 # A name with '=' or a blank in it would make zorv-cli split NAME=VALUE elsewhere.
 NAME_PATTERN = re.compile(r'^[A-Za-z0-9][A-Za-z0-9_./]*$')
+SECRET_MASK = '<secret>'
+
+
+def is_secret(name):
+    return to_text(name).endswith('password')
 
 
 def setting_text(value):
@@ -390,6 +402,25 @@ def setting_text(value):
     if value is None:
         return ''
     return to_text(value)
+
+
+def show_setting_values(module):
+    """settings is no_log, so that no value of it shows until the module has looked at it,
+    however early the task fails; the values of settings that are no secret are shown again,
+    unless a secret or the login password has the same text."""
+    settings = module.params['settings'] or {}
+    secrets = set([to_text(module.params['password'] or '')])
+    secrets.update(setting_text(value) for name, value in settings.items() if is_secret(name))
+    for name, value in settings.items():
+        text = setting_text(value)
+        if not is_secret(name) and text not in secrets:
+            module.no_log_values.discard(text)
+
+
+def setting_echo(settings):
+    """The settings as the results show them: the names, and the values but the secrets'."""
+    return dict((name, SECRET_MASK if is_secret(name) and setting_text(value)
+                 else setting_text(value)) for name, value in settings.items())
 
 
 def setting_lines(module):
@@ -402,8 +433,6 @@ def setting_lines(module):
         text = setting_text(value)
         if '\n' in text or '\r' in text:
             module.fail_json(msg='the value of %s is one line' % name)
-        if name.endswith('password') and text:
-            module.no_log_values.add(text)
         lines.append('%s=%s' % (name, text))
     if not lines:
         module.fail_json(msg='settings names nothing to change')
@@ -414,7 +443,7 @@ def argument_spec():
     arguments = connection_spec()
     arguments.update(
         src=dict(type='path'),
-        settings=dict(type='dict'),
+        settings=dict(type='dict', no_log=True),
         replace=dict(type='bool', default=False),
         backup=dict(type='bool', default=False),
         backup_dir=dict(type='path'),
@@ -433,6 +462,7 @@ def main():
         required_one_of=[('src', 'settings')],
         supports_check_mode=True,
     )
+    show_setting_values(module)
     check_target(module)
     params = module.params
 
@@ -475,19 +505,12 @@ def main():
         result['backup_file'] = report['backup']
     if report.get('seconds') is not None:
         result['seconds'] = report['seconds']
-    if module._diff and ('before' in report or 'after' in report):
-        diff = dict(
-            before=report.get('before') or '',
-            after=report.get('after') or '',
-            before_header='%s (gateway)' % params['target'],
-            after_header='%s (%s)' % (params['target'],
-                                      'check mode' if module.check_mode else 'saved'),
-        )
-        # When only secrets change, the masked scripts are alike; zorv-cli's own diff still
-        # names the lines that change.
-        if result['changed'] and diff['before'] == diff['after']:
-            diff['prepared'] = result['unified_diff']
-        result['diff'] = diff
+    if params['settings'] is not None:
+        result['settings'] = setting_echo(params['settings'])
+    # zorv-cli's own diff: masked, two scripts cannot show that a secret changed; it marks
+    # the line of a secret that does.
+    if module._diff:
+        result['diff'] = dict(prepared=result['unified_diff'])
     module.exit_json(**result)
 
 

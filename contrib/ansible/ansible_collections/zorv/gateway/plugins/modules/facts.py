@@ -48,6 +48,8 @@ options:
         comment lines zorv-cli puts at its top (model, version, time of reading) do not
         count. The task then reports a change.
       - In check mode the gateway is read but the file is left as it is.
+      - In diff mode a change shows as zorv-cli's patch from the file to what the gateway
+        holds, secrets masked.
     type: path
 extends_documentation_fragment:
   - zorv.gateway.connection
@@ -58,7 +60,8 @@ attributes:
   check_mode:
     support: full
   diff_mode:
-    support: none
+    support: full
+    details: Shows how the file I(dest) would change.
   facts:
     support: full
   platform:
@@ -216,6 +219,9 @@ def backup_into(module, dest):
     private = tempfile.mkdtemp(prefix='.zorv-', dir=folder)
     fresh = os.path.join(private, 'gateway.cfg')
     try:
+        # zorv-cli compares the gateway with the file it replaces: its diff is the change.
+        if os.path.isfile(dest):
+            shutil.copyfile(dest, fresh)
         rc, report, stderr = run(module, 'get', ['-o', fresh], [])
         if rc != 0 or report is None or report.get('ok') is False:
             return False, rc, report, stderr
@@ -277,6 +283,8 @@ def main():
             changed, rc, report, stderr = backup_into(module, dest)
             report = checked(module, (rc, report, stderr))
             result.update(changed=changed, dest=dest)
+            if module._diff:
+                result['diff'] = dict(prepared=(report.get('diff') or '') if changed else '')
         else:
             report = checked(module, run(module, 'get', [], []))
         facts.update((key, report.get(key)) for key in CONFIG_KEYS)
