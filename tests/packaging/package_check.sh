@@ -18,6 +18,15 @@ fail() {
 }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# A backup an example playbook tried in place left beside itself, secrets and all: it must
+# not ship.
+left_behind=$root/contrib/ansible/examples/backups/package-check-stray.cfg
+if [ ! -e "$left_behind" ]; then
+    mkdir -p "$(dirname "$left_behind")"
+    printf 'sip-password stray-secret\n' >"$left_behind"
+    chmod 600 "$left_behind"
+    trap 'rm -f "$left_behind"; rmdir "$(dirname "$left_behind")" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+fi
 OUT_DIR=$tmp/out "$root/scripts/package" --build-dir "$build" >/dev/null
 deb=$tmp/out/zorv-config_${version}_$(dpkg --print-architecture).deb
 archive=$tmp/out/zorv-gateway-$version.tar.gz
@@ -69,6 +78,14 @@ stray=$(grep -vE '^\./(usr/((bin|share)/)?)?$|^\./usr/(bin|share)/' <<<"$listed"
 [ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
 if grep -qE '__pycache__|\.pyc$|/tests/output' <<<"$listed"; then
     fail "byte-code or test output in the package"
+fi
+# The collection and its examples are the files the repository tracks, and no others.
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    shipped=$(grep -E '^\./usr/share/zorv-config/ansible/.*[^/]$' <<<"$listed" |
+        sed 's|^\./usr/share/zorv-config/ansible/||' | sort)
+    tracked=$(git -C "$root" ls-files -- contrib/ansible | sed 's|^contrib/ansible/||' | sort)
+    [ "$shipped" = "$tracked" ] || fail "the package's Ansible files are not the tracked ones:
+$(diff <(echo "$tracked") <(echo "$shipped") || true)"
 fi
 for program in zorv-config zorv-config-launch zorv-cli gateway-sim; do
     grep -qE "^-rwxr-xr-x root/root .* \./usr/bin/$program\$" "$tmp/contents" ||
