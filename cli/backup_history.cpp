@@ -407,7 +407,7 @@ void keepBackup(const QString& path, const QByteArray& header, const QList<QByte
     r.diff = unifiedDiff(done.sealed ? maskSecretLines(kept) : kept,
                          done.sealed ? maskSecretLines(script) : script,
                          done.hadFile ? QFile::encodeName(path) : "/dev/null",
-                         r.target.toLocal8Bit() + " (gateway)", clear ? nullptr : maskSecretLine);
+                         shownName(r.target) + " (gateway)", clear ? nullptr : maskSecretLine);
     r.fields.insert(QStringLiteral("new"), !done.hadFile);
     r.fields.insert(QStringLiteral("changed_settings"), QJsonArray::fromStringList(names));
     QStringList shown;

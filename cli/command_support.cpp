@@ -122,7 +122,7 @@ QByteArray scriptHeaderNow(const SettingsPages& m) {
 void reportDiff(const Options& o, const Target& t, const QList<QByteArray>& before,
                 const QList<QByteArray>& after, const QByteArray& toName, Result& r) {
     r.changed = before != after;
-    r.diff = unifiedDiff(before, after, t.name.toLocal8Bit() + " (gateway)", toName,
+    r.diff = unifiedDiff(before, after, shownName(t.name) + " (gateway)", toName,
                          o.showSecrets ? shownAsIs : maskSecretLine);
     r.text = r.diff;
 }

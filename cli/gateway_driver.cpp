@@ -25,7 +25,7 @@ Failure failureOf(const SessionFailure& f) {
                     QStringLiteral("no gateway answers on the serial line %1").arg(where)};
         case Reason::HostNotFound:
             return {exitcode::NoConnection,
-                    QStringLiteral("the gateway does not accept a connection\nhost %1 not found")
+                    QStringLiteral("host %1 not found: the gateway does not accept a connection")
                         .arg(where)};
         case Reason::ResolverSilent:
             return {exitcode::NoConnection,
@@ -35,14 +35,14 @@ Failure failureOf(const SessionFailure& f) {
                         .arg(f.number)};
         case Reason::ConnectionRefused:
             return {exitcode::NoConnection,
-                    QStringLiteral("the gateway does not accept a connection\n%1 refused the "
-                                   "connection on TCP port %2")
+                    QStringLiteral("%1 refused the connection on TCP port %2: the gateway does "
+                                   "not accept a connection")
                         .arg(where)
                         .arg(f.number)};
         case Reason::HostSilent:
             return {exitcode::NoConnection,
-                    QStringLiteral("the gateway does not accept a connection\n%1 did not answer "
-                                   "within %2 s")
+                    QStringLiteral("%1 did not answer within %2 s: the gateway does not accept a "
+                                   "connection")
                         .arg(where)
                         .arg(f.number)};
         case Reason::NoLink:
@@ -267,32 +267,58 @@ void GatewayDriver::close() {
     m_failure.reset();
 }
 
-bool GatewayDriver::restart(const Endpoint& endpoint, bool wait, Failure* failure) {
+bool GatewayDriver::restart(Failure* failure) {
     m_failure.reset();
     m_session.restartGateway();
-    if (takeFailure(failure)) {
-        return false;
-    }
-    if (!wait) {
-        return true;
-    }
+    return !takeFailure(failure);
+}
+
+bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
+                                const std::function<void(qint64)>& waiting, Endpoint* answered,
+                                Failure* failure) {
+    constexpr quint32 kPollPauseMs = 500;
     QElapsedTimer clock;
     clock.start();
-    constexpr int kLimitMs = 180000;
-    handleEventsFor(static_cast<quint32>(m_restartWaitMs));
-    Failure last{exitcode::NoConnection, QStringLiteral("the gateway did not come back")};
-    while (clock.elapsed() < kLimitMs) {
-        if (open(endpoint, &last)) {
-            return true;
-        }
-        if (last.code != exitcode::NoConnection) {
-            break;
-        }
-        close();
-        handleEventsFor(2000);
+    if (m_restartWaitMs > 0) {
+        waiting(0);
+        handleEventsFor(static_cast<quint32>(m_restartWaitMs));
     }
-    *failure = last;
-    return false;
+    bool seenGone = false;
+    QString last;
+    for (;;) {
+        for (const Endpoint& way : ways) {
+            waiting(clock.elapsed());
+            Failure why;
+            if (open(way, &why)) {
+                if (seenGone) {
+                    *answered = way;
+                    return true;
+                }
+            } else {
+                seenGone = true;
+                last = way.text() + ": " + why.message.section(QLatin1Char('\n'), 0, 0);
+            }
+            close();
+            if (m_interruptible && interruption() != 0) {
+                *failure = {exitcode::Error,
+                            QStringLiteral("interrupted while waiting for the gateway")};
+                return false;
+            }
+        }
+        if (clock.elapsed() >= limitMs) {
+            const qint64 seconds = limitMs / 1000;
+            *failure = {exitcode::NoConnection,
+                        seenGone ? QStringLiteral("the gateway did not come back within %1 s "
+                                                  "(last: %2)")
+                                       .arg(seconds)
+                                       .arg(last)
+                                 : QStringLiteral("the gateway did not restart: it kept "
+                                                  "answering for %1 s")
+                                       .arg(seconds)};
+            return false;
+        }
+        handleEventsFor(kPollPauseMs);
+    }
 }
 
 bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {

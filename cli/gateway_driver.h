@@ -40,9 +40,6 @@ public:
         SessionLog* log = nullptr;
     };
 
-    // How long the window keeps Connect disabled after Restart: the gateway is not tried before.
-    static constexpr int kRestartWaitMs = 40000;
-
     explicit GatewayDriver(const Settings& settings);
     ~GatewayDriver() override;
 
@@ -56,9 +53,17 @@ public:
     bool scriptSent() const;
     // What the gateway said after the last save's script besides its echo and bare tags.
     QList<QByteArray> saveRemarks() const;
-    // Restart as the button does; with wait, until the gateway can be read again, trying it
-    // first after the restart wait.
-    bool restart(const Endpoint& endpoint, bool wait, Failure* failure);
+    // Restart as the button does.
+    bool restart(Failure* failure);
+    // After a restart: tries the ways to the gateway in turn, at once (after the restart
+    // wait, when one is set) and then every half second, until one answers a login and a
+    // whole read, within limitMs. An answer before the gateway was seen gone comes from
+    // before the restart and does not count. waiting hears how long it has waited before
+    // each try; answered is the way that answered.
+    bool awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
+                     const std::function<void(qint64 waitedMs)>& waiting, Endpoint* answered,
+                     Failure* failure);
+    // How long the gateway is left alone after a restart before it is first tried.
     void setRestartWait(int milliseconds) { m_restartWaitMs = milliseconds; }
     // The status page's text: the WAN and the gatekeeper status.
     bool status(QList<QByteArray>* lines, Failure* failure);
@@ -86,7 +91,7 @@ private:
     bool m_saveDone = false;
     bool m_saving = false;
     bool m_interruptible = true;
-    int m_restartWaitMs = kRestartWaitMs;
+    int m_restartWaitMs = 0;
     std::optional<SessionFailure> m_failure;
     // The fiber this target's flow runs in, when it shares the loop with others.
     Fiber* m_fiber = Fiber::current();

@@ -93,9 +93,10 @@ COMMANDS
         so; when the gateway has none, the setting is refused and nothing is sent.
 
     restart TARGET [--wait [--restart-wait S]]
-        Restarts the gateway (about 40 seconds). With --wait, leaves it S seconds to
-        restart (default 40, as the window does), then waits until it answers a login
-        and a read again (at most 180 seconds in all).
+        Restarts the gateway (about 40 seconds). With --wait, tries it at once and every
+        half second, as --restart does, until it has gone and answers a login and a read
+        again (at most 180 seconds); on a terminal a line shows the wait. --restart-wait
+        S leaves it S seconds first (default 0).
 
     status TARGET
         Prints the WAN and gatekeeper status of the gateway.
@@ -173,7 +174,7 @@ OPTIONS
                            gateway is not back) and leave the gateway as it is.
     --wait                 (restart) wait until the gateway is back.
     --restart-wait S       (restart --wait) seconds before the gateway is first tried
-                           again (default 40).
+                           again (default 0: at once).
     --git                  (get --out DIR) keep DIR as a git history.
     --intended DIR         (drift) the intended files, DIR/<target name>.cfg.
     --html FILE            (drift) also write the report as an HTML page.

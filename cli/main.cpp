@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <csignal>
 #include <cstdio>
 
@@ -27,8 +28,50 @@ void print(FILE* stream, const QByteArray& text) {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stream);
 }
 
+// Text for the terminal: every control character escaped, line ends kept. Host names come
+// from the inventory, messages quote gateways and files; none of it may steer the terminal.
+QByteArray printable(const QString& text) {
+    QByteArray out;
+    for (const char ch : text.toLocal8Bit()) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            out += "\\x" + QByteArray::number(c, 16).rightJustified(2, '0');
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Each line of the message on standard error after the prefix: a message's first line says
+// its cause, the lines after it the details, and every one names whom it is about.
+void printLines(const QString& prefix, const QString& message) {
+    QByteArray out;
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        out += printable(prefix + line) + "\n";
+    }
+    print(stderr, out);
+}
+
 void printError(const QString& message) {
-    print(stderr, "zorv-cli: " + message.toLocal8Bit() + "\n");
+    printLines(QStringLiteral("zorv-cli: "), message);
+}
+
+void printTargetError(const Result& r) {
+    printLines(QStringLiteral("zorv-cli: %1: ").arg(r.target), r.message);
+}
+
+// lint's lines each name the file, as a compiler's do.
+void reportLint(const Options& o, const Result& r) {
+    if (o.json) {
+        print(stdout, jsonLine(toJson(r)));
+    }
+    for (const QString& note : r.notes) {
+        printLines(QString(), note);
+    }
+    if (!r.ok) {
+        printError(r.message);
+    }
 }
 
 // The targets named on the command line and chosen from the inventory.
@@ -116,23 +159,22 @@ void report(const Options& o, const Result& r, bool several) {
         print(stdout, jsonLine(toJson(r)));
         std::fflush(stdout);
         if (!several && !r.ok) {
-            printError(r.target + ": " + r.message);
+            printTargetError(r);
         }
         return;
     }
     if (!r.text.isEmpty()) {
         if (several) {
-            print(stdout, "== " + r.target.toLocal8Bit() + "\n");
+            print(stdout, printable("== " + r.target) + "\n");
         }
         print(stdout, r.text);
         std::fflush(stdout);
     }
     for (const QString& note : r.notes) {
-        print(stderr,
-              (several ? r.target + ": " : QString()).toLocal8Bit() + note.toLocal8Bit() + "\n");
+        printLines(several ? r.target + ": " : QString(), note);
     }
     if (!r.ok) {
-        printError(r.target + ": " + r.message);
+        printTargetError(r);
     }
 }
 
@@ -172,8 +214,15 @@ bool finishRun(const Options& o, QList<Result>& results, QString* note, QByteArr
 
 void printNote(const QString& note) {
     if (!note.isEmpty()) {
-        print(stderr, "zorv-cli: " + note.toLocal8Bit() + "\n");
+        printError(note);
     }
+}
+
+// The run's exit code once its commit or page is done: when that failed, the run failed,
+// whatever the targets found.
+int finishedCode(bool finished, int code) {
+    return finished || (code != exitcode::Ok && code != exitcode::Different) ? code
+                                                                             : exitcode::Error;
 }
 
 // --workers within the memory there is and the files the process may open, and the operator
@@ -215,13 +264,13 @@ int reportInterruption(const Options& o, const QList<Result>& results,
     }
     const int signal = interruption();
     print(stderr,
-          QStringLiteral("zorv-cli: interrupted (%1): %2 targets finished, %3 not "
-                         "started\nsaved to: %4\n")
-              .arg(QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"))
-              .arg(results.size())
-              .arg(notStarted.size())
-              .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QLatin1String(", ")))
-              .toLocal8Bit());
+          printable(QStringLiteral("zorv-cli: interrupted (%1): %2 targets finished, %3 not "
+                                   "started\nsaved to: %4\n")
+                        .arg(QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"))
+                        .arg(results.size())
+                        .arg(notStarted.size())
+                        .arg(saved.isEmpty() ? QStringLiteral("none")
+                                             : saved.join(QLatin1String(", ")))));
     return 128 + signal;
 }
 
@@ -270,11 +319,13 @@ int main(int argc, char** argv) {
     if (!warning.isEmpty()) {
         printError(QStringLiteral("warning: ") + warning);
     }
-    if (o.command == Command::Lint || o.command == Command::Keygen ||
-        o.command == Command::Reseal) {
-        const Result r = o.command == Command::Lint     ? runLint(o)
-                         : o.command == Command::Keygen ? runKeygen(o)
-                                                        : runReseal(o);
+    if (o.command == Command::Lint) {
+        const Result r = runLint(o);
+        reportLint(o, r);
+        return exitCodeOf(o, r);
+    }
+    if (o.command == Command::Keygen || o.command == Command::Reseal) {
+        const Result r = o.command == Command::Keygen ? runKeygen(o) : runReseal(o);
         report(o, r, false);
         return exitCodeOf(o, r);
     }
@@ -332,7 +383,7 @@ int main(int argc, char** argv) {
         if (interruption() != 0) {
             return 128 + interruption();
         }
-        return finished || code != exitcode::Ok ? code : exitcode::Error;
+        return finishedCode(finished, code);
     }
 
     // The commit's id goes into the results it holds, so they are printed after it.
@@ -362,27 +413,34 @@ int main(int argc, char** argv) {
     int failed = 0;
     int changed = 0;
     int code = exitcode::Ok;
-    QByteArray failures;
+    QSet<int> failureCodes;
+    QString failures;
     for (const Result& r : results) {
         changed += r.changed ? 1 : 0;
         if (!r.ok) {
             ++failed;
-            failures += "  " + r.target.toLocal8Bit() + " (" + QByteArray::number(r.code) + ": " +
-                        r.message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit() + ")\n";
+            failureCodes.insert(r.code);
+            failures += QStringLiteral("  %1 (%2: %3)\n").arg(r.target).arg(r.code).arg(r.cause());
         } else if (exitCodeOf(o, r) == exitcode::Different) {
             code = exitcode::Different;
         }
     }
-    print(stderr, QStringLiteral("zorv-cli: %1 targets: %2 ok, %3 %4, %5 failed\n")
-                      .arg(results.size())
-                      .arg(results.size() - failed)
-                      .arg(changed)
-                      .arg(o.command == Command::Drift ? "drifted" : "changed")
-                      .arg(failed)
-                      .toLocal8Bit());
+    const char* const changes = o.command == Command::Drift ? "drifted"
+                                : o.dryRun                  ? "would change"
+                                                            : "changed";
+    print(stderr, printable(QStringLiteral("zorv-cli: %1 targets: %2 ok, %3 %4, %5 failed\n")
+                                .arg(results.size())
+                                .arg(results.size() - failed)
+                                .arg(changed)
+                                .arg(QLatin1String(changes))
+                                .arg(failed)));
     if (failed > 0) {
-        print(stderr, "failed:\n" + failures);
+        print(stderr, printable("failed:\n" + failures));
+        // Every target failed for one reason (every login refused): the run says which.
+        if (failed == results.size() && failureCodes.size() == 1) {
+            return *failureCodes.begin();
+        }
         return exitcode::SomeFailed;
     }
-    return finished || code != exitcode::Ok ? code : exitcode::Error;
+    return finishedCode(finished, code);
 }

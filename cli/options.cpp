@@ -223,8 +223,8 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 confirmGiven = true;
                 break;
             case Takes::RestartWait:
-                if (!number(value, 1, 3600, &o->restartWaitSeconds)) {
-                    return fail(QStringLiteral("--restart-wait is a number of seconds, 1 to 3600"));
+                if (!number(value, 0, 3600, &o->restartWaitSeconds)) {
+                    return fail(QStringLiteral("--restart-wait is a number of seconds, 0 to 3600"));
                 }
                 restartWaitGiven = true;
                 break;
@@ -358,7 +358,7 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         return fail(QStringLiteral("--intended, --html, --fix-dir and --history belong to drift"));
     }
     if (o->merge && o->command != Command::Apply) {
-        return fail(QStringLiteral("--merge belongs to apply (set always merges)"));
+        return fail(QStringLiteral("--merge belongs to apply and lint (set always merges)"));
     }
     if (o->restart && o->command != Command::Apply && o->command != Command::Set) {
         return fail(QStringLiteral("--restart belongs to apply and set"));

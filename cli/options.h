@@ -44,7 +44,7 @@ struct Options {
     bool wait = false;
     // restart --wait: how long the gateway is left to restart before it is first tried again,
     // as the window keeps Connect disabled.
-    int restartWaitSeconds = 40;
+    int restartWaitSeconds = 0;
     // apply and set: how the file is read, and whether the change is made to take effect.
     bool merge = false;
     bool restart = false;

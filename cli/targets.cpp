@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include "cli/session_log.h"
 #include "toolkit/dotted_address.h"
 
 QString Endpoint::text() const {
@@ -227,4 +228,8 @@ QString fileSafeName(const QString& name) {
         out.prepend(QLatin1Char('_'));
     }
     return out;
+}
+
+QByteArray shownName(const QString& name) {
+    return escapeBytes(name.toLocal8Bit());
 }

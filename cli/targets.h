@@ -45,3 +45,7 @@ QList<Target> limitTargets(const QList<Target>& targets, const QString& pattern)
 // A name usable as a file name: every character outside letters, digits, '.', '_' and '-'
 // becomes '_'.
 QString fileSafeName(const QString& name);
+
+// A target's name as printed texts show it (a diff's header, a progress line): its control
+// characters escaped, since an inventory's host name may hold any.
+QByteArray shownName(const QString& name);

@@ -1,66 +1,33 @@
 #include "cli/commands/apply_flow.h"
 
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>
-#include <cstdio>
 
+#include "cli/command_support.h"
 #include "cli/exit_codes.h"
 #include "cli/gateway_driver.h"
 #include "cli/interruption.h"
 #include "cli/output_paths.h"
+#include "cli/progress_line.h"
 #include "cli/session_log.h"
-#include "cli/worker_pool.h"
 #include "configuration/backup_file.h"
 #include "configuration/script_file.h"
 #include "configuration/unified_diff.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "runtime/event_pump.h"
 #include "settings/settings_pages.h"
 
 namespace {
 
-constexpr int kPollPauseMs = 500;
-
 QByteArray shownAsIs(const QByteArray& line) {
     return line;
 }
-
-// One line on standard error, rewritten step by step, when it is a terminal.
-class Progress {
-public:
-    Progress(bool on, const QString& target) : m_on(on), m_target(target.toLocal8Bit()) {}
-    ~Progress() { clear(); }
-
-    void say(const QString& step) {
-        if (m_on) {
-            std::fprintf(stderr, "\r\033[K%s: %s", m_target.constData(), qPrintable(step));
-            std::fflush(stderr);
-            m_shown = true;
-        }
-    }
-    void clear() {
-        if (m_shown) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-            m_shown = false;
-        }
-    }
-
-private:
-    bool m_on;
-    QByteArray m_target;
-    bool m_shown = false;
-};
 
 // What the gateway said to a save besides its tags, as lines for the operator.
 QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
@@ -72,16 +39,38 @@ QStringList gatewayRemarks(const QList<QByteArray>& remarks) {
     return out;
 }
 
-// A target run alone says on a terminal what it waits for; one among several leaves the
-// terminal to the pool's progress line.
-bool showsProgress() {
-    return ::isatty(STDERR_FILENO) && flowRunsAlone();
+// The status line nearest to a pattern that the status does not match, to quote beside it:
+// where the longest start of the pattern that matches ends (for "WAN[^L]*Link +: up", the
+// WAN's "Link : down"), cut and escaped; empty when no start of it matches.
+QByteArray nearestStatusLine(const QString& status, const QString& pattern) {
+    constexpr int kLongestQuote = 120;
+    for (qsizetype n = pattern.size() - 1; n > 0; --n) {
+        const QRegularExpression start(pattern.left(n));
+        const QRegularExpressionMatch match =
+            start.isValid() ? start.match(status) : QRegularExpressionMatch();
+        if (!match.hasMatch() || match.capturedLength() == 0) {
+            continue;
+        }
+        // The line of the match's last character; a line end belongs to the line it ends.
+        qsizetype last = match.capturedEnd() - 1;
+        while (last > match.capturedStart() && status[last] == QLatin1Char('\n')) {
+            --last;
+        }
+        const qsizetype from = status.lastIndexOf(QLatin1Char('\n'), last) + 1;
+        const qsizetype to = status.indexOf(QLatin1Char('\n'), from);
+        QByteArray line = status.mid(from, to < 0 ? -1 : to - from).trimmed().toLocal8Bit();
+        if (line.size() > kLongestQuote) {
+            line = line.left(kLongestQuote) + "...";
+        }
+        return escapeBytes(line);
+    }
+    return {};
 }
 
 class ChangeFlow {
 public:
     ChangeFlow(GatewayDriver& driver, const Options& o, const Target& t, Result& r)
-        : d(driver), o(o), t(t), r(r), progress(showsProgress(), t.name) {}
+        : d(driver), o(o), t(t), r(r), progress(t.name) {}
 
     void run(const QList<QByteArray>& before, const QList<QByteArray>& after,
              const QByteArray& head) {
@@ -98,6 +87,7 @@ public:
         d.setInterruptible(false);
         progress.say(QStringLiteral("saving"));
         Failure failure;
+        unknownHeld();
         if (!d.save(&failure)) {
             QString message = QStringLiteral("saving: ") + failure.message;
             if (d.scriptSent()) {
@@ -120,6 +110,7 @@ public:
                                      backupHint());
             return;
         }
+        readHeld();
         const QByteArray mismatch = differences(after, "sent");
         if (!mismatch.isEmpty()) {
             r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
@@ -161,6 +152,14 @@ public:
     }
 
 private:
+    // JSON "after" says what the gateway holds: from a save on, unknown until it is read.
+    void unknownHeld() { r.fields.insert(QStringLiteral("after"), QJsonValue()); }
+    void readHeld() {
+        r.fields.insert(
+            QStringLiteral("after"),
+            QString::fromLocal8Bit(maskedText(configurationScript(d.main()), o.showSecrets)));
+    }
+
     QString backupHint() const {
         return m_backup.isEmpty()
                    ? QString()
@@ -204,7 +203,7 @@ private:
         if (kept == wanted) {
             return {};
         }
-        return unifiedDiff(wanted, kept, wantedName, t.name.toLocal8Bit() + " (read back)",
+        return unifiedDiff(wanted, kept, wantedName, shownName(t.name) + " (read back)",
                            o.showSecrets ? shownAsIs : maskSecretLine);
     }
 
@@ -214,6 +213,7 @@ private:
             *code = exitcode::NoConnection;
             return false;
         }
+        readHeld();
         progress.say(QStringLiteral("verifying"));
         const QByteArray mismatch = differences(after, "sent");
         if (!mismatch.isEmpty()) {
@@ -238,13 +238,19 @@ private:
             return false;
         }
         const QString status = QString::fromLocal8Bit(joinScriptLines(lines));
+        r.fields.insert(QStringLiteral("status"), status);
         for (const QString& pattern : o.healthy) {
             if (!QRegularExpression(pattern).match(status).hasMatch()) {
                 r.fields.insert(QStringLiteral("healthy"), false);
+                // One line: the whole status is the JSON "status".
+                const QByteArray nearest = nearestStatusLine(status, pattern);
                 *reason = QStringLiteral(
                               "the status after the restart does not match --healthy "
-                              "'%1':\n%2")
-                              .arg(pattern, status.trimmed());
+                              "'%1'%2")
+                              .arg(pattern, nearest.isEmpty()
+                                                ? QStringLiteral(" (no status line is near it)")
+                                                : QStringLiteral(" (nearest: \"%1\")")
+                                                      .arg(QString::fromLocal8Bit(nearest)));
                 return false;
             }
         }
@@ -257,47 +263,22 @@ private:
     bool restartAndAwait(const QList<Endpoint>& ways, Endpoint* answered, QString* reason) {
         progress.say(QStringLiteral("restarting"));
         Failure failure;
-        if (!d.restart(t.endpoint, false, &failure)) {
+        if (!d.restart(&failure)) {
             *reason = QStringLiteral("restarting: ") + failure.message;
             return false;
         }
         r.fields.insert(QStringLiteral("restarted"), true);
-        // The window waits a fixed 40 s before Connect; here the gateway is tried at once.
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 limitMs = o.confirmSeconds * 1000LL;
-        // Until the gateway has been seen gone, an answer may come from before the restart.
-        bool seenGone = false;
-        QString last;
-        for (;;) {
-            for (const Endpoint& way : ways) {
-                progress.say(
-                    QStringLiteral("waiting for the gateway: %1 s").arg(clock.elapsed() / 1000));
-                if (d.open(way, &failure)) {
-                    if (seenGone) {
-                        *answered = way;
-                        return true;
-                    }
-                } else {
-                    seenGone = true;
-                    last = way.text() + ": " + failure.message;
-                }
-                d.close();
-            }
-            if (clock.elapsed() >= limitMs) {
-                *reason = seenGone ? QStringLiteral(
-                                         "the gateway did not come back within %1 s "
-                                         "(last: %2)")
-                                         .arg(o.confirmSeconds)
-                                         .arg(last)
-                                   : QStringLiteral(
-                                         "the gateway did not restart: it kept "
-                                         "answering for %1 s")
-                                         .arg(o.confirmSeconds);
-                return false;
-            }
-            handleEventsFor(kPollPauseMs);
+        if (!d.awaitReturn(
+                ways, o.confirmSeconds * 1000LL,
+                [this](qint64 waitedMs) {
+                    progress.say(
+                        QStringLiteral("waiting for the gateway: %1 s").arg(waitedMs / 1000));
+                },
+                answered, &failure)) {
+            *reason = failure.message;
+            return false;
         }
+        return true;
     }
 
     void rollBack(const QString& reason) {
@@ -338,6 +319,7 @@ private:
             return;
         }
         Failure failure;
+        unknownHeld();
         if (!d.save(&failure)) {
             rollbackFailed(reason, QStringLiteral("saving the backup: ") + failure.message);
             return;
@@ -359,6 +341,7 @@ private:
                 return;
             }
         }
+        readHeld();
         progress.say(QStringLiteral("verifying the rollback"));
         const QByteArray mismatch = differences(m_before, "backup");
         if (!mismatch.isEmpty()) {
@@ -389,7 +372,7 @@ private:
     const Options& o;
     const Target& t;
     Result& r;
-    Progress progress;
+    ProgressLine progress;
     QList<QByteArray> m_before;
     QString m_backup;
 };

@@ -7,8 +7,10 @@
 #include "cli/gateway_driver.h"
 #include "cli/script_merge.h"
 #include "cli/setting_sections.h"
+#include "configuration/script_file.h"
 #include "configuration/setting_names.h"
 #include "gateway/save_checks.h"
+#include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "settings/settings_pages.h"
 
@@ -63,6 +65,24 @@ bool applyAssignments(SettingsPages& m, const QList<std::pair<QByteArray, QByteA
     return true;
 }
 
+// A file that apply refuses as a whole configuration but takes when laid over the gateway's
+// settings is a fragment, meant for --merge: the refusal says so.
+QString fragmentHint(const Options& o, const Target& t, const QList<QByteArray>& before) {
+    if (o.command != Command::Apply || o.merge) {
+        return {};
+    }
+    SettingsPages m;
+    readConfigurationScript(m, joinScriptLines(before));
+    QString error;
+    if (!mergeFileIntoSettings(m, o.file, o.keys, &error) || findSaveRefusal(m)) {
+        return {};
+    }
+    return QStringLiteral(
+               "\n%1 reads as a fragment: zorv-cli apply %2 %1 --merge changes only what it "
+               "names")
+        .arg(o.file, t.name);
+}
+
 }  // namespace
 
 void runChange(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
@@ -77,7 +97,7 @@ void runChange(const Options& o, const Target& t, GatewayDriver& driver, Result&
                                   : readIntoSettings(driver.main(), o.file, o.keys,
                                                      SealedValues::MustOpen, &error, &r.notes);
         if (!read) {
-            r.fail(exitcode::Error, error + "\nnothing was sent");
+            r.fail(exitcode::Error, error + fragmentHint(o, t, before) + "\nnothing was sent");
             return;
         }
     } else if (!applyAssignments(m, o.assignments, &error, &r.notes)) {
@@ -86,8 +106,8 @@ void runChange(const Options& o, const Target& t, GatewayDriver& driver, Result&
     }
     if (const std::optional<SaveRefusal> refusal = findSaveRefusal(m)) {
         r.fail(exitcode::Error, QStringLiteral("the save checks refuse the settings: %1; "
-                                               "nothing was sent")
-                                    .arg(saveRefusalMessage(*refusal)));
+                                               "nothing was sent%2")
+                                    .arg(saveRefusalMessage(*refusal), fragmentHint(o, t, before)));
         return;
     }
     const QList<QByteArray> after = configurationScript(m);
@@ -95,7 +115,7 @@ void runChange(const Options& o, const Target& t, GatewayDriver& driver, Result&
                     QString::fromLocal8Bit(maskedText(before, o.showSecrets)));
     r.fields.insert(QStringLiteral("after"),
                     QString::fromLocal8Bit(maskedText(after, o.showSecrets)));
-    reportDiff(o, t, before, after, t.name.toLocal8Bit() + " (new)", r);
+    reportDiff(o, t, before, after, shownName(t.name) + " (new)", r);
     QStringList names;
     for (const QByteArray& name : differingSettings(currentSettings(m, true), settingsBefore)) {
         names << QString::fromUtf8(name);

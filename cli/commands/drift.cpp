@@ -36,7 +36,7 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
         }
     }
     QJsonObject sections;
-    QByteArray text = t.name.toLocal8Bit() + ": ";
+    QByteArray text = shownName(t.name) + ": ";
     QByteArray lines;
     int compliant = 0;
     for (const DriftSection& s : driftSections()) {
@@ -66,7 +66,7 @@ void runDrift(const Options& o, const Target& t, GatewayDriver& driver, Result& 
     const QList<QByteArray> gatewaySections = scriptLineSections(gatewayScript);
     const QList<QByteArray> intendedSections = scriptLineSections(intendedScript);
     r.diff = unifiedDiff(
-        gatewayScript, intendedScript, t.name.toLocal8Bit() + " (gateway)", path.toLocal8Bit(),
+        gatewayScript, intendedScript, shownName(t.name) + " (gateway)", path.toLocal8Bit(),
         o.showSecrets ? nullptr : maskSecretLine, [&](bool inGateway, int index) {
             return sectionTitle((inGateway ? gatewaySections : intendedSections).value(index));
         });

@@ -1,13 +1,37 @@
 #include "cli/commands/commands.h"
 #include "cli/gateway_driver.h"
+#include "cli/progress_line.h"
+
+namespace {
+
+// How long restart --wait waits for the gateway to be back.
+constexpr qint64 kRestartLimitMs = 180000;
+
+}  // namespace
 
 void runRestart(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
     Failure failure;
     driver.setRestartWait(o.restartWaitSeconds * 1000);
-    if (!driver.restart(t.endpoint, o.wait, &failure)) {
+    if (!driver.restart(&failure)) {
         r.fail(failure.code, failure.message);
-    } else {
-        r.notes << (o.wait ? QStringLiteral("restarted and answering again")
-                           : QStringLiteral("restarting"));
+        return;
     }
+    if (!o.wait) {
+        r.notes << QStringLiteral("restarting");
+        return;
+    }
+    // Tried at once, as after --restart: the window's fixed wait would only hold the run up.
+    ProgressLine progress(t.name);
+    progress.say(QStringLiteral("restarting"));
+    Endpoint back;
+    if (!driver.awaitReturn(
+            {t.endpoint}, kRestartLimitMs,
+            [&](qint64 waitedMs) {
+                progress.say(QStringLiteral("waiting for the gateway: %1 s").arg(waitedMs / 1000));
+            },
+            &back, &failure)) {
+        r.fail(failure.code, failure.message);
+        return;
+    }
+    r.notes << QStringLiteral("restarted and answering again");
 }

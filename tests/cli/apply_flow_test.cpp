@@ -180,10 +180,44 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
         if (c.holdsTheBackup) {
             EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
         }
+        // "after" is what the gateway held when it was last read: after a rollback the
+        // backup, otherwise not what it held before.
+        if (c.code == 7) {
+            EXPECT_EQ(r["after"], r["before"]);
+        } else {
+            EXPECT_TRUE(r["after"].isString());
+            EXPECT_NE(r["after"], r["before"]);
+        }
         EXPECT_EQ(restarts(), c.restarts);
         gateway.reset();
         QFile::remove(dir.filePath("transcript"));
     }
+}
+
+// A failed health check is one line, wherever it is said: the pattern and the status line
+// nearest to it; the whole status has a field of its own.
+TEST_F(ApplyFlowTest, AFailedHealthCheckSaysInOneLineWhichPatternFailedAndWhere) {
+    gwsim::ServerOptions options;
+    options.session.unhealthyWhen = "h323-id new-gw";
+    start(options);
+    const QString reason =
+        "the status after the restart does not match --healthy 'WAN[^L]*Link +: up' (nearest: "
+        "\"Link             : down\")";
+    const QStringList change = {"set",       tcp(),       "h323.id=new-gw",
+                                "--restart", "--healthy", "WAN[^L]*Link +: up"};
+    const CliRun json = cli(change + QStringList{"--format", "json"});
+    EXPECT_EQ(json.code, 7) << json.err.constData();
+    const QJsonObject r = json.json().value(0);
+    EXPECT_EQ(r["rollback_reason"].toString(), reason);
+    EXPECT_EQ(r["error"].toObject()["message"].toString().section('\n', 0, 0),
+              "rolled back: " + reason);
+    EXPECT_TRUE(r["status"].toString().contains("Gatekeeper status"))
+        << r["status"].toString().toStdString();
+    EXPECT_FALSE(r["error"].toObject()["message"].toString().contains("Gatekeeper status"));
+    const CliRun text = cli(change);
+    EXPECT_EQ(text.code, 7);
+    EXPECT_TRUE(text.err.contains(reason.toUtf8())) << text.err.constData();
+    EXPECT_FALSE(text.err.contains("Gatekeeper status")) << text.err.constData();
 }
 
 TEST_F(ApplyFlowTest, TheFallbackCarriesTheRollbackWhenTheChangeCutTheNetwork) {
@@ -205,11 +239,37 @@ TEST_F(ApplyFlowTest, TheFallbackCarriesTheRollbackWhenTheChangeCutTheNetwork) {
 
 TEST_F(ApplyFlowTest, MergeChangesWhatTheFileNamesAndReplaceTakesTheWholeFile) {
     start();
+    // The README's fragment: refused as a whole configuration, with the hint to merge it;
+    // lint says the same, and lint --merge takes it as apply --merge will.
     const QString twoLines = file("two.cfg", "gateway\nh323-id office-gw\n");
     const CliRun replaced = cli({"apply", tcp(), twoLines, "--format", "json"});
     EXPECT_EQ(replaced.code, 1) << replaced.err.constData();
+    EXPECT_TRUE(replaced.err.contains("two.cfg reads as a fragment: zorv-cli apply " +
+                                      tcp().toUtf8() + " " + twoLines.toUtf8() + " --merge"))
+        << replaced.err.constData();
     EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
     EXPECT_FALSE(transcript().contains("write-system"));
+    const struct {
+        QStringList args;
+        int code;
+        QByteArray says;
+    } lints[] = {
+        {{"lint", twoLines}, 1, "two.cfg reads as a fragment: lint --merge and apply --merge"},
+        {{"lint", twoLines, "--merge"}, 0, "two.cfg: clean: apply --merge takes every line"},
+        {{"lint", file("port.cfg", "service-port httpd 99999\n"), "--merge"},
+         1,
+         "port.cfg: the save checks refuse it: HTTP"},
+        {{"lint", file("colour.cfg", "sip-ua\nsip-colour blue\n"), "--merge"},
+         1,
+         "colour.cfg:2: no setting takes: sip-colour blue"},
+    };
+    for (const auto& l : lints) {
+        const CliRun run = runCli(l.args, dir.path());
+        EXPECT_EQ(run.code, l.code) << l.args.join(' ').toStdString() << run.err.constData();
+        EXPECT_TRUE(run.err.contains(l.says)) << run.err.constData();
+        // Each line names the file once.
+        EXPECT_FALSE(run.err.contains(".cfg: " + dir.path().toUtf8())) << run.err.constData();
+    }
 
     const CliRun merged = cli({"apply", tcp(), twoLines, "--merge", "--format", "json"});
     ASSERT_EQ(merged.code, 0) << merged.err.constData();

@@ -297,6 +297,8 @@ TEST_F(CliTest, SettingsThatNoSaveWouldTakeAreRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(transcript().contains("write-system"));
     const CliRun clean = cli({"lint", path("gw.cfg")});
     EXPECT_EQ(clean.code, 0) << clean.err.constData();
+    EXPECT_TRUE(clean.err.contains("gw.cfg: clean: every line is taken and the save checks pass"))
+        << clean.err.constData();
 }
 
 TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
@@ -479,11 +481,14 @@ TEST_F(CliTest, RestartWaitsUntilTheGatewayCanBeReadAgain) {
     gwsim::ServerOptions options;
     options.rebootMs = 3000;
     start(GatewayConfig::sample(), options);
-    // The restart wait (the window's 40 s unless told) comes first, as for an operator; the
-    // gateway is tried again only after it, while it still restarts.
-    const CliRun restart =
-        cli({"restart", tcp(), "--wait", "--restart-wait", "1", "--format", "json"});
+    // The gateway is tried at once and again until it is back, as after --restart: no fixed
+    // wait holds the run up, and what answered before the restart went through is no answer.
+    const CliRun restart = cli({"restart", tcp(), "--wait", "--format", "json", "--session-log",
+                                dir.filePath("restart.log")});
     ASSERT_EQ(restart.code, 0) << restart.err.constData();
+    // It was tried while it was still down.
+    const QByteArray log = readAll(dir.filePath("restart.log"));
+    EXPECT_TRUE(log.indexOf("[failure]", log.indexOf("reboot-system")) > 0) << log.constData();
     EXPECT_TRUE(restart.json().value(0)["ok"].toBool());
     const QByteArray sent = transcript();
     const qsizetype reboot = sent.indexOf("reboot-system\r");

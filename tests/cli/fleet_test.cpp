@@ -328,3 +328,59 @@ TEST(Fleet, ResultsFollowTheInventorysOrderNotTheFinish) {
     slow.terminate();
     slow.waitForFinished(10000);
 }
+
+// What a run says of its targets: each failure's cause in the summary's one line, its details
+// on lines that name the target, host names escaped for the terminal, a dry run's changes as
+// changes it would make, and one reason for every failure as the run's exit code.
+TEST(Fleet, TheSummaryKeepsEachFailuresCause) {
+    QTemporaryDir dir;
+    SimulatedFleet fleet(2);
+    ASSERT_EQ(fleet.ports.size(), 2);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QByteArray local = "tcp:127.0.0.1:";
+    QFile file(dir.filePath("fleet.yml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hosts:\n  gw1: { target: \"" + local + QByteArray::number(fleet.ports[0]) +
+               "\" }\n  \"gw\\e]0;owned\\a2\": { target: \"" + local +
+               QByteArray::number(fleet.ports[1]) + "\" }\n  dead: { target: \"" + local +
+               QByteArray::number(closed.port()) + "\" }\n");
+    file.close();
+
+    const CliRun dry =
+        runCli({"set", "-i", "fleet.yml", "service.ftp=on", "--dry-run"}, dir.path());
+    EXPECT_EQ(dry.code, 4) << dry.err.constData();
+    EXPECT_TRUE(dry.err.contains("3 targets: 2 ok, 2 would change, 1 failed"))
+        << dry.err.constData();
+    const QByteArray refused =
+        "127.0.0.1 refused the connection on TCP port " + QByteArray::number(closed.port());
+    EXPECT_TRUE(dry.err.contains("failed:\n  dead (6: " + refused)) << dry.err.constData();
+    EXPECT_TRUE(dry.err.contains("zorv-cli: dead: " + refused)) << dry.err.constData();
+    // The name's escape sequence never reaches the terminal as it is.
+    for (const QByteArray& output : {dry.out, dry.err}) {
+        EXPECT_FALSE(output.contains('\x1b')) << output.constData();
+        EXPECT_FALSE(output.contains('\a')) << output.constData();
+    }
+    EXPECT_TRUE(dry.out.contains("== gw\\x1b]0;owned\\x072\n")) << dry.out.constData();
+
+    // A message of several lines: each names its target.
+    QFile bad(dir.filePath("bad.cfg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("frobnicate 1\nfrobnicate 2\n");
+    bad.close();
+    const CliRun apply =
+        runCli({"apply", "-i", "fleet.yml", "--limit", "gw1", "bad.cfg"}, dir.path());
+    EXPECT_EQ(apply.code, 1) << apply.err.constData();
+    for (const char* line : {"zorv-cli: gw1: bad.cfg:1: no setting takes: frobnicate 1\n",
+                             "zorv-cli: gw1: bad.cfg:2: no setting takes: frobnicate 2\n",
+                             "zorv-cli: gw1: nothing was sent\n"}) {
+        EXPECT_TRUE(apply.err.contains(line)) << apply.err.constData();
+    }
+
+    // Every login refused: the run ends with the refusal's own code.
+    const CliRun wrong =
+        runCli({"get", "-i", "fleet.yml", "--limit", "gw*"}, dir.path(), "not-the-password");
+    EXPECT_EQ(wrong.code, 5) << wrong.err.constData();
+    EXPECT_TRUE(wrong.err.contains("2 targets: 0 ok, 0 changed, 2 failed"))
+        << wrong.err.constData();
+}

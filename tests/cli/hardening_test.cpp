@@ -377,7 +377,7 @@ TEST_F(HardeningTest, SettingsFromAFileChangeTheGateway) {
     for (const auto& c : bad) {
         ASSERT_TRUE(writeFile(path("bad"), c.text));
         const CliRun run = c.standardInput ? runCli({"set", tcp(), "--settings-file", "-"},
-                                                    dir.path(), kLoginPassword, {}, path("bad"))
+                                                    dir.path(), kLoginPassword, {}, {}, path("bad"))
                                            : cli({"set", tcp(), "--settings-file", path("bad")});
         EXPECT_EQ(run.code, 1) << c.text;
         EXPECT_TRUE(run.err.contains(c.says.toUtf8())) << run.err.constData();

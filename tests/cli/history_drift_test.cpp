@@ -631,3 +631,27 @@ TEST(CommandLine, TakesDriftAndGitWhereTheyBelong) {
     EXPECT_TRUE(o.file.isEmpty());
     EXPECT_EQ(o.intendedDir, QStringLiteral("golden"));
 }
+
+// The page is checked before any gateway is read, and a page that cannot be written fails
+// the run though every gateway complies.
+TEST(DriftReport, ThePageIsCheckedFirstAndAFailedWriteFailsTheRun) {
+    QTemporaryDir dir;
+    SimulatedFleet fleet(1);
+    ASSERT_EQ(fleet.ports.size(), 1);
+    ASSERT_TRUE(fleet.writeInventory(dir.filePath("fleet.yml")));
+    ASSERT_EQ(runCli({"get", "gw1", "-i", "fleet.yml", "-o", "gw1.cfg"}, dir.path()).code, 0);
+    QDir(dir.path()).mkdir("page.html");
+    const ClosedPort closed;
+    const QString dead = QStringLiteral("tcp:127.0.0.1:%1").arg(closed.port());
+    const CliRun folder = runCli({"drift", dead, "gw1.cfg", "--html", "page.html"}, dir.path());
+    EXPECT_EQ(folder.code, 1) << folder.err.constData();
+    EXPECT_TRUE(folder.err.contains("page.html is a folder")) << folder.err.constData();
+    EXPECT_FALSE(folder.err.contains("refused the connection")) << folder.err.constData();
+    // No file can be made in /proc: the check passes, the write fails.
+    const CliRun unwritable =
+        runCli({"drift", "gw1", "gw1.cfg", "-i", "fleet.yml", "--html", "/proc/self/page.html"},
+               dir.path());
+    EXPECT_EQ(unwritable.code, 1) << unwritable.err.constData();
+    EXPECT_TRUE(unwritable.err.contains("cannot write /proc/self/page.html"))
+        << unwritable.err.constData();
+}

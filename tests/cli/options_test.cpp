@@ -188,7 +188,7 @@ TEST(CommandLine, TakesTheCommandsWithTheirArguments) {
     EXPECT_EQ(parseOptions({"get", "--help"}, &h, &error), ParseOutcome::Help);
 
     Options r;
-    EXPECT_EQ(r.restartWaitSeconds, 40);
+    EXPECT_EQ(r.restartWaitSeconds, 0);
     ASSERT_EQ(parseOptions({"restart", "tcp:h", "--wait", "--restart-wait", "5"}, &r, &error),
               ParseOutcome::Run)
         << error.toStdString();
@@ -212,7 +212,7 @@ TEST(CommandLine, RefusesMistakesAndNeverRepeatsAPassword) {
         {"get", "tcp:h", "--workers", "0"},
         {"get", "tcp:h", "--timeout"},
         {"restart", "tcp:h", "--restart-wait", "5"},
-        {"restart", "tcp:h", "--wait", "--restart-wait", "0"},
+        {"restart", "tcp:h", "--wait", "--restart-wait", "-1"},
         {"get", "tcp:h", "--colour"},
     };
     for (const QStringList& args : bad) {
