@@ -14,7 +14,7 @@ SYNOPSIS
                      [--backup-dir DIR] [RESTART]
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
-    zorv-cli lint    FILE
+    zorv-cli lint    FILE [--merge]
     zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE]
     Instead of TARGETs: --inventory FILE [--limit PATTERN]
     RESTART: --restart [--confirm S] [--healthy REGEX]... [--fallback TARGET]
@@ -39,11 +39,16 @@ COMMANDS
         whole read completed. A file that already holds the same configuration (all but
         its "# read" line) is left untouched and reported "unchanged"; otherwise the
         changed settings are named.
+        In JSON, "diff" is the patch from the file as it was to the gateway's script.
         With --git, DIR is a git repository (made on first use, mode 0700): each run
         commits the files that changed in one commit naming each gateway and its changed
-        settings (never a value) and the gateways that could not be read, whose files
-        stay as they were. Nothing changed, no commit. Needs git on the PATH; the user's
-        git configuration and hooks are not used. The repository holds the secrets.
+        settings (never a value) and the gateways that could not be read, each with the
+        cause, whose files stay as they were ("last backup kept" for those that have
+        one). Nothing changed, no commit. A second run on DIR waits for the first. Needs
+        git on the PATH, run with a fixed configuration: the user's, the machine's and
+        the repository's own settings of hooks, signing, filters, attributes and shared
+        permissions play no part, and what in DIR is open to others is made private to
+        its owner. The repository holds the secrets.
 
     diff TARGET FILE
         Reads the gateway, reads FILE into the settings and writes it again (so only
@@ -58,12 +63,13 @@ COMMANDS
         the H323 ID and nothing else; a block (voice-port 0/0, dial-peer voice 1 pots,
         sip-ua) changes that block's lines, an interface block the whole interface.
         Lines of FILE that no setting takes are refused with their line numbers and
-        nothing is sent; the save checks of the window run next. A password given as
-        <secret> (as get prints them) is a mask, never a password: the gateway's own is
-        kept, and a note says so; when the gateway has none, the line is refused. What
-        the gateway answers to the save besides its tags is reported; the read-back
-        decides (exit 3 when it differs). The diff is shown. With
-        --dry-run nothing is sent (exit 2 when there are changes). Without changes
+        nothing is sent; the save checks of the window run next. A FILE refused whole
+        that --merge would take is named a fragment, with the command that merges it.
+        A password given as <secret> (as get prints them) is a mask, never a password:
+        the gateway's own is kept, and a note says so; when the gateway has none, the
+        line is refused. What the gateway answers to the save besides its tags is
+        reported; the read-back decides (exit 3 when it differs). The diff is shown.
+        With --dry-run nothing is sent (exit 2 when there are changes). Without changes
         nothing is sent (exit 0). Otherwise the gateway's current script is backed up to
         DIR (when given), the new one is saved, the gateway is read again and compared:
         exit 3 when it differs from what was sent. The gateway applies a saved
@@ -101,23 +107,31 @@ COMMANDS
     status TARGET
         Prints the WAN and gatekeeper status of the gateway.
 
-    lint FILE
+    lint FILE [--merge]
         Offline: reads FILE into the settings and reports the lines no setting takes and
         the save checks that fail; a <secret> mask is noted (apply keeps the gateway's
-        password there). Exit 0 when clean, 1 otherwise.
+        password there). With --merge FILE is a fragment, checked as apply --merge takes
+        it: laid over the settings of a gateway that passes the save checks, every line
+        must be taken and the checks must still pass. Says so when clean (exit 0);
+        exit 1 otherwise, naming a file that --merge would take a fragment.
 
     drift TARGET... (FILE | --intended DIR) [--html FILE]
         Reads each gateway and compares it with its intended configuration, FILE or
         DIR/<target name>.cfg: compliant or drifted as a whole and per section (WAN, PC,
         VoIP, voice ports and phone numbers, services, auto upgrade), the settings that
-        differ, and the patch from the gateway to the intended file. Exit 0 when every
+        differ, and the patch from the gateway to the intended file, each hunk naming
+        its section after its ranges ("@@ -60,3 +60,3 @@ VoIP"). Exit 0 when every
         gateway complies, 2 when some drifted, 4 when some of several could not be
-        read. --html FILE writes one self-contained page: the fleet, a chart per
-        section and each drifted gateway's patch, secrets always masked. Fixing drift
-        is apply.
+        read. --html FILE writes one self-contained page: the drifted and the unread
+        gateways first, then the compliant, a chart per section and each drifted
+        gateway's patch with a legend (- what the gateway holds, + what is intended; a
+        secret of the gateway's that differs shows as <secret, changed>), secrets always
+        masked. The page is checked before any gateway is read; a page that cannot be
+        written fails the run (exit 1). Fixing drift is apply.
 
 TARGETS
-    tcp:HOST[:PORT]    TCP, port 514 unless given; HOST is an IPv4 address or a name.
+    tcp:HOST[:PORT]    TCP, port 514 unless given (plain decimal digits, 1 to 65535);
+                       HOST is an IPv4 address or a name.
     serial:DEVICE      a serial line at 9600 baud, 8N1: ttyS0, ttyUSB0, /dev/ttyUSB0.
     NAME               a host of the --inventory.
 
@@ -162,7 +176,8 @@ OPTIONS
                            DIR/<target name>-<time>.cfg (mode 0600). With --restart
                            and no --backup-dir: $XDG_STATE_HOME/zorv-cli/backups
                            (~/.local/state/zorv-cli/backups).
-    --merge                (apply) lay FILE over the gateway's settings.
+    --merge                (apply) lay FILE over the gateway's settings; (lint) check
+                           FILE as such a fragment.
     --restart              (apply, set) restart, confirm, roll back on failure.
     --confirm S            (--restart) how long to wait for the gateway to be back
                            (default 120).
@@ -195,11 +210,15 @@ PASSWORDS
     users of the machine can see it; give it with --settings-file instead.
 
 FILES WRITTEN
-    -o, --out, --backup-dir and --session-log write a new file or replace a regular file
-    whole (mode 0600, under a temporary name first). Anything else at the path - a
-    symbolic link, a device, a FIFO, a socket, a folder - is refused before the gateway
-    is contacted, and so are two targets whose names make the same file name (shop/1
-    and shop_1).
+    -o, --out, --backup-dir, --session-log and --html write a new file or replace a
+    regular file whole (mode 0600, under a temporary name first). Anything else at the
+    path - a symbolic link, a device, a FIFO, a socket, a folder - is refused before
+    the gateway is contacted, and so is any file a run would use twice: two targets
+    whose names make the same file name (shop/1 and shop_1) for --out, the backups
+    (--backup-dir, or --restart's own folder), --intended or the session logs, and two
+    options naming one file. A name made of a long host name is cut and given a digest
+    of the whole, so that every file name stays within 239 bytes and its temporary name
+    within the system's 255.
 
 INVENTORY
     defaults:
@@ -209,26 +228,37 @@ INVENTORY
       gw1: { target: "tcp:192.0.2.10" }
       gw2: { target: "serial:/dev/ttyUSB0", login: other }
 
-    --login and --password-file on the command line win over the inventory.
+    --login and --password-file on the command line win over the inventory. A key
+    other than these is refused by its name.
 
 OUTPUT
     text: get prints the script; diff, apply and set print the diff; with several
-    targets each target's output follows a line "== NAME". A summary goes to standard
-    error at the end, listing the failed targets; while working, a progress line shows
-    on standard error when it is a terminal.
+    targets each target's output follows a line "== NAME", in the order of the
+    targets (the inventory's), whatever order they finish in. A failure's message
+    says its cause on its first line and its details on the lines after it; on
+    standard error each line starts "zorv-cli: NAME: ". A summary goes to standard
+    error at the end: how many changed (for a dry run, would change; for drift,
+    drifted) and the failed targets, each with its exit code and cause. Control
+    characters of host names and messages are escaped. While working, a progress line
+    shows on standard error when it is a terminal.
 
     json: one object per target and line on standard output:
       {"target": NAME, "ok": true|false, "changed": true|false, "diff": TEXT,
        "error": {"code": N, "message": TEXT} | null, "seconds": S, ...}
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value), and with -o or --out "file", "changed" (false: the file was left
-    as it was), "changed_settings" and, with --git, "commit"; apply and set add
-    "before", "after", "backup" (a path or null), "saved" (true once the
+    as it was), "changed_settings", "diff" (the patch from the file as it was) and,
+    with --git, "commit"; apply and set add "before", "after" (what the gateway holds:
+    once a save went out, its script as last read back, the backup's after a
+    rollback, null when it could not be read again; for a dry run or no change, the
+    script it would hold), "backup" (a path or null), "saved" (true once the
     gateway confirmed the script, null when the link was lost after the whole script
     went out), "dry_run", "changed_settings" (the
     NAMEs that change), "restart_needed", "restarted", "healthy" (after --restart: the
-    gateway came back and every --healthy pattern matched; null before),
-    "rolled_back" and "rollback_reason"; status adds "status"; drift adds "intended",
+    gateway came back and every --healthy pattern matched; null before), "status"
+    (the status the --healthy patterns were matched against), "rolled_back" and
+    "rollback_reason" (one line; a failed --healthy pattern is named with the status
+    line nearest to it); status adds "status"; drift adds "intended",
     "compliant" (null when not read) and "sections": {"wan": {"compliant": true|false,
     "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}.
 
@@ -244,10 +274,12 @@ const char* const kTail = R"(
 
 EXIT STATUS
     0  success, or nothing to change
-    1  usage or other error (also: a save check refused the settings)
+    1  usage or other error (also: a save check refused the settings, the --git
+       commit or the --html page failed)
     2  differences found (diff, drift, and dry runs with changes)
     3  verification failed: the gateway reports other settings than were sent
-    4  some targets failed (several targets)
+    4  some targets failed (several targets); when every one failed for the same
+       reason, that reason's code (5 when every login was refused)
     5  login or model refused
     6  connection failed or timed out
     7  rolled back: the change did not hold after --restart; the gateway was
