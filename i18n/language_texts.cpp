@@ -157,6 +157,10 @@ const LanguageText kTexts[] = {
     {"# Files", "Exported", "설정을 %1에 저장했습니다.", "The settings were written to %1.", false},
     {"# Files", "Language file chosen", "language.cfg는 언어 파일입니다. 다른 파일을 선택하십시오.", "language.cfg is the language file; choose another file.", false},
     {"# Files", "Script files", "설정 스크립트", "Configuration scripts", false},
+    // A file's size in the file dialogs: %1 is the number.
+    {"# Files", "Size in bytes", "%1바이트", "%1 bytes", false},
+    {"# Files", "Size in KB", "%1KB", "%1 KB", false},
+    {"# Files", "Size in MB", "%1MB", "%1 MB", false},
     {"# Files", "Import title", "설정 가져오기", "Import settings", false},
     {"# Files", "Imported changes", "다음 설정이 파일과 다릅니다. 표시한 설정만 창으로 가져오며, 저장을 누르면 게이트웨이로 보냅니다.", "These settings differ from the file. The ticked ones are taken into the window; Save sends them to the gateway.", false},
     // %1 is the number of settings taken.

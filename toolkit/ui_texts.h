@@ -16,6 +16,10 @@ struct UiTexts {
     QByteArray information = "OK";
     // The file dialogs' name for the files they list (configuration scripts, *.cfg).
     QByteArray scriptFiles = "Configuration scripts";
+    // A file's size in the file dialogs; %1 is the number.
+    QByteArray sizeInBytes = "%1 bytes";
+    QByteArray sizeInKilobytes = "%1 KB";
+    QByteArray sizeInMegabytes = "%1 MB";
     // A language code such as "ko" or "en"; empty for the system's language.
     QByteArray language;
 };

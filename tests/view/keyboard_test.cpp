@@ -1,13 +1,19 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "app/U_login.h"
 #include "tests/support/find_widget.h"
@@ -19,6 +25,7 @@
 #include "view/file_dialog_window.h"
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
+#include "view/toolkit_language.h"
 
 namespace {
 
@@ -283,27 +290,69 @@ TEST_F(KeyboardTest, AQuestionAnswersToAltAndEscapeWhateverItsButtonsSay) {
     setMessageBoxService(&boxes);
 }
 
-// The file dialogs list configuration scripts and never the language file.
-TEST_F(KeyboardTest, TheFileDialogListsScriptsButNeverTheLanguageFile) {
-    TestDirectory here;
-    for (const char* name : {"gateway.cfg", "notes.txt"}) {
+// The file dialogs list configuration scripts and never the language file, in detail: the
+// sizes and dates in the window's language, every column as wide as what it shows.
+TEST_F(KeyboardTest, TheFileDialogListsScriptsInTheWindowsLanguage) {
+    const UiTexts before = uiTexts();
+    TestDirectory here;  // it holds a language.cfg
+    const QDateTime saved(QDate(2024, 5, 4), QTime(15, 4));
+    for (const auto& [name, size] :
+         {std::pair{"gateway.cfg", 61}, {"backup.cfg", 2500}, {"notes.txt", 10}}) {
         QFile file(here.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(saved, QFileDevice::FileModificationTime));
     }
-    FileDialogWindow files;
-    QObject context;
-    QStringList listed;
-    inTheNextDialog(&context, [&](QWidget* dialog) {
-        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        ASSERT_NE(list, nullptr);
-        waitUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; });
-        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-            listed << list->model()->index(row, 0, list->rootIndex()).data().toString();
-        }
-        static_cast<QDialog*>(dialog)->reject();
-    });
-    EXPECT_TRUE(files.choose(FileDialogMode::Open, "Import", QString()).isEmpty());
-    EXPECT_EQ(listed, QStringList{QStringLiteral("gateway.cfg")});
+    const struct {
+        const char* language;
+        const char *bytes, *kilobytes;
+        const char *small, *large;
+    } cases[] = {{"ko", "%1바이트", "%1KB", "61바이트", "2.4KB"},
+                 {"en", "%1 bytes", "%1 KB", "61 bytes", "2.4 KB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        uiTexts().language = c.language;
+        uiTexts().sizeInBytes = cp949(c.bytes);
+        uiTexts().sizeInKilobytes = cp949(c.kilobytes);
+        FileDialogWindow files;
+        QObject context;
+        QMap<QString, QStringList> listed;
+        QStringList tooNarrow;
+        inTheNextDialog(&context, [&](QWidget* dialog) {
+            static_cast<QFileDialog*>(dialog)->setDirectory(here.path());
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->isVisible());
+            QAbstractItemModel* model = view->model();
+            waitUntil([&] { return model->rowCount(view->rootIndex()) == 2; });
+            QApplication::processEvents();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+                    cells << model->index(row, column, view->rootIndex()).data().toString();
+                    // The text, with the file's icon before the name.
+                    const int needed = QFontMetrics(view->font()).horizontalAdvance(cells.last()) +
+                                       (column == 0 ? view->iconSize().width() + 8 : 0);
+                    if (view->columnWidth(column) < needed) {
+                        tooNarrow << cells.last();
+                    }
+                }
+                listed[cells[0]] = cells;
+            }
+            saveScreenshot(*dialog, QStringLiteral("file_dialog_") + QLatin1String(c.language));
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_TRUE(files.choose(FileDialogMode::Open, "Import", QString()).isEmpty());
+        ASSERT_EQ(listed.keys(), (QStringList{"backup.cfg", "gateway.cfg"}));
+        EXPECT_EQ(listed["gateway.cfg"][1], QString::fromUtf8(c.small));
+        EXPECT_EQ(listed["backup.cfg"][1], QString::fromUtf8(c.large));
+        EXPECT_EQ(listed["gateway.cfg"][3],
+                  QLocale(QString::fromLatin1(c.language)).toString(saved, QLocale::ShortFormat));
+        EXPECT_TRUE(tooNarrow.isEmpty()) << tooNarrow.join(',').toStdString();
+    }
+    uiTexts() = before;
+    useToolkitLanguage();
 }
 
 // Shown again on a reconnect, the login dialog holds the last login with the ID selected, and
