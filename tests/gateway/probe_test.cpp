@@ -71,3 +71,26 @@ TEST_F(ProbeTest, ASecondProbeOnTheOpenPortDoesNotReopenIt) {
     EXPECT_EQ(sendLines(), 32);
     EXPECT_FALSE(debug().Display.lines().contains("Connected..."));
 }
+
+// The probe against scripted far ends: only a "get-wan" line answering the question mark,
+// within the probe's waits, finds a gateway.
+TEST_F(WindowTest, TheProbeFindsAGatewayOnlyByItsAnswerToTheQuestionMark) {
+    const struct {
+        const char* name;
+        QByteArray request;
+        QByteArray reply;
+        bool found;
+    } cases[] = {
+        {"lists_get_wan", "?", "?\r\nget-wan   Show WAN settings\r\n", true},
+        {"lists_other_commands", "?", "?\r\nhelp\r\nget-lan\r\n", false},
+        {"answers_the_leave_commands_only", "exit\r", "get-wan\r\n", true},
+        {"says_nothing", "never sent", "get-wan\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink& far = attachFakeLink(session(), LinkKind::Serial);
+        far.answer(c.request, c.reply);
+        EXPECT_EQ(session().Comport_Connected(), c.found);
+        EXPECT_EQ(far.readRest(), kProbeBytes);
+    }
+}
