@@ -128,6 +128,13 @@ TEST_F(ConnectionDialogTest, EachConnectFailureHasItsOwnText) {
 TEST_F(ConnectionDialogTest, NoFileDescriptorLeftIsNoDeadGateway) {
     TcpFarEnd far;
     conn().show();
+    // Failed connects first, with descriptors to spare, the second replacing the link of the
+    // first, as the one below does: the sanitizers need a descriptor of their own the first
+    // time they check an object of a type.
+    for (int i = 0; i < 2; ++i) {
+        connectTo("127.0.0.1", QByteArray::number(closedPort()));
+    }
+    boxes.shown.clear();
     {
         DescriptorsTaken none;
         ASSERT_TRUE(none.taken());

@@ -178,6 +178,10 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     messageBox(main().Msg_No_Host + "\n" +
                    QByteArray(main().Msg_Host_Silent).replace("%1", "10.20.0.5").replace("%2", "5"),
                "Error", MsgIcon::Error);
+    camera.next = "error-name-server-silent";
+    emit session().failed({SessionFailure::Reason::ResolverSilent, "gw.office.lan", 5, {}, {}});
+    camera.next = "error-no-descriptors";
+    emit session().failed({SessionFailure::Reason::OutOfDescriptors, "10.20.0.5", 0, {}, {}});
 
     tcp("127.0.0.1", QByteArray::number(gateway->tcpPort()));
     conn().BB_Connect.click();

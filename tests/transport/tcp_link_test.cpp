@@ -192,6 +192,11 @@ TEST_F(TcpLinkTest, AHostNameIsLookedUpByTheSystem) {
 }
 
 TEST_F(TcpLinkTest, RunningOutOfFileDescriptorsIsSaidSo) {
+    // A failed attempt first, with descriptors to spare: the sanitizers need one of their own
+    // the first time they check an object of a type.
+    TcpLink refused("127.0.0.1", closedPort());
+    LinkEvents refusal(refused);
+    openAndWait(refused, refusal);
     TcpLink link("127.0.0.1", server.serverPort());
     LinkEvents events(link);
     {
