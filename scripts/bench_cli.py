@@ -4,8 +4,9 @@ gateways) beside one gateway alone, taken in turns; many workers against one aft
 the processes the fleet run starts (its execve calls, under strace); then the whole fleet's
 drift against the backups just taken (with its HTML report) beside a second get into them.
 The fleets are run twice: against gateways that answer at once over loopback, and against
-gateways that answer each request after a delay, as gateways across a network do. Writes
-the figures as JSON.
+gateways that answer each request after a delay, as gateways across a network do. Then
+10,000 gateways, some of them silent or dropping the link, and the most one target holds.
+Writes the figures as JSON.
 
     bench_cli.py BUILD_DIR OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]
 """
@@ -33,21 +34,24 @@ env = dict(os.environ, ZORV_PASSWORD="admin")
 clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
-def measured(args, cwd):
+def measured(args, cwd, codes=(0,), output=None, said=None):
     """Wall time, the processor time of the command and any children it reaped, the peak
     resident memory (KiB) of the largest of them (wait4 reports the larger of the process's
     own peak and its reaped children's; zorv-cli starts none, so it is its own) and the whole
-    resource usage."""
-    with tempfile.TemporaryFile() as errors:
+    resource usage. Standard output goes to the file `output` when given; what the command
+    said on standard error is appended to the list `said`."""
+    with tempfile.TemporaryFile() as errors, open(output or os.devnull, "wb") as out:
         start = time.monotonic()
-        process = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=errors)
+        process = subprocess.Popen(args, cwd=cwd, env=env, stdout=out, stderr=errors)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
         process.returncode = os.waitstatus_to_exitcode(status)
-        if process.returncode != 0:
-            errors.seek(0)
-            sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{errors.read().decode()}")
+        errors.seek(0)
+        text = errors.read().decode()
+        if process.returncode not in codes:
+            sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{text}")
+        if said is not None:
+            said.append(text)
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage
 
 
@@ -58,15 +62,20 @@ def timed(args, cwd):
 
 
 class Simulator:
-    """One gateway-sim process serving the fleet; its processor time is read from /proc."""
+    """One gateway-sim process serving the fleet; its processor time is read from /proc. Each
+    port comes with its fault ("silent", "dropping"; "" for a sound gateway)."""
 
-    def __init__(self, delay_ms):
+    def __init__(self, delay_ms, count=None, extra=()):
         self.delay_ms = delay_ms
+        count = count or gateways
         self.process = subprocess.Popen(
-            [sim_path, "--listen", "127.0.0.1:0", "--gateways", str(gateways),
-             "--delay-ms", str(delay_ms)], stdout=subprocess.PIPE)
-        self.ports = [int(self.process.stdout.readline().decode().rsplit(":", 1)[1])
-                      for _ in range(gateways)]
+            [sim_path, "--listen", "127.0.0.1:0", "--gateways", str(count),
+             "--delay-ms", str(delay_ms), *extra], stdout=subprocess.PIPE)
+        self.ports, self.faults = [], []
+        for _ in range(count):
+            words = self.process.stdout.readline().decode().rsplit(":", 1)[1].split()
+            self.ports.append(int(words[0]))
+            self.faults.append(words[1].strip("()") if len(words) > 1 else "")
 
     def cpu(self):
         fields = Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
@@ -77,8 +86,8 @@ class Simulator:
         self.process.wait()
 
 
-def inventory(sim, work):
-    name = f"fleet-{sim.delay_ms}"
+def inventory(sim, work, name=None):
+    name = name or f"fleet-{sim.delay_ms}"
     Path(work, f"{name}.yml").write_text(
         "defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
             f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n'
@@ -218,6 +227,113 @@ def apply_with_restart(work, restart_ms=2000, runs=3):
             "max_wall_s": max(walls)}
 
 
+def read_results(path):
+    return [json.loads(line) for line in Path(path).read_text().split("\n") if line]
+
+
+def faulty_fleet_run(sim, work, name, out_dir, workers_asked, timeout_s):
+    """One `get` of the whole fleet: wall, processor time, peak, the workers the planner let
+    run, and each result checked against its gateway's fault."""
+    said = []
+    results_path = Path(work, f"{name}.json")
+    wall, cpu, peak, _ = measured(
+        [cli, "get", "--inventory", f"{name}.yml", "--out", fresh(Path(out_dir)), "--workers",
+         str(workers_asked), "--timeout", str(timeout_s), "--format", "json"], work,
+        codes=(0, 4), output=results_path, said=said)
+    cut = re.findall(r"; ([0-9]+) at a time", said[0])
+    results = {r["target"]: r for r in read_results(results_path)}
+    counts = {"sound_backed_up": 0, "silent_reported": 0, "dropping_reported": 0, "other": 0}
+    for i, fault in enumerate(sim.faults):
+        r = results.get(f"gw{i + 1}")
+        message = ((r or {}).get("error") or {}).get("message", "")
+        code = ((r or {}).get("error") or {}).get("code")
+        if fault == "" and r and r["ok"]:
+            counts["sound_backed_up"] += 1
+        elif fault == "silent" and code == 6 and "sent nothing" in message:
+            counts["silent_reported"] += 1
+        elif fault == "dropping" and code == 6 and "lost" in message:
+            counts["dropping_reported"] += 1
+        else:
+            counts["other"] += 1
+    backups = sorted(p.name for p in Path(out_dir).iterdir())
+    return {"wall_s": wall, "cpu_s": cpu, "peak_kib": peak,
+            "workers": int(cut[-1]) if cut else workers_asked,
+            "results": len(results), "backups": len(backups),
+            "distinct_backups": len(set(backups)), **counts}
+
+
+def large_fleet(work, count=10000, delay_ms=50, silent=200, dropping=100, timeout_s=5):
+    """10,000 simulated gateways answering each request 50 ms late, 2 % of them silent (they
+    take the connection and never answer) and 1 % dropping the link in the middle of the read,
+    read by one `get --workers 10000`, which the planner cuts to what fits: the backups on the
+    disk, then in memory (tmpfs) beside the same fleet with every gateway sound and the same
+    workers, so that what the dead ones add is seen apart from the disk's flushes."""
+    faulty = Simulator(delay_ms, count, ["--silent-gateways", str(silent),
+                                         "--dropping-gateways", str(dropping)])
+    try:
+        name = inventory(faulty, work, "large-faulty")
+        figures = {"gateways": count, "reply_delay_ms": delay_ms, "silent": silent,
+                   "dropping": dropping, "timeout_s": timeout_s, "workers_asked": count,
+                   "loadavg_before": os.getloadavg()}
+        figures["disk"] = faulty_fleet_run(faulty, work, name, Path(work, "large-disk"), count,
+                                           timeout_s)
+        if in_memory():
+            memory = Path(tempfile.mkdtemp(prefix="bench-large-", dir="/dev/shm"))
+            try:
+                figures["memory_faulty"] = faulty_fleet_run(
+                    faulty, work, name, memory / "faulty", figures["disk"]["workers"], timeout_s)
+                faulty.stop()
+                faulty = None
+                sound = Simulator(delay_ms, count)
+                try:
+                    figures["memory_sound"] = faulty_fleet_run(
+                        sound, work, inventory(sound, work, "large-sound"), memory / "sound",
+                        figures["disk"]["workers"], timeout_s)
+                finally:
+                    sound.stop()
+            finally:
+                shutil.rmtree(memory, ignore_errors=True)
+        figures["loadavg_after"] = os.getloadavg()
+        return figures
+    finally:
+        if faulty:
+            faulty.stop()
+
+
+def largest_target(work):
+    """The most one target holds: a `get --format json` of a gateway whose configuration is
+    the largest the utility takes (1,024 voice ports, each with its number, every name and
+    number a token as long as the framer takes), against the same of the sample gateway."""
+    example = (Path(__file__).resolve().parent.parent / "tests" / "data" /
+               "worked-example.cfg").read_text()
+    start = example.index("! Voice port configuration.")
+    end = example.index("! Voip peer configuration.")
+    token = 1024
+    ports, peers = [], []
+    for i in range(1024):
+        name = f"{i}/" + "9" * (token - len(str(i)) - 1)
+        ports.append(f"voice-port {name}\n! FXS\n!\n")
+        peers.append(f"dial-peer voice {i} pots\ndestination-pattern {'5' * token}\n"
+                     f"port {name}\n!\n")
+    config = Path(work, "largest.cfg")
+    config.write_text(example[:start] + "! Voice port configuration.\n" + "".join(ports) +
+                      "!\n! Pots peer configuration.\n!\n" + "".join(peers) + "!\n" +
+                      example[end:])
+    peaks = {}
+    for key, extra in (("sample", []), ("largest", ["--config", str(config)])):
+        sim = subprocess.Popen([sim_path, "--listen", "127.0.0.1:0", *extra],
+                               stdout=subprocess.PIPE)
+        try:
+            port = int(sim.stdout.readline().decode().rsplit(":", 1)[1])
+            peaks[key] = max(measured([cli, "get", f"tcp:127.0.0.1:{port}", "--format", "json",
+                                       "-o", f"{key}.cfg"], work)[2] for _ in range(3))
+        finally:
+            sim.terminate()
+            sim.wait()
+    return {"sample_peak_kib": peaks["sample"], "largest_peak_kib": peaks["largest"],
+            "voice_ports": 1024, "token_bytes": token}
+
+
 sims = []
 try:
     for delay_ms in (0, reply_delay_ms):
@@ -228,6 +344,11 @@ try:
         help_runs = [timed([cli, "--help"], work) for _ in range(7)]
         fleets = [fleet(sim, work) for sim in sims]
         restart = apply_with_restart(work)
+        for sim in sims:
+            sim.stop()
+        sims = []
+        large = large_fleet(work)
+        largest = largest_target(work)
 finally:
     for sim in sims:
         sim.stop()
@@ -242,4 +363,6 @@ result_path.write_text(json.dumps({
     "first_touch_us": statistics.median(first_touch_us() for _ in range(3)),
     "fleets": fleets,
     "apply_with_restart": restart,
+    "large_fleet": large,
+    "largest_target": largest,
 }, indent=2))
