@@ -162,12 +162,26 @@ bool GatewayDriver::takeFailure(Failure* failure) {
 }
 
 bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& what,
-                            Failure* failure, const std::function<qint64()>& settles) {
+                            Failure* failure, const std::function<qint64()>& settles,
+                            quint64 mostBytes) {
     QElapsedTimer idle;
     idle.start();
     QElapsedTimer step;
     step.start();
-    quint64 seen = m_session.bytesReceived();
+    const quint64 first = m_session.bytesReceived();
+    quint64 seen = first;
+    // Looked at while waiting and once more at the end, since a step may finish in a flood.
+    const auto flooded = [&] {
+        if (mostBytes == 0 || m_session.bytesReceived() - first <= mostBytes) {
+            return false;
+        }
+        *failure = {exitcode::NoConnection,
+                    QStringLiteral("the gateway sent more than %1 KiB while %2, more than any "
+                                   "configuration takes (a flood)")
+                        .arg(mostBytes / 1024)
+                        .arg(what)};
+        return true;
+    };
     while (!done()) {
         if (takeFailure(failure)) {
             return false;
@@ -191,6 +205,9 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
                             .arg(what)};
             return false;
         }
+        if (flooded()) {
+            return false;
+        }
         // A gateway that floods or sends a byte now and then is never silent: the deadline
         // ends it.
         if (step.elapsed() >= m_settings.deadlineMs) {
@@ -211,7 +228,7 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
         }
         waitForEvents(static_cast<quint32>(qMax<qint64>(wait, 1)));
     }
-    return !takeFailure(failure);
+    return !flooded() && !takeFailure(failure);
 }
 
 bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
@@ -232,7 +249,8 @@ bool GatewayDriver::open(const Endpoint& endpoint, Failure* failure) {
     }
     m_readDone = false;
     m_session.startLogin(m_settings.login, m_settings.password);
-    return waitFor([this] { return m_readDone; }, QStringLiteral("reading the gateway"), failure);
+    return waitFor([this] { return m_readDone; }, QStringLiteral("reading the gateway"), failure,
+                   {}, kStepBytes);
 }
 
 bool GatewayDriver::readComplete() const {
@@ -243,8 +261,9 @@ bool GatewayDriver::save(Failure* failure) {
     m_saveDone = false;
     m_failure.reset();
     m_saving = true;
-    const bool saved = m_session.save() &&
-                       waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure);
+    const bool saved =
+        m_session.save() &&
+        waitFor([this] { return m_saveDone; }, QStringLiteral("saving"), failure, {}, kStepBytes);
     if (!saved && m_failure) {
         takeFailure(failure);
     }

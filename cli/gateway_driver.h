@@ -40,6 +40,12 @@ public:
         SessionLog* log = nullptr;
     };
 
+    // The most a read or a save takes from the gateway. The largest configuration a gateway
+    // holds (1,024 voice ports with their numbers) is read in some 150 KiB; a gateway that
+    // sends more is flooding, and what a target builds from what it read (the settings, the
+    // script, the report) stays within kTargetKb.
+    static constexpr quint64 kStepBytes = 512 * 1024;
+
     explicit GatewayDriver(const Settings& settings);
     ~GatewayDriver() override;
 
@@ -80,8 +86,9 @@ private:
     // is silent for longer than the idle time, or when the step outlasts its deadline. Done is
     // looked at again whenever the session reports something; `settles`, when given, says in
     // how many milliseconds time alone can make it hold (negative: it cannot).
+    // A step that takes more than `mostBytes` from the gateway (0: no limit) ends too.
     bool waitFor(const std::function<bool()>& done, const QString& what, Failure* failure,
-                 const std::function<qint64()>& settles = {});
+                 const std::function<qint64()>& settles = {}, quint64 mostBytes = 0);
     bool takeFailure(Failure* failure);
 
     Settings m_settings;

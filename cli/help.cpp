@@ -153,7 +153,9 @@ OPTIONS
         Give up on a step with the gateway (the read, a save, the status, a read-back)
         that has not finished after S seconds (default 300), however much the gateway
         keeps sending: a gateway that floods or sends a byte now and then is never
-        silent, and ends here with its own message (exit 6).
+        silent, and ends here with its own message (exit 6). A read or a save that takes
+        more than 512 KiB from the gateway, more than any configuration, ends as a flood
+        (exit 6) whatever the time.
     --format text|json
         text (default) for people; json prints one object per target and line.
     --show-secrets
@@ -164,7 +166,7 @@ OPTIONS
     -j, --workers N
         With several targets, work on N at a time (default 8), all in this one process;
         one serial device, however it is named, is never used by two at once. N is cut
-        to what the free memory holds (32 MiB a target, half of what is free) and to the
+        to what the free memory holds (16 MiB a target, half of what is free) and to the
         open files the process may hold (three a target; the soft limit is raised to the
         hard one at start), and a message says so. TERM or INT starts no further
         target; the targets under way stop before their save or finish it, every target

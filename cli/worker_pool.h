@@ -33,11 +33,11 @@ bool flowRunsAlone();
 
 // How many targets may run at once in the memory there is: each running target holds at most
 // kTargetKb however its gateway floods (its session and settings, the line being received,
-// the link's queues, its fiber's stack, the script, report and diff made from what it read;
-// measured against the largest configuration a gateway can send, every token of it as long
-// as the framer takes, in JSON, and rounded up); at most half of what is available (KiB, 0
-// when unknown) goes to them, and at least one runs.
-constexpr qint64 kTargetKb = 32 * 1024;
+// the link's queues, its fiber's stack, the script, report and diff made from what it read:
+// a read takes at most GatewayDriver::kStepBytes, every token at most the framer's bound;
+// measured against the largest such configuration in JSON, about 9 MB, and rounded up); at
+// most half of what is available (KiB, 0 when unknown) goes to them, and at least one runs.
+constexpr qint64 kTargetKb = 16 * 1024;
 int workersThatFit(int asked, qint64 availableKb);
 // The memory available now (MemAvailable of /proc/meminfo, in KiB), or 0 when unknown.
 qint64 availableMemoryKb();

@@ -300,17 +300,20 @@ def large_fleet(work, count=10000, delay_ms=50, silent=200, dropping=100, timeou
             faulty.stop()
 
 
-def largest_target(work):
+def largest_target(work, step_kib=512):
     """The most one target holds: a `get --format json` of a gateway whose configuration is
-    the largest the utility takes (1,024 voice ports, each with its number, every name and
-    number a token as long as the framer takes), against the same of the sample gateway."""
+    the largest a read takes (as many voice ports with their numbers as fit in the 512 KiB a
+    read may take, every name and number a token as long as the framer takes), against the
+    same of the sample gateway."""
     example = (Path(__file__).resolve().parent.parent / "tests" / "data" /
                "worked-example.cfg").read_text()
     start = example.index("! Voice port configuration.")
     end = example.index("! Voip peer configuration.")
     token = 1024
+    # A port's lines in the answer: its voice-port line, its type and its dial peer.
+    count = step_kib * 1024 * 9 // 10 // (3 * token + 64)
     ports, peers = [], []
-    for i in range(1024):
+    for i in range(count):
         name = f"{i}/" + "9" * (token - len(str(i)) - 1)
         ports.append(f"voice-port {name}\n! FXS\n!\n")
         peers.append(f"dial-peer voice {i} pots\ndestination-pattern {'5' * token}\n"
@@ -331,7 +334,7 @@ def largest_target(work):
             sim.terminate()
             sim.wait()
     return {"sample_peak_kib": peaks["sample"], "largest_peak_kib": peaks["largest"],
-            "voice_ports": 1024, "token_bytes": token}
+            "voice_ports": count, "token_bytes": token, "step_kib": step_kib}
 
 
 sims = []

@@ -333,16 +333,31 @@ TEST_F(CliTest, FailuresEndWithTheirExitCodes) {
     EXPECT_FALSE(QFileInfo::exists(path("gw.cfg")));
 }
 
-// Peers that are never silent and never finish a read: one sends a byte at a time, the other
-// floods lines no read takes. The silence limit never ends them; the deadline does, and says so.
-TEST_F(CliTest, ATargetThatKeepsTalkingEndsAtItsDeadline) {
+// Peers that are never silent and never finish a read: one sends a byte at a time, one sends
+// lines no read takes, one floods them. The silence limit never ends them; the deadline ends
+// the first two, the most a read may take the third, and each says so.
+TEST_F(CliTest, ATargetThatKeepsTalkingEndsAtItsDeadlineOrItsVolume) {
+    const QByteArray deadline =
+        "no end within the deadline of 1 s while reading the gateway: the gateway kept sending "
+        "without finishing (--deadline)";
+    const QByteArray volume = "the gateway sent more than " +
+                              QByteArray::number(GatewayDriver::kStepBytes / 1024) +
+                              " KiB while reading the gateway, more than any configuration "
+                              "takes (a flood)";
     const struct {
         const char* name;
         QByteArray bytes;
         int everyMs;
+        QStringList args;
+        QByteArray says;
     } peers[] = {
-        {"a byte at a time", "x", 50},
-        {"a flood of lines", QByteArray("noise\r\n").repeated(200), 1},
+        {"a byte at a time", "x", 50, {"--deadline", "1"}, deadline},
+        {"lines no read takes",
+         QByteArray("noise\r\n").repeated(20),
+         1,
+         {"--deadline", "1"},
+         deadline},
+        {"a flood of lines", QByteArray("noise\r\n").repeated(2000), 1, {}, volume},
     };
     for (const auto& p : peers) {
         SCOPED_TRACE(p.name);
@@ -363,14 +378,13 @@ TEST_F(CliTest, ATargetThatKeepsTalkingEndsAtItsDeadline) {
             }
         });
         talk.start(p.everyMs);
-        const CliRun run = cli({"get", QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()),
-                                "--timeout", "60", "--deadline", "1"});
+        const CliRun run =
+            cli(QStringList{"get", QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()),
+                            "--timeout", "60"} +
+                p.args);
         talk.stop();
         EXPECT_EQ(run.code, 6) << run.err.constData();
-        EXPECT_TRUE(
-            run.err.contains("no end within the deadline of 1 s while reading the gateway: "
-                             "the gateway kept sending without finishing (--deadline)"))
-            << run.err.constData();
+        EXPECT_TRUE(run.err.contains(p.says)) << run.err.constData();
         EXPECT_EQ(accepted.size(), 1);
     }
 }
