@@ -8,7 +8,7 @@
 
 // Any text into the address helpers and the address fields.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzWorld::get().reset();
+    FuzzWorld::get().reset(LinkKind::Tcp);
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TF_zorv_config_main& m = *F_zorv_config_main;
     m.IP_Add_Check(text);

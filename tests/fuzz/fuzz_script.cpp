@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
     }
-    FuzzWorld::get().reset();
+    FuzzWorld::get().reset(LinkKind::Tcp);
     TF_zorv_config_main& m = *F_zorv_config_main;
     Edit* const secrets[] = {&m.ED_PPPoE_Password, &m.ED_PSTN_password, &m.ED_GK_password,
                              &m.ED_SIP_password, &m.ED_auto_upgrade_password};
