@@ -277,6 +277,29 @@ struct SimProcess {
     QList<QByteArray> faults;
 };
 
+// The first of `count` loopback ports in a row that are free now, looked for upwards from one
+// the system hands out: it hands out the same one again and again, and under load the ports
+// beside it are often connections' own. 0 when none is found.
+quint16 freePortRow(int count, int tries = 500) {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    const int start = probe.serverPort();
+    probe.close();
+    for (int base = start; base + count - 1 <= 65535 && tries-- > 0; base += count) {
+        bool free = true;
+        for (int i = 0; i < count && free; ++i) {
+            QTcpServer server;
+            free = server.listen(QHostAddress::LocalHost, static_cast<quint16>(base + i));
+        }
+        if (free) {
+            return static_cast<quint16>(base);
+        }
+    }
+    return 0;
+}
+
 QByteArray converse(quint16 port, const QByteArray& bytes, const QByteArray& until) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -316,19 +339,12 @@ TEST(SimulatorProcess, ManyGatewaysKeepEachItsOwnConfiguration) {
 
 TEST(SimulatorProcess, ManyGatewaysListenOnConsecutivePortsFromTheGivenOne) {
     // Two ports that are free now; another program may take one before the simulator does,
-    // so a few pairs are tried.
+    // so a few rows are tried.
     std::unique_ptr<SimProcess> sim;
     quint16 base = 0;
     for (int tries = 0; tries < 10 && (!sim || sim->ports.size() != 2); ++tries) {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        base = probe.serverPort();
-        probe.close();
-        QTcpServer next;
-        if (base == 65535 || !next.listen(QHostAddress::LocalHost, base + 1)) {
-            continue;
-        }
-        next.close();
+        base = freePortRow(2);
+        ASSERT_NE(base, 0);
         sim = std::make_unique<SimProcess>(
             QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "2"},
             2);
@@ -383,17 +399,12 @@ TEST(SimulatorProcess, APortThatIsTakenIsNamedAndTheOthersServed) {
     QTcpServer holder;
     quint16 base = 0;
     for (int tries = 0; tries < 10 && (!sim || sim->ports.size() != 2); ++tries) {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        base = probe.serverPort();
-        probe.close();
+        base = freePortRow(3);
+        ASSERT_NE(base, 0);
         holder.close();
-        QTcpServer last;
-        if (base > 65533 || !holder.listen(QHostAddress::LocalHost, base + 1) ||
-            !last.listen(QHostAddress::LocalHost, base + 2)) {
+        if (!holder.listen(QHostAddress::LocalHost, base + 1)) {
             continue;
         }
-        last.close();
         sim = std::make_unique<SimProcess>(
             QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(base), "--gateways", "3"},
             2);
