@@ -374,7 +374,12 @@ start = log.index("fatal: [gw1]: FAILED! => {")
 block = log[log.index("{", start):]
 result = json.loads(block[:block.index("\n}\n") + 2])
 assert result["rolled_back"] is True and result["rc"] == 7 and not result["changed"], result
-assert "WAN[^L]*Link +: up" in result["rollback_reason"], result' "$tmp/rollback.log" ||
+# One line: the pattern that failed and the status line nearest to it.
+reason = result["rollback_reason"]
+assert "\n" not in reason, result
+assert "WAN[^L]*Link +: up" in reason, result
+assert "(nearest: \"Link             : down\")" in reason, result
+assert result["msg"].split("\n")[0] == "rolled back: " + reason, result' "$tmp/rollback.log" ||
     fail "rollback: gw1 did not fail as rolled back: $(grep -A12 'fatal: \[gw1\]' "$tmp/rollback.log")"
 verify verify-rollback 10.20.0.55 gw1
 
