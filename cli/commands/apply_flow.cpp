@@ -114,10 +114,11 @@ public:
         const QByteArray mismatch = differences(after, "sent");
         if (!mismatch.isEmpty()) {
             r.fields.insert(QStringLiteral("verify_diff"), QString::fromLocal8Bit(mismatch));
-            const QString why = remarks.join(QLatin1Char('\n')) + (remarks.isEmpty() ? "" : "\n") +
-                                QStringLiteral(
+            // The cause first; what the gateway said to the save and the difference after it.
+            const QString why = QStringLiteral(
                                     "verification failed: the gateway reports other settings than "
                                     "were sent:\n") +
+                                remarks.join(QLatin1Char('\n')) + (remarks.isEmpty() ? "" : "\n") +
                                 QString::fromLocal8Bit(mismatch);
             if (o.restart && !o.noRollback) {
                 rollBack(why);
