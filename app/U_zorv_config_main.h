@@ -116,6 +116,8 @@ public:
     QByteArray Msg_Import_Mask_Kept = builtInText("Imported mask kept");
     QByteArray Msg_Import_Mask_Refused = builtInText("Imported mask refused");
     QByteArray Msg_Import_More_Lines = builtInText("Imported more lines");
+    QByteArray Msg_Import_Identity = builtInText("Import identity");
+    QByteArray Msg_Import_Sealed = builtInText("Import sealed refused");
     QByteArray Msg_Search_Title = builtInText("Search title");
     QByteArray Msg_Search_Prompt = builtInText("Search prompt");
     QByteArray Msg_Cli_Name = builtInText("CLI name");

@@ -165,6 +165,8 @@ QList<LanguageKey> languageKeys() {
         {"Imported mask kept", {msg(m.Msg_Import_Mask_Kept)}},
         {"Imported mask refused", {msg(m.Msg_Import_Mask_Refused)}},
         {"Imported more lines", {msg(m.Msg_Import_More_Lines)}},
+        {"Import identity", {msg(m.Msg_Import_Identity)}},
+        {"Import sealed refused", {msg(m.Msg_Import_Sealed)}},
         {"Unsaved changes", {msg(m.Msg_Unsaved_Changes)}},
         {"Last read", {msg(m.Msg_Last_Read)}},
         {"Value with blanks", {msg(m.Msg_Bad_Value)}},

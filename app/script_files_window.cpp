@@ -4,12 +4,13 @@
 
 #include "app/U_zorv_config_main.h"
 #include "app/import_choice.h"
+#include "configuration/backup_file.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_script.h"
 #include "configuration/setting_names.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
-#include "runtime/output_file.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text_codec.h"
@@ -63,6 +64,41 @@ QString chooseScriptFile(const TF_zorv_config_main& m, FileDialogMode mode,
     return path;
 }
 
+// The file's sealed passwords opened with the identity ZORV_IDENTITY names, or else one the
+// operator chooses; false, with the lines that stay sealed told, when any does not open: a
+// sealed value is never a password.
+bool openSealedPasswords(const TF_zorv_config_main& m, ScriptFile& file) {
+    if (openSealedScript(file.script, SealingKeys()).sealed.isEmpty()) {
+        return true;
+    }
+    QString path = qEnvironmentVariable("ZORV_IDENTITY");
+    if (path.isEmpty()) {
+        path = chooseFile(FileDialogMode::Open, m.Msg_Import_Identity, QString());
+    }
+    Identity identity;
+    QString error;
+    QString warning;
+    if (!path.isEmpty() && !readIdentityFile(path, &identity, &error, &warning)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return false;
+    }
+    const OpenedScript opened = openSealedScript(file.script, SealingKeys(identity));
+    if (opened.allOpened()) {
+        file.script = opened.script;
+        return true;
+    }
+    QByteArray text = m.Msg_Import_Sealed;
+    const QList<QByteArray> lines = file.script.split('\n');
+    for (const SealedLine& s : opened.sealed) {
+        if (s.reading != SealedReading::Opened) {
+            text += "\r" + QByteArray::number(file.numbers.value(s.number - 1, s.number)) + ": " +
+                    maskSecretLine(lines.value(s.number - 1));
+        }
+    }
+    messageBox(text, "Warning", MsgIcon::Warning);
+    return false;
+}
+
 }  // namespace
 
 void TF_zorv_config_main::export1Click() {
@@ -74,12 +110,14 @@ void TF_zorv_config_main::export1Click() {
     if (path.isEmpty()) {
         return;
     }
-    // The file holds the secrets, so that it restores the gateway: only its owner may read it.
+    // The file holds the secrets, so that it restores the gateway: only its owner may read
+    // it, and in a folder that seals its backups they are sealed.
     QString error;
-    if (!writeOutputFile(path,
-                         scriptFileHeader(*this, QDateTime::currentDateTimeUtc()) +
-                             joinScriptLines(configurationScript(*this)),
-                         &error)) {
+    BackupOutcome written;
+    const QFileInfo where(path);
+    if (!writeBackupFile(where.path(), where.fileName(),
+                         scriptFileHeader(*this, QDateTime::currentDateTimeUtc()),
+                         configurationScript(*this), SealingKeys(), &written, &error)) {
         messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
         return;
     }
@@ -99,6 +137,9 @@ void TF_zorv_config_main::import1Click() {
     QString error;
     if (!readScriptFile(path, &file, &error)) {
         messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return;
+    }
+    if (!openSealedPasswords(*this, file)) {
         return;
     }
     const QList<QByteArray> before = configurationScript(*this);

@@ -170,6 +170,8 @@ const LanguageText kTexts[] = {
     {"# Files", "Imported mask kept", "%1번째 줄은 %2에 가림 표시 <secret>을 줍니다. 창에 있는 암호를 그대로 둡니다.", "Line %1 gives <secret>, a mask, for the %2: the window keeps the one it has.", false},
     {"# Files", "Imported mask refused", "(<secret>은 가림 표시이며, 그대로 둘 암호가 없습니다)", "(<secret> is a mask, and there is no password to keep)", false},
     {"# Files", "Imported more lines", "... 외 %1줄.", "... and %1 more lines.", false},
+    {"# Files", "Import identity", "봉인된 암호를 열 신원 파일", "The identity that opens the sealed passwords", false},
+    {"# Files", "Import sealed refused", "아무것도 바꾸지 않았습니다. 파일의 봉인된 암호를 이 신원 파일로 열 수 없습니다 (zorv-cli keygen으로 만든 신원 파일을 고르거나 ZORV_IDENTITY로 지정하십시오):", "Nothing was changed: the file's sealed passwords do not open with this identity (choose the identity zorv-cli keygen made, or name it in ZORV_IDENTITY):", false},
     {"# Files", "Setting", "설정", "Setting", false},
     {"# Files", "In the window", "창의 값", "In the window", false},
     {"# Files", "In the file", "파일의 값", "In the file", false},

@@ -337,6 +337,36 @@ play early 0 "$here/early-failure.yml" --limit gw1
 grep -qF '"sip.server1": "10.20.0.95"' "$tmp/early.log" ||
     fail "early: the invocation does not show the settings that are no secret"
 
+# A backup folder with .zorv-recipients holds its passwords sealed, and a second backup
+# leaves its files alone; a sealed backup restores its gateway with the identity only, and
+# without it the task fails before anything is sent.
+"$cli" keygen "$tmp/team.key" >"$tmp/team.recipient" 2>"$tmp/keygen.txt" ||
+    fail "keygen: $(cat "$tmp/keygen.txt")"
+mkdir -p "$tmp/sealed"
+{ echo "# the backup team"; cat "$tmp/team.recipient"; } >"$tmp/sealed/.zorv-recipients"
+XDG_STATE_HOME=$tmp/sealed-state play sealed-backup 0 "$examples/backup.yml" --limit gw2 \
+    -e "zorv_backup_dir=$tmp/sealed"
+XDG_STATE_HOME=$tmp/sealed-state play sealed-backup-again 0 "$examples/backup.yml" --limit gw2 \
+    -e "zorv_backup_dir=$tmp/sealed"
+recap sealed-backup gw2 1 0
+recap sealed-backup-again gw2 0 0
+grep -q '^sip-password <sealed:' "$tmp/sealed/gw2.cfg" || fail "sealed-backup: no sealed SIP password"
+! grep -qF -- "$sip_secret" "$tmp/sealed/gw2.cfg" || fail "sealed-backup: the SIP secret in the clear"
+play sealed-change 0 "$examples/sip_server.yml" -e sip_server=10.20.0.93 --limit gw2
+sent=$(saves)
+play sealed-refused 2 "$here/restore.yml" --limit gw2 -e "restore_src=$tmp/sealed/gw2.cfg"
+recap sealed-refused gw2 0 1
+grep -qF 'never sent as a password' "$tmp/sealed-refused.log" ||
+    fail "sealed-refused: the failure does not say why: $(grep -A8 'fatal: \[gw2\]' "$tmp/sealed-refused.log")"
+[ "$(saves)" -eq "$sent" ] || fail "sealed-refused sent a configuration"
+play sealed-restore 0 "$here/restore.yml" --limit gw2 -e "restore_src=$tmp/sealed/gw2.cfg" \
+    -e "zorv_identity=$tmp/team.key"
+recap sealed-restore gw2 1 0
+verify verify-sealed 10.20.0.77 gw2
+play backup-sealed-restore 0 "$examples/backup.yml" --limit gw2
+grep -qx "sip-password $sip_secret" "$tmp/backups/gw2.cfg" ||
+    fail "sealed-restore: the gateway's SIP password is not the one sealed"
+
 # A password with a control character fails its gateway before anything is sent to it.
 sent_bytes=$(wc -c <"$transcript")
 play bad-login 2 "$examples/backup.yml" -i "$here/bad-login.yml" --limit gw4

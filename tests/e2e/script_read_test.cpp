@@ -1,6 +1,9 @@
+#include <QDir>
 #include <QFile>
 
+#include "configuration/backup_file.h"
 #include "configuration/script_file.h"
+#include "configuration/sealed_secrets.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
 #include "gateway/secret_mask.h"
@@ -247,4 +250,80 @@ TEST_F(GatewayTest, ExportRefusesALinkAtItsPath) {
     QFile kept(dir.filePath("elsewhere.txt"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep me\n"));
+}
+
+namespace {
+
+// Answers each file question with the next path of a list (empty: cancelled).
+class ChosenFiles : public FileDialogService {
+public:
+    explicit ChosenFiles(QStringList paths) : m_paths(std::move(paths)) {
+        setFileDialogService(this);
+    }
+    ~ChosenFiles() override { setFileDialogService(nullptr); }
+    QString choose(FileDialogMode, const QByteArray& caption, const QString&) override {
+        captions << caption;
+        return m_paths.isEmpty() ? QString() : m_paths.takeFirst();
+    }
+    QList<QByteArray> captions;
+
+private:
+    QStringList m_paths;
+};
+
+}  // namespace
+
+// A backup whose passwords are sealed restores the window's only with an identity that
+// opens them; without one nothing changes and the window says which lines stay sealed.
+TEST_F(GatewayTest, ImportOpensSealedPasswordsWithTheIdentityOnly) {
+    // This test's own check key; the variables as they were afterwards.
+    struct Environment {
+        QByteArray state = qgetenv("XDG_STATE_HOME");
+        bool hadState = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        QByteArray identity = qgetenv("ZORV_IDENTITY");
+        bool hadIdentity = qEnvironmentVariableIsSet("ZORV_IDENTITY");
+        ~Environment() {
+            hadState ? qputenv("XDG_STATE_HOME", state) : qunsetenv("XDG_STATE_HOME");
+            hadIdentity ? qputenv("ZORV_IDENTITY", identity) : qunsetenv("ZORV_IDENTITY");
+        }
+    } kept;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    qunsetenv("ZORV_IDENTITY");
+    GatewayConfig config = GatewayConfig::sample();
+    config.gkPassword = "gk-secret-4";
+    startGateway(config);
+    connectAndRead(false);
+    const Identity alice = Identity::generate();
+    ASSERT_TRUE(writeFile(dir.filePath("alice.key"), identityFileText(alice)));
+    QFile::setPermissions(dir.filePath("alice.key"), QFile::ReadOwner | QFile::WriteOwner);
+    const QString folder = dir.filePath("backups");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(writeFile(folder + "/.zorv-recipients", recipientText(alice.publicKey()) + "\n"));
+    Lines script = configurationScript(main());
+    script.replace(script.indexOf("security password gk-secret-4 hash"),
+                   "security password gk-secret-5 hash");
+    BackupOutcome written;
+    QString error;
+    ASSERT_TRUE(writeBackupFile(folder, "gw.cfg", "# model ZV-200\n", script, SealingKeys(),
+                                &written, &error))
+        << error.toStdString();
+    ASSERT_FALSE(readAll(written.path).contains("gk-secret-5"));
+
+    {
+        ChosenFiles answers({written.path, QString()});
+        boxes.shown.clear();
+        main().shortcut(TF_zorv_config_main::kImportShortcut);
+        ASSERT_EQ(answers.captions.size(), 2);
+        EXPECT_EQ(answers.captions[1], main().Msg_Import_Identity);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(main().Msg_Import_Sealed));
+        EXPECT_TRUE(boxes.shown[0].text.contains(": security password <secret> hash"))
+            << boxes.shown[0].text.constData();
+        EXPECT_EQ(main().ED_GK_password.text(), QByteArray("gk-secret-4"));
+    }
+    ChosenFiles answers({written.path, dir.filePath("alice.key")});
+    AllRowsTaken table;
+    main().shortcut(TF_zorv_config_main::kImportShortcut);
+    ASSERT_EQ(table.asked.size(), 1);
+    EXPECT_EQ(main().ED_GK_password.text(), QByteArray("gk-secret-5"));
 }

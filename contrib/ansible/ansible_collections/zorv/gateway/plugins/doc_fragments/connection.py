@@ -40,6 +40,16 @@ options:
       - Path of the zorv-cli program.
       - Looked up on the C(PATH) of the host that runs the task when not given.
     type: path
+  identity:
+    description:
+      - An identity file (made by C(zorv-cli keygen)) that opens the sealed passwords of a
+        backup folder holding C(.zorv-recipients).
+      - A C(src) with sealed passwords is refused before anything is sent unless the
+        identity opens them; a sealed value is never sent as a password.
+      - The environment variable C(ZORV_IDENTITY) of the task names one when not given.
+      - With C(dest) in such a folder, it lets an unchanged password keep its sealed value
+        on any machine (without it, only on the machine that sealed it).
+    type: path
 requirements:
   - zorv-cli on the host that runs the task, usually the control host
 notes:

@@ -23,6 +23,7 @@ def connection_spec():
         password=dict(type='str', no_log=True, fallback=(env_fallback, ['ZORV_PASSWORD'])),
         timeout=dict(type='int'),
         cli=dict(type='path'),
+        identity=dict(type='path'),
     )
 
 
@@ -73,6 +74,8 @@ def run(module, command, options, arguments, data=None):
     argv = [cli, command, '--format', 'json', '--login', params['login']]
     if params['timeout'] is not None:
         argv += ['--timeout', str(params['timeout'])]
+    if params.get('identity'):
+        argv += ['--identity', params['identity']]
     argv += options
     argv.append('--')
     argv.append(params['target'])

@@ -50,6 +50,9 @@ options:
       - In check mode the gateway is read but the file is left as it is.
       - In diff mode a change shows as zorv-cli's patch from the file to what the gateway
         holds, secrets masked.
+      - When its folder holds C(.zorv-recipients), the passwords in the file are sealed to
+        the recipients it names (as C(zorv-cli get) seals them), and one that did not
+        change keeps its sealed value, so that the file changes only with the gateway.
     type: path
 extends_documentation_fragment:
   - zorv.gateway.connection
@@ -219,9 +222,15 @@ def backup_into(module, dest):
     private = tempfile.mkdtemp(prefix='.zorv-', dir=folder)
     fresh = os.path.join(private, 'gateway.cfg')
     try:
-        # zorv-cli compares the gateway with the file it replaces: its diff is the change.
+        # zorv-cli compares the gateway with the file it replaces: its diff is the change. A
+        # folder that seals its backups seals the read as it would there, so that an unchanged
+        # password keeps its sealed value.
+        recipients = os.path.join(os.path.dirname(os.path.abspath(dest)), '.zorv-recipients')
+        if os.path.isfile(recipients):
+            shutil.copyfile(recipients, os.path.join(private, '.zorv-recipients'))
         if os.path.isfile(dest):
             shutil.copyfile(dest, fresh)
+            os.chmod(fresh, 0o600)
         rc, report, stderr = run(module, 'get', ['-o', fresh], [])
         if rc != 0 or report is None or report.get('ok') is False:
             return False, rc, report, stderr
