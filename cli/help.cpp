@@ -15,8 +15,12 @@ SYNOPSIS
     zorv-cli restart TARGET... [--wait]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE [--merge]
-    zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE]
+    zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE] [--fix-dir DIR]
+                     [--history DIR]
+    zorv-cli keygen  FILE
+    zorv-cli reseal  DIR [--git]
     Instead of TARGETs: --inventory FILE [--limit PATTERN]
+    Sealed secrets: [--identity FILE] (or ZORV_IDENTITY)
     RESTART: --restart [--confirm S] [--healthy REGEX]... [--fallback TARGET]
              [--no-rollback]
 
@@ -48,7 +52,10 @@ COMMANDS
         git on the PATH, run with a fixed configuration: the user's, the machine's and
         the repository's own settings of hooks, signing, filters, attributes and shared
         permissions play no part, and what in DIR is open to others is made private to
-        its owner. The repository holds the secrets.
+        its owner. The repository holds the secrets, unless DIR holds .zorv-recipients
+        (see SEALED SECRETS): then every secret is sealed, and one that did not change
+        keeps its sealed value, so that an unchanged gateway leaves its file as it was.
+        A commit names a changed secret as NAME <secret, changed>.
 
     diff TARGET FILE
         Reads the gateway, reads FILE into the settings and writes it again (so only
@@ -112,8 +119,10 @@ COMMANDS
         the save checks that fail; a <secret> mask is noted (apply keeps the gateway's
         password there). With --merge FILE is a fragment, checked as apply --merge takes
         it: laid over the settings of a gateway that passes the save checks, every line
-        must be taken and the checks must still pass. Says so when clean (exit 0);
-        exit 1 otherwise, naming a file that --merge would take a fragment.
+        must be taken and the checks must still pass. Each sealed line is named, with
+        whether the identity opens it: one that the identity given does not open, or
+        that is damaged, is an error. Says so when clean (exit 0); exit 1 otherwise,
+        naming a file that --merge would take a fragment.
 
     drift TARGET... (FILE | --intended DIR) [--html FILE]
         Reads each gateway and compares it with its intended configuration, FILE or
@@ -128,6 +137,29 @@ COMMANDS
         secret of the gateway's that differs shows as <secret, changed>), secrets always
         masked. The page is checked before any gateway is read; a page that cannot be
         written fails the run (exit 1). Fixing drift is apply.
+        Gateways whose fixes are identical form a group ("3 gateways share this drift",
+        listed after the gateways and on the page). --fix-dir DIR writes DIR/fix-N.cfg
+        for each group, a file for apply --merge that names only what differs (its
+        comment lines name the group's gateways); a fix never holds a secret: a group
+        whose drift changes a secret, or that a merge cannot fix (it removes lines), is
+        named and no file is written. fix-N.cfg files of an earlier run that this one
+        does not write are removed. --history DIR reads the backup history of get --out
+        DIR --git: for each of the last 90 days, how many gateways' backups (as they
+        stood at the end of that day, UTC) matched their intended files, as a chart on
+        the page and in the output.
+
+    keygen FILE
+        Writes a new identity to FILE (mode 0600; an existing file is never replaced)
+        and prints its recipient (zorv-recipient:...), the line to add to a backup
+        folder's .zorv-recipients.
+
+    reseal DIR [--git]
+        Seals every secret of the DIR/*.cfg files to the recipients DIR/.zorv-recipients
+        names now: after a recipient was added or removed, or to seal backups that hold
+        secrets in the clear. A value sealed to exactly those recipients is kept; the
+        others are opened with the identity (needed for them) and sealed anew. A folder
+        is resealed whole or not at all. With --git, one commit. Old commits keep the
+        old sealed values: a recipient removed can still open those.
 
 TARGETS
     tcp:HOST[:PORT]    TCP, port 514 unless given (plain decimal digits, 1 to 65535);
@@ -192,9 +224,16 @@ OPTIONS
     --wait                 (restart) wait until the gateway is back.
     --restart-wait S       (restart --wait) seconds before the gateway is first tried
                            again (default 0: at once).
-    --git                  (get --out DIR) keep DIR as a git history.
+    --git                  (get --out DIR) keep DIR as a git history; (reseal DIR)
+                           commit the resealed files.
     --intended DIR         (drift) the intended files, DIR/<target name>.cfg.
     --html FILE            (drift) also write the report as an HTML page.
+    --fix-dir DIR          (drift) write a merge file for each group of identical
+                           drifts, DIR/fix-N.cfg.
+    --history DIR          (drift) compliance over the last 90 days from the backup
+                           history DIR (of get --out DIR --git).
+    --identity FILE        the identity (from keygen) that opens sealed secrets; the
+                           environment variable ZORV_IDENTITY names one otherwise.
     -h, --help             this manual.
     --man                  this manual as a manual page (troff).
     --version              the version.
@@ -210,6 +249,29 @@ PASSWORDS
     one with a blank or a control character is refused before anything is sent. A
     secret given to set as sip.password=... stands on the command line, where other
     users of the machine can see it; give it with --settings-file instead.
+
+SEALED SECRETS
+    A backup folder that holds a file .zorv-recipients (one recipient a line, as keygen
+    prints it; blank lines and what follows "#" are comments) gets every secret of the
+    files written into it sealed to all its recipients: get -o FILE in it, get --out
+    DIR (with --git too), the backups of apply and set (--backup-dir, and the default
+    folder of --restart) and the window's Export and backups. A sealed secret stays in
+    its line, so the file is still a script to read, diff and keep:
+        sip-password <sealed:BASE64>
+        security password <sealed:BASE64> hash
+    Each value is a libsodium sealed box (X25519) for each recipient, holding the
+    secret padded to a whole number of 32-byte blocks, and a check: a keyed BLAKE2b
+    hash of the secret with a salt of its own, under this machine's check key
+    ($XDG_STATE_HOME/zorv-cli/check-key, made with mode 0600 on first sealing; never in
+    a backup folder). An unchanged secret keeps its sealed value byte for byte when the
+    identity opens it or the check says it is the same; otherwise it is sealed anew and
+    the output says whether it changed or that it cannot be told (without the identity,
+    on another machine). Nothing is guessed.
+    apply, set (a value given as <sealed:...>) and apply --merge open sealed values with
+    the identity; without one that opens every value they stop before connecting: a
+    sealed value is never sent as a password. diff and drift compare a value the
+    identity cannot open by its check, and leave it out (with a note) when the check
+    cannot tell. drift --fix-dir never writes a secret.
 
 FILES WRITTEN
     -o, --out, --backup-dir, --session-log and --html write a new file or replace a
@@ -261,8 +323,15 @@ OUTPUT
     (the status the --healthy patterns were matched against), "rolled_back" and
     "rollback_reason" (one line; a failed --healthy pattern is named with the status
     line nearest to it); status adds "status"; drift adds "intended",
-    "compliant" (null when not read) and "sections": {"wan": {"compliant": true|false,
-    "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}.
+    "compliant" (null when not read), "sections": {"wan": {"compliant": true|false,
+    "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}
+    and, for a gateway that drifted, "fix": {"lines", "touches_secret", "complete"};
+    with --fix-dir or --history a last line {"fleet": {"groups": [{"title", "gateways",
+    "settings", "fix", "touches_secret", "complete", "file", "not_written"}...],
+    "history_gateways": N, "compliance_history": [{"date", "matched", "known"}...]}};
+    keygen adds "identity" and "recipient"; reseal adds "files", "recipients" and, with
+    --git, "commit". get with a sealing folder adds "secrets": {NAME: "new" | "kept" |
+    "sealed" | "changed" | "unknown"}.
 
 SETTINGS
     The names set takes, and get --format json reports under "settings", each with the
@@ -301,6 +370,9 @@ EXAMPLES
     zorv-cli get --inventory fleet.yml --out backups --workers 32
     zorv-cli get --inventory fleet.yml --out history --git
     zorv-cli drift --inventory fleet.yml --intended golden --html drift.html
+    zorv-cli keygen ~/.config/zorv/identity >> history/.zorv-recipients
+    zorv-cli drift --inventory fleet.yml --intended golden --fix-dir fixes --history history
+    zorv-cli apply shop-1 history/shop-1.cfg -i fleet.yml --identity ~/.config/zorv/identity
 )";
 
 // Words laid into lines of at most `width` characters after an indent.
