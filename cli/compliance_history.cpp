@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 
 #include "cli/backup_history.h"
@@ -28,6 +29,17 @@ QByteArray number(qint64 n) {
 
 QByteArray fixed(double value) {
     return QByteArray::number(value, 'f', 1);
+}
+
+// A file's lines without its comments (the header's read time above all).
+QList<QByteArray> scriptLinesOf(const QByteArray& contents) {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : contents.split('\n')) {
+        if (!line.trimmed().startsWith('#')) {
+            lines << line;
+        }
+    }
+    return lines;
 }
 
 }  // namespace
@@ -86,13 +98,9 @@ QMap<QString, QList<FileChange>> parseFileChanges(const QByteArray& log) {
     return files;
 }
 
-QList<QByteArray> comparableScript(const QByteArray& contents, const SealingKeys& keys) {
-    QByteArray script;
-    for (const QByteArray& line : contents.split('\n')) {
-        if (!line.trimmed().startsWith('#')) {
-            script += line + '\n';
-        }
-    }
+QList<QByteArray> comparableScript(const QByteArray& contents, const SealingKeys& keys,
+                                   SettingsPages& m) {
+    const QByteArray script = scriptLinesOf(contents).join('\n');
     const OpenedScript opened = openSealedScript(script, keys);
     QList<QByteArray> lines = opened.script.split('\n');
     for (const SealedLine& sealed : opened.sealed) {
@@ -102,7 +110,6 @@ QList<QByteArray> comparableScript(const QByteArray& contents, const SealingKeys
             line.insert(value.from, kUnopened);
         }
     }
-    SettingsPages m;
     if (!readConfigurationScript(m, lines.join('\n')).isEmpty()) {
         return {};
     }
@@ -130,9 +137,11 @@ bool readComplianceHistory(const QString& repository, const QList<HistoryGateway
     // Each version of a file is read and compared once, however long it stood.
     QByteArray wanted;
     QList<QByteArray> blobs;
+    QSet<QByteArray> seen;
     for (const HistoryGateway& g : gateways) {
         for (const FileChange& c : changes.value(g.file)) {
-            if (!c.blob.isEmpty() && !blobs.contains(c.blob)) {
+            if (!c.blob.isEmpty() && !seen.contains(c.blob)) {
+                seen.insert(c.blob);
                 blobs << c.blob;
                 wanted += c.blob + '\n';
             }
@@ -160,8 +169,14 @@ bool readComplianceHistory(const QString& repository, const QList<HistoryGateway
             at = end + 1 + size + 1;
         }
     }
+    // Most versions are their intended file line for line; only the others are read into
+    // the settings, and the intended file once for all of them.
+    SettingsPages scratch;
     QList<QList<BackupVersion>> timelines;
     for (const HistoryGateway& g : gateways) {
+        const QList<QByteArray> intendedLines = scriptLinesOf(g.intended);
+        QList<QByteArray> intendedScript;
+        bool intendedRead = false;
         QHash<QByteArray, bool> matched;
         QList<BackupVersion> versions;
         for (const FileChange& c : changes.value(g.file)) {
@@ -170,8 +185,17 @@ bool readComplianceHistory(const QString& repository, const QList<HistoryGateway
                 continue;
             }
             if (!matched.contains(c.blob)) {
-                const QList<QByteArray> script = comparableScript(contents.value(c.blob), keys);
-                matched.insert(c.blob, !script.isEmpty() && script == g.intended);
+                const QByteArray& version = contents.value(c.blob);
+                bool same = scriptLinesOf(version) == intendedLines;
+                if (!same) {
+                    if (!intendedRead) {
+                        intendedScript = comparableScript(g.intended, keys, scratch);
+                        intendedRead = true;
+                    }
+                    const QList<QByteArray> script = comparableScript(version, keys, scratch);
+                    same = !script.isEmpty() && script == intendedScript;
+                }
+                matched.insert(c.blob, same);
             }
             versions.append({c.time, true, matched.value(c.blob)});
         }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class SealingKeys;
+class SettingsPages;
 
 // Compliance over time, from the history `get --out DIR --git` keeps: per day, how many
 // gateways' backups (as they stood at the end of that day, UTC) matched their intended file.
@@ -40,22 +41,24 @@ struct FileChange {
 };
 QMap<QString, QList<FileChange>> parseFileChanges(const QByteArray& log);
 
-// The history of the repository for each gateway's file (its name in the repository) and its
-// intended script (as comparableScript gives it), over the days up to today. Reads the
-// repository with git; false with the reason when it cannot.
+// The history of the repository for each gateway's file (its name in the repository) against
+// its intended file (its contents), over the days up to today. A version matches when its
+// script lines are the intended file's, or when both read into the same settings (as drift
+// compares). Reads the repository with git; false with the reason when it cannot.
 struct HistoryGateway {
     QString file;
-    QList<QByteArray> intended;
+    QByteArray intended;
 };
 bool readComplianceHistory(const QString& repository, const QList<HistoryGateway>& gateways,
                            const SealingKeys& keys, const QDate& today, int days,
                            QList<ComplianceDay>* history, QString* error);
 
 // The script a configuration file stands for, as drift compares it: read into the settings
-// and written again. Sealed values the identity opens are compared by their secrets, others
-// by their sealed text (a secret that did not change keeps its sealed value). Empty when the
-// contents are no script the settings take.
-QList<QByteArray> comparableScript(const QByteArray& contents, const SealingKeys& keys);
+// (scratch) and written again. Sealed values the identity opens are compared by their
+// secrets, others by their sealed text (a secret that did not change keeps its sealed
+// value). Empty when the contents are no script the settings take.
+QList<QByteArray> comparableScript(const QByteArray& contents, const SealingKeys& keys,
+                                   SettingsPages& scratch);
 
 // The history as an inline SVG bar chart (no script, nothing fetched) and as JSON.
 QByteArray complianceChartSvg(const QList<ComplianceDay>& history, int gateways);

@@ -25,8 +25,7 @@ bool readHistory(const Options& o, const QList<Result>& results, DriftFleet* fle
         if (!readRegularFile(intendedFileOf(o, r.target), kScriptFileLimit, &contents, &reason)) {
             continue;
         }
-        gateways.append({QFileInfo(outputFileOf(o.historyDir, r.target)).fileName(),
-                         comparableScript(contents, o.keys)});
+        gateways.append({QFileInfo(outputFileOf(o.historyDir, r.target)).fileName(), contents});
     }
     fleet->historyGateways = static_cast<int>(gateways.size());
     fleet->hasHistory = true;

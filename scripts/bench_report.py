@@ -51,6 +51,71 @@ def get(prefix):
     return next(v for k, v in runs.items() if k.startswith(prefix))
 
 
+def sealed_section():
+    """Sealed backups and the drift page of a large fleet (scripts/bench_sealed.py)."""
+    path = out / "sealed.json"
+    if not path.exists():
+        return ""
+    f = json.loads(path.read_text())
+    u, d = f["unchanged"], f["drift_page"]
+    n = f["sealing"][0]["gateways"]
+
+    def rows(s, targeted):
+        answer = (f"answers {s['reply_delay_ms']} ms late" if s["reply_delay_ms"]
+                  else "answers at once")
+        lines = []
+        for kind, what in (("new", "new folder"), ("unchanged", "unchanged")):
+            ratio = s[f"{kind}_ratio"]
+            target = f"≤ 1.10: {check(ratio, 1.10)}" if targeted else ""
+            lines.append(f"| {what}, {answer} | {s[f'{kind}_plain_wall_s']:.2f} s |"
+                         f" {s[f'{kind}_sealed_wall_s']:.2f} s | {ratio:.2f} |"
+                         f" {s[f'{kind}_plain_cpu_s']:.2f} s / {s[f'{kind}_sealed_cpu_s']:.2f} s |"
+                         f" {target} |")
+        return "\n".join(lines)
+
+    sealing_rows = "\n".join(rows(s, i == 0) for i, s in enumerate(f["sealing"]))
+    chromium = d.get("chromium_s")
+    chromium_row = (f"| the page opened by headless Chromium (`--dump-dom`; an empty page "
+                    f"{d['chromium_empty_s']:.2f} s) | {chromium:.2f} s | ≤ 2 s | "
+                    f"{check(chromium, 2)} |" if chromium is not None else
+                    "| the page opened by headless Chromium | not measured: no chromium | ≤ 2 s | |")
+    page_mb = d["page_bytes"] / 1e6
+    return f"""### Sealed backups and the drift page
+
+`get --inventory … --out DIR --git --workers 32` of {n} simulated gateways into a folder with
+`.zorv-recipients` (two recipients: every secret sealed) and into one without, taken in
+turns; medians of {f['sealing'][0]['rounds']}. "New folder" writes, seals and commits every file;
+"unchanged" runs again over them (no file changes, no commit). Processor time is zorv-cli's
+and git's, without sealing / sealed. The target is taken for gateways across a network
+(answers 20 ms late, as the fleet figures above). Against gateways that answer at once, a new
+folder's run is mostly the disk's flushes of {n} files and of git's objects, which vary more
+from run to run than sealing costs: there the processor times tell what sealing adds (two
+sealed boxes a secret, one for each recipient).
+
+| | without sealing | sealed | sealed / without | processor time | target |
+|---|---|---|---|---|---|
+{sealing_rows}
+
+{u['runs']} runs of `get --out DIR --git` over {u['gateways']:,} unchanged gateways into a sealing
+folder, without the identity (the check key of the machine that sealed tells each secret
+unchanged): {u['commits']} commits (target 0: {check(u['commits'], 0)}), the files
+{"byte for byte as they were" if u['files_unchanged'] else "**changed**"}; {u['median_wall_s']:.2f} s a run (median).
+
+The drift page of {d['gateways']:,} gateways (`drift_page_probe`: every tenth drifted in one of
+five shared ways, every 97th in one of its own; {d['groups']} groups), with {d['days']} days of
+history read from a repository of one commit a day ({d['gateways']:,} backups, 1 % drifting each
+day and mended a week later), median of three:
+
+| | measured | target | |
+|---|---|---|---|
+| grouped, history read and the page written | {d['seconds']:.2f} s | ≤ 5 s | {check(d['seconds'], 5)} |
+| of which the groups and the history | {d['fleet_seconds']:.2f} s | | |
+| the page's size | {page_mb:.2f} MB | ≤ 5 MB | {check(page_mb, 5)} |
+{chromium_row}
+
+"""
+
+
 mb = 1024 * 1024
 reader0, reader12 = get("ReceiveReaderMode/0"), get("ReceiveReaderMode/12")
 status, per_line = get("ReceiveStatusMode"), get("ReaderPerLine")
@@ -336,7 +401,7 @@ Copies of the script sent while the gateway repeats its start tag (80,000 extra 
 
 Target: 1.
 
-{cli_section()}## Reproducing
+{cli_section()}{sealed_section()}## Reproducing
 
 ```sh
 scripts/bench        # installs what is missing, builds, runs, rewrites this file
@@ -345,5 +410,6 @@ scripts/bench        # installs what is missing, builds, runs, rewrites this fil
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
 `build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
 `scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]` (zorv-cli against
-gateway-sim).
+gateway-sim) and `scripts/bench_sealed.py BUILD OUT.json` (sealed backups, and the drift page
+through `build/tests/drift_page_probe HISTORY INTENDED OUT_DIR GATEWAYS`).
 """)

@@ -94,16 +94,16 @@ TEST(ComplianceHistory, ARepositoryWithCommitsOnKnownDaysGivesItsDailyCounts) {
     commitOn(repo, "2024-03-01T09:00:00Z", "first");
     ASSERT_TRUE(writeFile(repo + "/gw2.cfg", intended2));
     commitOn(repo, "2024-03-03T09:00:00Z", "gw2 fixed");
-    // The same script with another read time still matches: only settings count.
-    ASSERT_TRUE(
-        writeFile(repo + "/gw1.cfg", QByteArray(intended1).replace("2024-01-01", "2024-03-04")));
+    // Another read time and other blanks between the words still match: only settings count.
+    ASSERT_TRUE(writeFile(repo + "/gw1.cfg", QByteArray(intended1)
+                                                 .replace("2024-01-01", "2024-03-04")
+                                                 .replace("h323-id gw-1", "h323-id   gw-1")));
     ASSERT_TRUE(writeFile(repo + "/gw2.cfg", scriptWith("gw-2-again")));
     commitOn(repo, "2024-03-04T09:00:00Z", "gw2 drifted again");
 
     const SealingKeys keys;
-    const QList<HistoryGateway> gateways = {{"gw1.cfg", comparableScript(intended1, keys)},
-                                            {"gw2.cfg", comparableScript(intended2, keys)},
-                                            {"gw3.cfg", comparableScript(intended2, keys)}};
+    const QList<HistoryGateway> gateways = {
+        {"gw1.cfg", intended1}, {"gw2.cfg", intended2}, {"gw3.cfg", intended2}};
     QList<ComplianceDay> history;
     QString error;
     ASSERT_TRUE(readComplianceHistory(repo, gateways, keys, QDate(2024, 3, 5), 6, &history, &error))
