@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli/backup_history.h"
+#include "configuration/script_file.h"
 #include "configuration/sealed_script.h"
 #include "gateway/script_reader.h"
 #include "gateway/script_writer.h"
@@ -29,17 +30,6 @@ QByteArray number(qint64 n) {
 
 QByteArray fixed(double value) {
     return QByteArray::number(value, 'f', 1);
-}
-
-// A file's lines without its comments (the header's read time above all).
-QList<QByteArray> scriptLinesOf(const QByteArray& contents) {
-    QList<QByteArray> lines;
-    for (const QByteArray& line : contents.split('\n')) {
-        if (!line.trimmed().startsWith('#')) {
-            lines << line;
-        }
-    }
-    return lines;
 }
 
 }  // namespace

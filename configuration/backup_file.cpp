@@ -17,17 +17,6 @@ QList<QByteArray> withoutReadTime(const QByteArray& contents) {
     return lines;
 }
 
-// The script lines of a file, without its comments.
-QList<QByteArray> scriptLinesOf(const QByteArray& contents) {
-    QList<QByteArray> lines;
-    for (const QByteArray& line : contents.split('\n')) {
-        if (!line.trimmed().startsWith('#')) {
-            lines << line;
-        }
-    }
-    return lines;
-}
-
 }  // namespace
 
 bool folderSealsBackups(const QString& dir) {

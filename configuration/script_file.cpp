@@ -19,6 +19,16 @@ QByteArray joinScriptLines(const QList<QByteArray>& lines) {
     return out;
 }
 
+QList<QByteArray> scriptLinesOf(const QByteArray& contents) {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : contents.split('\n')) {
+        if (!line.trimmed().startsWith('#')) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+
 namespace {
 
 // A control character other than the tab is no text a field takes.

@@ -23,6 +23,10 @@ QByteArray scriptFileHeader(const SettingsPages& m, const QDateTime& read);
 
 QByteArray joinScriptLines(const QList<QByteArray>& lines);
 
+// The lines of a file's contents that are no comments (the header above all): what tells
+// two files of one configuration apart.
+QList<QByteArray> scriptLinesOf(const QByteArray& contents);
+
 // A file's script without its comment lines, and the file's line number of each line kept.
 struct ScriptFile {
     QByteArray script;
