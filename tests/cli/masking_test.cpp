@@ -76,7 +76,7 @@ TEST(SessionLog, LogsEveryLineWithItsDirectionAndNoSecret) {
     log.bytes(false, "start-login admin Gate-");
     log.bytes(true, " ");
     log.bytes(false, "Pass-7\r\nLogin ok\r\n ppp pap sent-username id pass");
-    log.bytes(false, "word ppp-secret\r\n-- more --");
+    log.bytes(false, "word ppp-secret\r\n security  password gk-secret hash\r\n-- more --");
     log.close();
     QFile file(dir.filePath("session.log"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -90,10 +90,11 @@ TEST(SessionLog, LogsEveryLineWithItsDirectionAndNoSecret) {
         EXPECT_TRUE(row.left(row.indexOf(' ')).endsWith('Z')) << row.constData();
         shown << row.mid(row.indexOf(' ') + 1);
     }
-    EXPECT_EQ(shown, (QList<QByteArray>{"> start-login admin <secret>\\r", ">  ",
-                                        "< start-login admin <secret>\\r\\n", "< Login ok\\r\\n",
-                                        "<  ppp pap sent-username id password <secret>\\r\\n",
-                                        "< -- more --"}));
+    EXPECT_EQ(shown,
+              (QList<QByteArray>{"> start-login admin <secret>\\r", ">  ",
+                                 "< start-login admin <secret>\\r\\n", "< Login ok\\r\\n",
+                                 "<  ppp pap sent-username id password <secret>\\r\\n",
+                                 "<  security  password <secret> hash\\r\\n", "< -- more --"}));
 }
 
 TEST(SessionLog, EscapesControlBytes) {
