@@ -122,6 +122,17 @@ public:
     QByteArray Msg_Search_Prompt = builtInText("Search prompt");
     QByteArray Msg_Cli_Name = builtInText("CLI name");
     QByteArray Msg_Description = builtInText("Description");
+    QByteArray Msg_Review_Title = builtInText("Review title");
+    QByteArray Msg_Review_Changes = builtInText("Review changes");
+    QByteArray Msg_Review_Same = builtInText("Review nothing changed");
+    QByteArray Msg_Review_Restart = builtInText("Review restart");
+    QByteArray Msg_Review_Backup = builtInText("Review backup");
+    QByteArray Msg_Review_Not_Kept = builtInText("Review not kept");
+    QByteArray Msg_As_Read = builtInText("As read");
+    QByteArray Msg_New_Value = builtInText("New value");
+    QByteArray Msg_Secret_Changed = builtInText("Secret changed");
+    QByteArray Msg_Open_Backup = builtInText("Open a backup");
+    QByteArray Msg_Backup_Failed = builtInText("Backup failed");
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;         // Ctrl+Del
     static constexpr int kExportShortcut = 0x4000 | 'E';         // Ctrl+E
@@ -182,9 +193,20 @@ public:
     // The cover's words for what it waits for: a connection, a login on the open link, or
     // another gateway when this one's model was refused.
     void showCoverText();
+    // Import from a file the operator chooses, the dialog opening in the folder given (none:
+    // where it last was).
+    void importScriptFile(const QString& folder);
 
 private:
     void buildFrame();
+    // Save first shows every change against what was read, each with a tick; the operator
+    // writes the ticked ones (the others go back to the value read), cancels, or opens a
+    // backup to take settings from.
+    enum class Review { Write, Cancel, OpenBackup };
+    Review reviewChanges();
+    // Keeps the gateway's configuration as read in the backup folder, before a save sends
+    // anything; false, with its box, when it cannot.
+    bool backUpGateway();
     // A question that first says so when the pages hold unsaved edits.
     QByteArray withUnsavedNote(const QByteArray& question) const;
     void rememberPages();
@@ -199,6 +221,9 @@ private:
     bool m_loggedIn = false;
     bool m_modelRefused = false;
     QDateTime m_lastReadTime;
+    // The settings as last read or saved, secrets in the clear; and where the next backup goes.
+    QList<std::pair<QByteArray, QByteArray>> m_readValues;
+    QString m_backupPath;
     GatewaySession m_session{*this};
     EditHistory m_history{*this};
 };

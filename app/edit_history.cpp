@@ -175,3 +175,14 @@ Control* EditHistory::redo() {
     takeStep();
     return canRedo() ? restore(m_at + 1) : nullptr;
 }
+
+void EditHistory::putBackAsStarted(const QList<Control*>& controls) {
+    if (m_states.isEmpty()) {
+        return;
+    }
+    for (int i = 0; i < m_controls.size(); ++i) {
+        if (controls.contains(m_controls[i])) {
+            setValue(m_controls[i], m_states[0][i]);
+        }
+    }
+}

@@ -33,6 +33,10 @@ public:
     // Takes what changed since the last step as a step now, instead of at the end of the turn.
     void takeStep();
 
+    // Puts the controls back as they were at the start, choices and flags first so that their
+    // rules run before the rest is set; a step like any edit.
+    void putBackAsStarted(const QList<Control*>& controls);
+
 signals:
     // Whether there is something to undo or to redo may have changed.
     void changed();

@@ -52,7 +52,7 @@ void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows
         choice.rows.append(importRowCells(m, row));
     }
     QList<bool> ticked;
-    if (!chooseRows(choice, &ticked)) {
+    if (chooseRows(choice, &ticked) != RowAnswer::Taken) {
         return;
     }
     QByteArray refused;

@@ -198,6 +198,17 @@ QList<LanguageKey> languageKeys() {
         {"Description", {msg(m.Msg_Description)}},
         {"Undo", {cap(m.undo1)}},
         {"Redo", {cap(m.redo1)}},
+        {"Review title", {msg(m.Msg_Review_Title)}},
+        {"Review changes", {msg(m.Msg_Review_Changes)}},
+        {"Review nothing changed", {msg(m.Msg_Review_Same)}},
+        {"Review restart", {msg(m.Msg_Review_Restart)}},
+        {"Review backup", {msg(m.Msg_Review_Backup)}},
+        {"Review not kept", {msg(m.Msg_Review_Not_Kept)}},
+        {"As read", {msg(m.Msg_As_Read)}},
+        {"New value", {msg(m.Msg_New_Value)}},
+        {"Secret changed", {msg(m.Msg_Secret_Changed)}},
+        {"Open a backup", {msg(m.Msg_Open_Backup)}},
+        {"Backup failed", {msg(m.Msg_Backup_Failed)}},
         {"Language", {msg(ui.language)}},
     };
 }

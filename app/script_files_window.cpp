@@ -125,11 +125,14 @@ void TF_zorv_config_main::export1Click() {
 }
 
 void TF_zorv_config_main::import1Click() {
+    importScriptFile(QString());
+}
+
+void TF_zorv_config_main::importScriptFile(const QString& folder) {
     if (!readFirst(*this)) {
         return;
     }
-    const QString path =
-        chooseScriptFile(*this, FileDialogMode::Open, import1.caption(), QString());
+    const QString path = chooseScriptFile(*this, FileDialogMode::Open, import1.caption(), folder);
     if (path.isEmpty()) {
         return;
     }

@@ -1,10 +1,12 @@
 #include "app/U_zorv_config_main.h"
+#include "configuration/setting_names.h"
 #include "gateway/script_writer.h"
 
 // The pages count as edited when the script they would save differs from the one they held
 // after the last read or save.
 void TF_zorv_config_main::rememberPages() {
     m_lastReadScript = configurationScript(*this);
+    m_readValues = currentSettings(*this, true);
     m_history.start();
 }
 

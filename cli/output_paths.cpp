@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include "configuration/backup_folder.h"
 #include "runtime/output_file.h"
 
 namespace {
@@ -103,11 +104,7 @@ QString backupFileOf(const QString& folder, const QString& targetName, const QDa
 }
 
 QString defaultBackupDir() {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = state.startsWith(QLatin1Char('/'))
-                             ? state
-                             : QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(QStringLiteral("zorv-cli/backups"));
+    return backupFolder();
 }
 
 QString sessionLogOf(const QString& log, const QString& targetName) {

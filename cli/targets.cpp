@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "cli/session_log.h"
+#include "configuration/backup_folder.h"
 #include "toolkit/dotted_address.h"
 
 QString Endpoint::text() const {
@@ -217,17 +218,7 @@ QList<Target> limitTargets(const QList<Target>& targets, const QString& pattern)
 }
 
 QString fileSafeName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
-            c != QLatin1Char('_') && c != QLatin1Char('-')) {
-            c = QLatin1Char('_');
-        }
-    }
-    if (out.isEmpty() || out.startsWith(QLatin1Char('.'))) {
-        out.prepend(QLatin1Char('_'));
-    }
-    return out;
+    return fileSafeText(name);
 }
 
 QByteArray shownName(const QString& name) {

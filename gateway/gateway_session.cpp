@@ -318,11 +318,14 @@ void GatewaySession::endRead(bool arrived) {
     }
 }
 
-bool GatewaySession::save() {
+bool GatewaySession::save(const std::function<bool()>& beforeSending) {
     Status_Mode = false;
     if (std::optional<SaveRefusal> refusal = findSaveRefusal(m_pages)) {
         SessionFailure failure{SessionFailure::Reason::SaveRefused, {}, 0, {}, refusal};
         emit failed(failure);
+        return false;
+    }
+    if (beforeSending && !beforeSending()) {
         return false;
     }
     beginSave();

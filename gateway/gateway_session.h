@@ -130,8 +130,9 @@ public:
     bool readComplete() const { return m_readComplete; }
 
     // Checks the settings and, when they may go out, starts the save handshake; otherwise
-    // reports SaveRefused and returns false.
-    bool save();
+    // reports SaveRefused and returns false. `beforeSending`, when given, runs once the checks
+    // have passed; when it returns false nothing is sent (and save returns false).
+    bool save(const std::function<bool()>& beforeSending = {});
     // The save handshake without the checks: write mode, then the first start tag.
     void beginSave();
     bool saving() const { return m_saving; }

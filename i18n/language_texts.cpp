@@ -188,6 +188,19 @@ const LanguageText kTexts[] = {
     {"# Edit", "Undo", "실행 취소", "Undo", false},
     {"# Edit", "Redo", "다시 실행", "Redo", false},
 
+    // %1 is the backup's path.
+    {"# Review", "Review title", "저장 전 확인", "Review before saving", false},
+    {"# Review", "Review changes", "다음 설정을 게이트웨이에 씁니다. 표시를 지운 설정은 읽은 값으로 돌아갑니다.", "These changes go to the gateway. Those you untick go back to the value read.", false},
+    {"# Review", "Review nothing changed", "바뀐 설정이 없습니다. 읽은 설정을 그대로 다시 씁니다.", "Nothing was changed: Save writes the settings read once more.", false},
+    {"# Review", "Review restart", "게이트웨이는 재시작해야 바뀐 설정을 적용합니다.", "The gateway applies the changes when it restarts.", false},
+    {"# Review", "Review backup", "쓰기 전에 읽은 설정을 %1에 보관합니다.", "Before writing, the settings read are kept in %1.", false},
+    {"# Review", "Review not kept", "다른 설정을 되돌리고 나니 다음 설정은 바꾼 값 그대로 둘 수 없었습니다. 아무것도 쓰지 않았습니다. 확인한 뒤 다시 저장하십시오:", "With the others put back, these changes could not stay as they were, so nothing was written. Check them and save again:", false},
+    {"# Review", "As read", "읽은 값", "As read", false},
+    {"# Review", "New value", "새 값", "New value", false},
+    {"# Review", "Secret changed", "(바뀜)", "(changed)", false},
+    {"# Review", "Open a backup", "백업 열기...", "Open a backup...", false},
+    {"# Review", "Backup failed", "백업을 쓸 수 없어 아무것도 보내지 않았습니다: %1", "The backup could not be written, so nothing was sent: %1", false},
+
     // The language of the toolkit's own dialogs (the file dialog), as a language code.
     {"# Language", "Language", "ko", "en", false},
 };

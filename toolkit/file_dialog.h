@@ -10,7 +10,8 @@ enum class FileDialogMode { Open, Save };
 class FileDialogService {
 public:
     virtual ~FileDialogService() = default;
-    // The chosen path; empty when the operator cancelled.
+    // The chosen path; empty when the operator cancelled. `suggested` is the file's name to
+    // save under, or the folder an open starts in (none: where the last one was).
     virtual QString choose(FileDialogMode mode, const QByteArray& caption,
                            const QString& suggested) = 0;
 };

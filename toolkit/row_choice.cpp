@@ -10,6 +10,6 @@ void setRowChoiceService(RowChoiceService* service) {
     current = service;
 }
 
-bool chooseRows(const RowChoice& choice, QList<bool>* ticked) {
-    return current && current->choose(choice, ticked);
+RowAnswer chooseRows(const RowChoice& choice, QList<bool>* ticked) {
+    return current ? current->choose(choice, ticked) : RowAnswer::Cancelled;
 }

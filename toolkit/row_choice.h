@@ -10,18 +10,24 @@ struct RowChoice {
     QByteArray text;  // above the table
     QList<QByteArray> headings;
     QList<QList<QByteArray>> rows;
+    // The caption of a button beside OK and Cancel with which the operator asks for
+    // something else instead; none when empty.
+    QByteArray other = {};
 };
+
+// How the operator answered a row choice.
+enum class RowAnswer { Taken, Cancelled, Other };
 
 // Asks a row choice. The view implements it with a real dialog; tests script it.
 class RowChoiceService {
 public:
     virtual ~RowChoiceService() = default;
-    // True with a tick per row when the operator took the choice; false when he cancelled.
-    virtual bool choose(const RowChoice& choice, QList<bool>* ticked) = 0;
+    // Taken with a tick per row, Cancelled, or Other when he pressed the other button.
+    virtual RowAnswer choose(const RowChoice& choice, QList<bool>* ticked) = 0;
 };
 
 // Installs the service every row choice goes through; nullptr restores the fallback, which
 // answers as a cancel.
 void setRowChoiceService(RowChoiceService* service);
 
-bool chooseRows(const RowChoice& choice, QList<bool>* ticked);
+RowAnswer chooseRows(const RowChoice& choice, QList<bool>* ticked);

@@ -115,6 +115,9 @@ QString FileDialogWindow::choose(FileDialogMode mode, const QByteArray& caption,
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        if (!suggested.isEmpty()) {
+            dialog.setDirectory(suggested);
+        }
     }
     dialog.setObjectName(QStringLiteral("FileDialog"));
     fitColumns(dialog);

@@ -14,7 +14,7 @@
 #include "toolkit/ui_texts.h"
 #include "view/widget_factory.h"
 
-bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
+RowAnswer RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
     QWidget* parent = QApplication::activeWindow();
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("RowChoice"));
@@ -65,6 +65,16 @@ bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
     setAccelerator(ok, 'O');
     setAccelerator(cancel, 'C');
     ok->setDefault(true);
+    bool other = false;
+    if (!choice.other.isEmpty()) {
+        QPushButton* button =
+            buttons->addButton(fromCp949(choice.other), QDialogButtonBox::ActionRole);
+        button->setObjectName(QStringLiteral("Other"));
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&] {
+            other = true;
+            dialog.reject();
+        });
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -87,11 +97,11 @@ bool RowChoiceDialog::choose(const RowChoice& choice, QList<bool>* ticked) {
     dialog.setMaximumSize(area.size());
 
     if (dialog.exec() != QDialog::Accepted) {
-        return false;
+        return other ? RowAnswer::Other : RowAnswer::Cancelled;
     }
     ticked->clear();
     for (int row = 0; row < table->rowCount(); ++row) {
         ticked->append(table->item(row, 0)->checkState() == Qt::Checked);
     }
-    return true;
+    return RowAnswer::Taken;
 }

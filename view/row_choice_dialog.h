@@ -6,5 +6,5 @@
 // ticks, sized to its contents within the screen.
 class RowChoiceDialog : public RowChoiceService {
 public:
-    bool choose(const RowChoice& choice, QList<bool>* ticked) override;
+    RowAnswer choose(const RowChoice& choice, QList<bool>* ticked) override;
 };

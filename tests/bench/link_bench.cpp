@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -245,6 +246,7 @@ BENCHMARK(FullRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Save(benchmark::State& state) {
     FakeMessageBoxes boxes;
+    FakeRowChoices review;
     WindowSet windows;
     GatewayRun run;
     run.read();
@@ -283,6 +285,7 @@ BENCHMARK(RawClientRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The utility's save replayed by a bare socket, logged in once as the utility was.
 void RawClientSave(benchmark::State& state) {
     FakeMessageBoxes boxes;
+    FakeRowChoices review;
     WindowSet windows;
     GatewayRun run;
     const Exchange login = run.record([&] { run.read(); });
@@ -329,6 +332,7 @@ BENCHMARK(ProbeWaits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TestDirectory directory;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(directory.filePath(QStringLiteral("state"))));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -97,6 +97,7 @@ protected:
     Lines scriptLines() { return configurationScript(main()); }
 
     FakeMessageBoxes boxes;
+    FakeRowChoices review;
     std::optional<WindowSet> windows{std::in_place};
     FakeLink* far = nullptr;
 };

@@ -124,19 +124,6 @@ TEST_F(EditHistoryTest, EditsOnEveryPageUndoAndRedoStepByStep) {
     EXPECT_FALSE(kSteps[4].done(main()));
 }
 
-namespace {
-
-class AllRowsTaken : public RowChoiceService {
-public:
-    AllRowsTaken() { setRowChoiceService(this); }
-    ~AllRowsTaken() override { setRowChoiceService(nullptr); }
-    bool choose(const RowChoice& choice, QList<bool>* ticked) override {
-        *ticked = QList<bool>(choice.rows.size(), true);
-        return true;
-    }
-};
-
-}  // namespace
 
 // An Import is one step, however many settings and pages it changed.
 TEST_F(EditHistoryTest, AnImportUndoesAsOneStep) {
@@ -160,7 +147,6 @@ TEST_F(EditHistoryTest, AnImportUndoesAsOneStep) {
     ASSERT_EQ(configurationScript(main()), typed);
 
     ChosenFile chosen(path);
-    AllRowsTaken table;
     main().shortcut(TF_zorv_config_main::kImportShortcut);
     endTurn();
     EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("imported-id"));

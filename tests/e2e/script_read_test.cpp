@@ -79,22 +79,6 @@ TEST_F(GatewayTest, AScriptReadsAsTheGatewayReadsIt) {
     }
 }
 
-namespace {
-
-// Answers the Import table: records it and takes every row.
-class AllRowsTaken : public RowChoiceService {
-public:
-    AllRowsTaken() { setRowChoiceService(this); }
-    ~AllRowsTaken() override { setRowChoiceService(nullptr); }
-    bool choose(const RowChoice& choice, QList<bool>* ticked) override {
-        asked.append(choice);
-        *ticked = QList<bool>(choice.rows.size(), true);
-        return true;
-    }
-    QList<RowChoice> asked;
-};
-
-}  // namespace
 
 // Export writes what the window holds as a script file only its owner can read; Import reads
 // such a file back, says what changed with the secrets masked, and sends nothing.
@@ -122,14 +106,13 @@ TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
     main().ED_H323_ID.setText("changed-id");
     main().ED_GK_password.setText("TypedSecret");
     boxes.shown.clear();
-    AllRowsTaken table;
     main().shortcut(TF_zorv_config_main::kImportShortcut);
     // The window says that what it took is not on the gateway yet.
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QByteArray(main().Msg_Imported_Not_Saved).replace("%1", "2"));
     EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Information);
-    ASSERT_EQ(table.asked.size(), 1);
-    const RowChoice& choice = table.asked[0];
+    ASSERT_EQ(rowChoices.asked.size(), 1);
+    const RowChoice& choice = rowChoices.asked[0];
     EXPECT_EQ(choice.text, main().Msg_Import_Changes);
     ASSERT_EQ(choice.rows.size(), 2);
     EXPECT_EQ(choice.rows[0].mid(1),
@@ -178,7 +161,6 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     masked.replace("h323-id " + config.h323Id, "h323-id masked-id");
     ASSERT_TRUE(writeFile(dir.filePath("masked.cfg"), masked));
     ChosenFile chosen(dir.filePath("masked.cfg"));
-    AllRowsTaken table;
     // The password is named in the window's own words (its group and its label), whatever
     // the language.
     main().GB_Gatekeeper.setCaption(" Gatekeeper-X ");
@@ -187,9 +169,9 @@ TEST_F(GatewayTest, ImportKeepsThePasswordAMaskStandsFor) {
     main().shortcut(TF_zorv_config_main::kImportShortcut);
     ASSERT_EQ(boxes.shown.size(), 2);  // the mask kept, then the ID taken and not saved yet
     // The mask changes nothing, so the only row offered is the ID.
-    ASSERT_EQ(table.asked.size(), 1);
-    ASSERT_EQ(table.asked[0].rows.size(), 1);
-    EXPECT_EQ(table.asked[0].rows[0][2], QByteArray("masked-id"));
+    ASSERT_EQ(rowChoices.asked.size(), 1);
+    ASSERT_EQ(rowChoices.asked[0].rows.size(), 1);
+    EXPECT_EQ(rowChoices.asked[0].rows[0][2], QByteArray("masked-id"));
     const qsizetype line = masked.split('\n').indexOf("security password <secret> hash") + 1;
     EXPECT_TRUE(boxes.shown[0].text.contains(
         "\rLine " + QByteArray::number(line) +

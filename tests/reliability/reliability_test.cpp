@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QTimer>
 
+#include "configuration/backup_folder.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/process_memory.h"
 
@@ -266,15 +267,28 @@ TEST_F(GatewayTest, NoPasswordShowsInTheTraceTheListingOrAnythingWritten) {
     for (const QByteArray& line : debug().Display.lines()) {
         EXPECT_FALSE(containsSecret(line)) << line.constData();
     }
+    // The backups Save keeps hold the secrets, so that they restore the gateway: their
+    // owner's alone, as Export's files.
+    const QString backups = QDir(backupFolder()).canonicalPath();
+    int backedUp = 0;
     QDirIterator files(QDir::currentPath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (file.fileName().endsWith("transcript")) {
             continue;
         }
+        if (QFileInfo(file).canonicalPath() == backups) {
+            ++backedUp;
+            EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser),
+                      0)
+                << file.fileName().toStdString();
+            continue;
+        }
         file.open(QIODevice::ReadOnly);
         EXPECT_FALSE(containsSecret(file.readAll())) << file.fileName().toStdString();
     }
+    EXPECT_GE(backedUp, 2);
     QFile err(errPath);
     err.open(QIODevice::ReadOnly);
     EXPECT_FALSE(containsSecret(err.readAll()));

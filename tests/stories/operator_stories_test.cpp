@@ -443,7 +443,7 @@ TEST_F(OperatorStory, ImportTakesOnlyTheTickedRows) {
     });
     // Ctrl+I, as the menu's shortcut runs it.
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    setRowChoiceService(nullptr);
+    setRowChoiceService(&rowChoices);
     EXPECT_EQ(rows, (QStringList{"zorv-gw > file-id", "031 > 099"}));
     EXPECT_EQ(main().ED_H323_ID.text(), QByteArray("file-id"));
     EXPECT_EQ(main().ED_NUM.text(), QByteArray("031"));

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "view/form_window.h"
 #include "view/message_box_dialog.h"
 #include "view/row_choice_dialog.h"
+#include "view/search_box_dialog.h"
 
 using gwsim::GatewayConfig;
 
@@ -36,8 +38,9 @@ public:
         m_poll.start(20);
     }
 
-    // The name of the next picture.
+    // The name of the next picture, and what is typed into a search.
     QString next;
+    QString typed;
     // The next question is answered Yes.
     bool answerYes = false;
     // When set, the next table is taken as it is ticked, and the box that follows gets this
@@ -77,6 +80,13 @@ private:
                 }
                 return;
             }
+            if (top->objectName() == QLatin1String("SearchBox")) {
+                top->setProperty("photographed", true);
+                top->findChild<QLineEdit*>(QStringLiteral("Typed"))->insert(typed);
+                saveScreenshot(*top, next + m_suffix);
+                static_cast<QDialog*>(top)->reject();
+                return;
+            }
         }
     }
 
@@ -100,6 +110,7 @@ protected:
         }
         setMessageBoxService(&realBoxes);
         setRowChoiceService(&realTable);
+        setSearchBoxService(&realSearch);
         mainWindow = std::make_unique<FormWindow>(&main());
         connection = std::make_unique<FormWindow>(&conn());
         login = std::make_unique<FormWindow>(F_Login);
@@ -114,7 +125,8 @@ protected:
     }
 
     void TearDown() override {
-        setRowChoiceService(nullptr);
+        setRowChoiceService(&rowChoices);
+        setSearchBoxService(nullptr);
         setMessageBoxService(&boxes);
         WindowTest::TearDown();
     }
@@ -141,6 +153,7 @@ protected:
     TestDirectory dir{false};
     MessageBoxDialog realBoxes;
     RowChoiceDialog realTable;
+    SearchBoxDialog realSearch;
     DialogCamera camera{english() ? QStringLiteral("_english") : QStringLiteral("_korean")};
     std::unique_ptr<FormWindow> mainWindow, connection, login;
     std::unique_ptr<gwsim::GatewayServer> gateway;
@@ -236,6 +249,14 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     EXPECT_TRUE(camera.texts.last().contains(QStringLiteral("4")));
     // Edited again, for the question below.
     main().ED_H323_ID.setText("branch-office-gw");
+
+    // The review before a save, with the changes just imported; cancelled, nothing is sent.
+    camera.next = "review";
+    main().BB_Save.click();
+    EXPECT_EQ(camera.texts.size(), before);
+    camera.next = "search-box";
+    camera.typed = QStringLiteral("sip");
+    main().shortcut(TF_zorv_config_main::kSearchShortcut);
 
     camera.next = "unsaved-question";
     camera.answerYes = true;

@@ -10,5 +10,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DrainAfterEachTest);
     TestDirectory directory;
+    // Backups the window and zorv-cli keep go to the test's own folder, never the user's.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(directory.filePath(QStringLiteral("state"))));
     return RUN_ALL_TESTS();
 }

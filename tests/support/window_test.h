@@ -7,6 +7,7 @@
 #include "app/U_zorv_config_main.h"
 #include "app/window_set.h"
 #include "tests/support/fake_message_boxes.h"
+#include "tests/support/fake_row_choices.h"
 #include "tests/support/wait.h"
 
 // Short distinct texts for the messages tests look for, so that each box shown says which
@@ -39,12 +40,13 @@ inline void useShortMessageTexts(TF_zorv_config_main& m) {
     m.Msg_Unsaved_Changes = "unsaved";
 }
 
-// A fresh window set with scripted message boxes.
+// A fresh window set with scripted message boxes and row choices.
 class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override { drainPostedEvents(); }
 
     FakeMessageBoxes boxes;
+    FakeRowChoices rowChoices;
     WindowSet windows;
 
     TF_zorv_config_main& main() { return *F_zorv_config_main; }
