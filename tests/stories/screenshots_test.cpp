@@ -252,8 +252,9 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
 
     // The review before a save, with the changes just imported; cancelled, nothing is sent.
     camera.next = "review";
+    const int boxes = camera.texts.size();
     main().BB_Save.click();
-    EXPECT_EQ(camera.texts.size(), before);
+    EXPECT_EQ(camera.texts.size(), boxes);
     camera.next = "search-box";
     camera.typed = QStringLiteral("sip");
     main().shortcut(TF_zorv_config_main::kSearchShortcut);
