@@ -43,7 +43,7 @@ TEST_F(SettingSearchViewTest, CtrlFTypingAndEnterReachTheField) {
         auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("Typed"));
         auto* hits = dialog->findChild<QTableWidget*>(QStringLiteral("Hits"));
         ASSERT_TRUE(typed && hits);
-        EXPECT_TRUE(typed->hasFocus());
+        EXPECT_EQ(dialog->focusWidget(), typed);
         // Korean comes in as an input method commits it.
         typed->insert(QStringLiteral("게이트키퍼"));
         const int gatekeeperGroup = hits->rowCount();
