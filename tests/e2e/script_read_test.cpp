@@ -304,8 +304,8 @@ TEST_F(GatewayTest, ImportOpensSealedPasswordsWithTheIdentityOnly) {
         EXPECT_EQ(main().ED_GK_password.text(), QByteArray("gk-secret-4"));
     }
     ChosenFiles answers({written.path, dir.filePath("alice.key")});
-    AllRowsTaken table;
+    rowChoices.asked.clear();
     main().shortcut(TF_zorv_config_main::kImportShortcut);
-    ASSERT_EQ(table.asked.size(), 1);
+    ASSERT_EQ(rowChoices.asked.size(), 1);
     EXPECT_EQ(main().ED_GK_password.text(), QByteArray("gk-secret-5"));
 }
