@@ -141,16 +141,17 @@ def all_at_once(sim, work, name, rounds=7):
 def traced(sim, work, name):
     """A fleet get with every gateway at once under strace, children and threads followed:
     its execve calls (1: zorv-cli started no other program), the time each flush of a
-    backup to the disk (fsync) held the thread, and its sends to the gateways, those of the
-    pager's blanks alone apart. Only those three calls stop the program."""
+    backup to the disk (fsync) held the thread, and its sends to the gateways (writes to a
+    TCP socket), those of the pager's blanks alone apart. Only those calls stop the
+    program."""
     trace = Path(work, f"{name}.trace")
-    timed([strace, "-f", "--seccomp-bpf", "-qq", "-T", "-e", "trace=execve,fsync,sendto", "-o",
-           trace,
+    timed([strace, "-f", "--seccomp-bpf", "-qq", "-yy", "-T", "-e",
+           "trace=execve,fsync,sendto,write", "-o", trace,
            cli, "get", "--inventory", f"{name}.yml", "--out",
            fresh(Path(work, f"{name}-traced")), "--workers", str(gateways)], work)
     text = trace.read_text()
     flushes = [float(t) for t in re.findall(r"fsync.*<([0-9.]+)>$", text, re.MULTILINE)]
-    sends = re.findall(r'\bsendto\([0-9]+, "(.*?)", [0-9]+, ', text)
+    sends = re.findall(r'\b(?:sendto|write)\([0-9]+<TCPv?6?:\[[^]]*\]>, "(.*?)", [0-9]+', text)
     return {"execve_calls": len(re.findall(r"\bexecve\(", text)), "fsync_calls": len(flushes),
             "sends": len(sends), "blank_sends": sum(1 for text in sends if text.strip(" ") == ""),
             "fsync_total_s": sum(flushes),

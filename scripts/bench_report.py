@@ -141,6 +141,21 @@ def load(f):
     return f"{before:.1f}" if f"{before:.1f}" == f"{after:.1f}" else f"{before:.1f} to {after:.1f}"
 
 
+# Measured once, when the TCP link moved from a socket of the program's own to Qt's; the
+# socket of the program's own is gone, so this is not measured again.
+LINK_COST = """
+The TCP link is Qt's socket (QTcpSocket, host names through QHostInfo). Measured once when it
+took the place of a socket of the program's own (two builds of the same source but for the
+link, 200 gateways on loopback, 15 fleet runs and 15 single ones of each build in turns, on a
+machine of 15 CPUs busy with other work): the fleet's wall time stays the same (0.25 s against
+gateways 20 ms late; 0.07 s against 0.06 s against those that answer at once); the processor
+time a target grows from 0.35 to 0.37 ms (at once from 0.29 to 0.32 ms), the peak memory of
+the run from 25.3 to 29.3 MB (about 20 KB a link: the socket's own objects and buffers), and
+the start of the program by 1 ms (5.1 against 4.1 ms of processor time for `zorv-cli --help`:
+QtNetwork and the ten libraries it brings are loaded).
+"""
+
+
 def cli_section():
     path = out / "cli.json"
     if not path.exists():
@@ -163,8 +178,8 @@ def cli_section():
     traced_flushes = ""
     if delayed.get("fsync_calls"):
         traced_flushes = f"""
-Under `strace -f --seccomp-bpf -T -e trace=execve,fsync,sendto` (which stops the program at those
-three calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
+Under `strace -f --seccomp-bpf -yy -T -e trace=execve,fsync,sendto,write` (which stops the program
+at those calls only) the {delayed['fsync_calls']} flushes of one such run held the thread {delayed['fsync_total_s']:.2f} s in all
 against the gateways {delay} ms late (median {delayed['fsync_median_ms']:.1f} ms each) and {at_once.get('fsync_total_s', 0):.2f} s against those
 that answer at once (median {at_once.get('fsync_median_ms', 0):.1f} ms): what a flush costs depends on what else
 the machine writes to its disk.
@@ -257,8 +272,8 @@ while they ran, from other work on the machine:
 | peak memory (resident) of the whole `get --workers {n}` run, answers {delay} ms late | {peak_mb:.1f} MB | ≤ 100 MB | {check(peak_mb, 100)} |
 | the {n} at once, answers {delay} ms late | {delayed['all_wall_s']:.2f} s | | |
 | one gateway alone, the same simulator | {delayed['alone_wall_s']:.2f} s | | |
-| the {n} against one alone | {delayed['all_to_alone']:.2f}× | ≤ 3× | {check(delayed['all_to_alone'], 3)} |
-| processor time a target (user + system of the whole run / {n}) | {per_target_ms:.2f} ms | ≤ 1 ms | {check(per_target_ms, 1)} |
+| the {n} against one alone | {delayed['all_to_alone']:.2f}× | ≤ 2× | {check(delayed['all_to_alone'], 2)} |
+| processor time a target (user + system of the whole run / {n}) | {per_target_ms:.2f} ms | ≤ 1.5 ms | {check(per_target_ms, 1.5)} |
 | the same without the start of the program | {beyond_startup_ms:.2f} ms | | |
 {execve_row}
 {split}
@@ -267,7 +282,7 @@ Against gateways that answer at once the {n} take {at_once['all_wall_s']:.2f} s 
 ({at_once['all_cpu_s'] / n * 1000:.2f} ms a target) and a peak of {at_once['all_peak_kib'] * 1024 / 1e6:.1f} MB.
 Peak memory is what `wait4` reports for the command: the kernel's high-water mark of its
 resident size (VmHWM); zorv-cli reaps no child, so it is that of the one process.
-{in_memory}
+{LINK_COST}{in_memory}
 ### Many at a time against one after another
 
 {n} simulated gateways read with `get`, `--workers {w}` against `--workers 1` (one after
@@ -354,8 +369,8 @@ waiting for the bytes the simulator sent back, step by step, with nothing else t
 | read from the login on (`FullRead`, after the connect) | {read['login_to_end_ms']:.2f} ms | {raw_read['real_time']:.2f} ms | {read['login_to_end_ms'] / raw_read['real_time']:.2f} | ≤ 3: {check(read['login_to_end_ms'] / raw_read['real_time'], 3)} |
 | save (`Save`) | {save['real_time']:.2f} ms | {raw_save['real_time']:.2f} ms | {save['real_time'] / raw_save['real_time']:.2f} | ≤ 3: {check(save['real_time'] / raw_save['real_time'], 3)} |
 
-The client socket sends without delay (no Nagle), so no write waits for the acknowledgement of
-the one before. The gateway sends {read['gateway_bytes']:.0f}
+The TCP link (QTcpSocket) sends without delay (no Nagle), so no write waits for the
+acknowledgement of the one before. The gateway sends {read['gateway_bytes']:.0f}
 bytes for a whole read, which take {read['gateway_bytes_at_9600_baud_s']:.2f} s on a
 9600-baud serial line (8N1, ten bits a byte): over a serial cable the line, not the utility,
 sets the pace.

@@ -10,11 +10,7 @@ void FakeLink::open() {
         return;
     }
     setOpening();
-    if (m_openFailure) {
-        ended(*m_openFailure);
-    } else {
-        opened();
-    }
+    opened();
 }
 
 void FakeLink::send(const QByteArray& bytes) {

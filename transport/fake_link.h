@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <optional>
 
 #include "transport/link.h"
 
@@ -14,10 +13,8 @@ class FakeLink : public Link {
 public:
     explicit FakeLink(LinkKind kind = LinkKind::Tcp, QObject* parent = nullptr);
 
-    // Opens at once (onOpened before it returns), or fails with the reason set by
-    // failOpeningWith().
+    // Opens at once: onOpened before it returns.
     void open() override;
-    void failOpeningWith(CloseReason reason) { m_openFailure = reason; }
     // Recorded while the link is open; dropped otherwise.
     void send(const QByteArray& bytes) override;
     qint64 bytesQueued() const override { return 0; }
@@ -52,5 +49,4 @@ private:
     // What was sent since the last answer, to look for requests in.
     QByteArray m_unanswered;
     QList<Answer> m_answers;
-    std::optional<CloseReason> m_openFailure;
 };

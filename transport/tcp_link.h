@@ -35,7 +35,6 @@ public:
     TcpLink(const QByteArray& host, int port, QObject* parent = nullptr);
     ~TcpLink() override;
 
-    QByteArray host() const { return m_host; }
     int port() const { return m_port; }
     // The most opening may take, the name lookup included.
     void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }

@@ -157,6 +157,33 @@ TEST_F(SessionTest, FailuresAreTyped) {
     EXPECT_FALSE(far.readRest().contains("write-system"));
 }
 
+// A gateway that hangs up right after many lines: every line is read, in order, before the
+// session says the link was lost, once.
+TEST_F(SessionTest, LinesSentBeforeAHangUpAreReadBeforeTheLinkIsLost) {
+    QSignalSpy failed(&session, &GatewaySession::failed);
+    QSignalSpy closed(&session, &GatewaySession::linkClosed);
+    QList<QByteArray> read;
+    int readWhenClosed = -1;
+    session.readerTap = [&](const LineTokens& v) { read.append(v[0]); };
+    QObject::connect(&session, &GatewaySession::linkClosed, &session,
+                     [&] { readWhenClosed = static_cast<int>(read.size()); });
+    QByteArray lines;
+    QList<QByteArray> sent;
+    for (int i = 0; i < 3 * Link::kLineEndsPerPiece; ++i) {
+        sent.append("line" + QByteArray::number(i));
+        lines += sent.last() + "\r";
+    }
+    far.write(lines);
+    far.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+    pumpFor(20);
+    EXPECT_EQ(read, sent);
+    EXPECT_EQ(readWhenClosed, sent.size());
+    EXPECT_EQ(closed.size(), 1);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].value<SessionFailure>().reason, SessionFailure::Reason::LinkLost);
+}
+
 // A whole read through the session alone: the login, the model and every response, in the
 // order of the table, until the read is finished.
 TEST_F(SessionTest, AWholeReadFinishesWithoutAWindow) {

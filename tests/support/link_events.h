@@ -12,7 +12,6 @@ struct LinkEvents {
         link.onOpened = [this] { ++opened; };
         link.onReceived = [this](const char* bytes, int count) {
             received.append(bytes, count);
-            ++pieces;
             if (duringReceive) {
                 duringReceive();
             }
@@ -25,7 +24,6 @@ struct LinkEvents {
 
     int opened = 0;
     QByteArray received;
-    int pieces = 0;
     // How much had been received when the link closed.
     qsizetype receivedBeforeClose = -1;
     QList<CloseReason> closed;
