@@ -1,9 +1,14 @@
 #include "app/U_zorv_config_main.h"
 
+#include <QTimer>
+#include <utility>
+
 #include "app/U_connection.h"
 #include "app/U_debug.h"
 #include "app/U_login.h"
+#include "app/import_choice.h"
 #include "app/setting_titles.h"
+#include "configuration/setting_names.h"
 #include "toolkit/message_box.h"
 
 TF_zorv_config_main* F_zorv_config_main = nullptr;
@@ -38,6 +43,7 @@ TF_zorv_config_main::TF_zorv_config_main() : SettingsPages("F_zorv_config_main")
     pageDown1.OnClick = [this] { stepPage(1); };
     pageUp1.OnClick = [this] { stepPage(-1); };
     search1.OnClick = [this] { search1Click(); };
+    open1.OnClick = [this] { open1Click(); };
     undo1.OnClick = [this] { undo1Click(); };
     redo1.OnClick = [this] { redo1Click(); };
     connect(&m_history, &EditHistory::changed, this, [this] {
@@ -84,6 +90,11 @@ void TF_zorv_config_main::FormCloseQuery(bool& CanClose) {
 }
 
 void TF_zorv_config_main::BB_ConnectClick() {
+    // A file's pages are compared with the gateway once it has been read.
+    if (!m_openFile.isEmpty()) {
+        m_fileValues = currentSettings(*this, true);
+        m_openFile.clear();
+    }
     m_session.resetForConnect();
     // Whatever the window holds now came from another connection.
     BB_Save.setEnabled(false);
@@ -232,6 +243,14 @@ void TF_zorv_config_main::watchSession() {
         BB_Save.setEnabled(true);
         rememberPages();
         m_lastReadTime = QDateTime::currentDateTime();
+        if (!m_fileValues.isEmpty()) {
+            // After the reader's turn: the table waits for the operator.
+            QTimer::singleShot(0, this, [this] {
+                const SettingValues inFile = std::exchange(m_fileValues, {});
+                chooseImportedSettings(*this, changedSettings(currentSettings(*this, true), inFile),
+                                       Msg_On_Gateway);
+            });
+        }
     });
     connect(&s, &GatewaySession::saveFinished, this,
             [this](const QList<QByteArray>& remarks) { showSaveOutcome(remarks); });

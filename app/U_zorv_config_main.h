@@ -47,6 +47,8 @@ public:
     // Configuration script files in and out, on the window's context menu.
     MenuItem export1{this, "export1", kExportShortcut};
     MenuItem import1{this, "import1", kImportShortcut};
+    // A configuration script file opened with no gateway: the pages show it, Save writes it.
+    MenuItem open1{this, "open1", kOpenShortcut};
     // The pages by keyboard: Ctrl+Tab and Ctrl+PgDn to the next, Ctrl+Shift+Tab and
     // Ctrl+PgUp to the one before. Hidden, like debug1: only their keys reach them.
     MenuItem nextPage1{this, "nextPage1", kNextPageShortcut};
@@ -133,6 +135,12 @@ public:
     QByteArray Msg_Secret_Changed = builtInText("Secret changed");
     QByteArray Msg_Open_Backup = builtInText("Open a backup");
     QByteArray Msg_Backup_Failed = builtInText("Backup failed");
+    QByteArray Msg_File_Open = builtInText("File open");
+    QByteArray Msg_Open_Question = builtInText("Open question");
+    QByteArray Msg_Disconnect_First = builtInText("Disconnect first");
+    QByteArray Msg_Review_File = builtInText("Review file");
+    QByteArray Msg_Review_File_Same = builtInText("Review file unchanged");
+    QByteArray Msg_On_Gateway = builtInText("On the gateway");
 
     static constexpr int kDebugShortcut = 0x4000 | 0x2E;         // Ctrl+Del
     static constexpr int kExportShortcut = 0x4000 | 'E';         // Ctrl+E
@@ -142,6 +150,7 @@ public:
     static constexpr int kPageDownShortcut = 0x4000 | 0x22;      // Ctrl+PgDn
     static constexpr int kPageUpShortcut = 0x4000 | 0x21;        // Ctrl+PgUp
     static constexpr int kSearchShortcut = 0x4000 | 'F';         // Ctrl+F
+    static constexpr int kOpenShortcut = 0x4000 | 'O';           // Ctrl+O
     static constexpr int kUndoShortcut = 0x4000 | 'Z';           // Ctrl+Z
     static constexpr int kRedoShortcut = 0x4000 | 'Y';           // Ctrl+Y
 
@@ -167,6 +176,7 @@ public:
     // then has the focus, so that the arrows go on from there.
     void stepPage(int step);
     void search1Click();
+    void open1Click();
     void undo1Click();
     void redo1Click();
 
@@ -196,6 +206,12 @@ public:
     // Import from a file the operator chooses, the dialog opening in the folder given (none:
     // where it last was).
     void importScriptFile(const QString& folder);
+    // Opens a configuration script file with no gateway: the pages show it, the save checks
+    // run on it and Save writes it back. Refused while a gateway is connected. Connect then
+    // reads the gateway and offers the file's differences from it, as Import does.
+    void openScriptFile(const QString& path);
+    // The file the pages show; empty while they show a gateway (or nothing).
+    const QString& openFile() const { return m_openFile; }
 
 private:
     void buildFrame();
@@ -207,6 +223,8 @@ private:
     // Keeps the gateway's configuration as read in the backup folder, before a save sends
     // anything; false, with its box, when it cannot.
     bool backUpGateway();
+    // Writes the pages to the file open, as Export writes, and says so.
+    void writeOpenFile();
     // A question that first says so when the pages hold unsaved edits.
     QByteArray withUnsavedNote(const QByteArray& question) const;
     void rememberPages();
@@ -224,6 +242,9 @@ private:
     // The settings as last read or saved, secrets in the clear; and where the next backup goes.
     QList<std::pair<QByteArray, QByteArray>> m_readValues;
     QString m_backupPath;
+    QString m_openFile;
+    // What the file's pages held when Connect was pressed, for the read to be compared with.
+    QList<std::pair<QByteArray, QByteArray>> m_fileValues;
     GatewaySession m_session{*this};
     EditHistory m_history{*this};
 };

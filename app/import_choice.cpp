@@ -40,13 +40,18 @@ QList<QByteArray> importRowCells(const TF_zorv_config_main& m, const ImportRow& 
 }
 
 void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows) {
+    chooseImportedSettings(m, rows, m.Msg_In_Window);
+}
+
+void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows,
+                            const QByteArray& windowHeading) {
     if (rows.isEmpty()) {
         messageBox(m.Msg_Import_Same, "OK", MsgIcon::Information);
         return;
     }
     RowChoice choice{m.Msg_Import_Title,
                      m.Msg_Import_Changes,
-                     {m.Msg_Setting, m.Msg_In_Window, m.Msg_In_File},
+                     {m.Msg_Setting, windowHeading, m.Msg_In_File},
                      {}};
     for (const ImportRow& row : rows) {
         choice.rows.append(importRowCells(m, row));

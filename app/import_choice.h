@@ -25,3 +25,6 @@ QList<QByteArray> importRowCells(const TF_zorv_config_main& m, const ImportRow& 
 // Asks which of the changed settings to take, all ticked at first, and takes the ticked ones
 // into the window as the operator's edits; nothing is sent. Says so when nothing differs.
 void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows);
+// The same, with the window's column headed otherwise (what the window holds just read).
+void chooseImportedSettings(TF_zorv_config_main& m, const QList<ImportRow>& rows,
+                            const QByteArray& windowHeading);

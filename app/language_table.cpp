@@ -209,6 +209,13 @@ QList<LanguageKey> languageKeys() {
         {"Secret changed", {msg(m.Msg_Secret_Changed)}},
         {"Open a backup", {msg(m.Msg_Open_Backup)}},
         {"Backup failed", {msg(m.Msg_Backup_Failed)}},
+        {"Review file", {msg(m.Msg_Review_File)}},
+        {"Review file unchanged", {msg(m.Msg_Review_File_Same)}},
+        {"Open", {cap(m.open1)}},
+        {"Open question", {msg(m.Msg_Open_Question)}},
+        {"Disconnect first", {msg(m.Msg_Disconnect_First)}},
+        {"File open", {msg(m.Msg_File_Open)}},
+        {"On the gateway", {msg(m.Msg_On_Gateway)}},
         {"Language", {msg(ui.language)}},
     };
 }

@@ -63,6 +63,7 @@ void TF_zorv_config_main::buildFrame() {
     export1.setCaption("Export...");
     import1.setCaption("Import...");
     search1.setCaption("Find a setting...");
+    open1.setCaption("Open...");
     undo1.setCaption("Undo");
     redo1.setCaption("Redo");
     undo1.setEnabled(false);

@@ -57,8 +57,16 @@ void TF_zorv_config_main::BB_SaveClick() {
         }
         importScriptFile(backupFolder());
     }
-    // A refusal comes back as a failure, with its page, field and box; the backup is written
-    // only once the checks have passed, and nothing goes out when it cannot be.
+    // A refusal comes back as a failure, with its page, field and box. Once the checks have
+    // passed, a file open is written and nothing goes out; a gateway's configuration as read
+    // is backed up first, and nothing goes out when it cannot be.
+    if (!m_openFile.isEmpty()) {
+        m_session.save([this] {
+            writeOpenFile();
+            return false;
+        });
+        return;
+    }
     if (m_session.save([this] { return backUpGateway(); })) {
         BB_Save.setEnabled(false);
     }
@@ -68,16 +76,23 @@ TF_zorv_config_main::Review TF_zorv_config_main::reviewChanges() {
     m_history.takeStep();
     const SettingValues now = currentSettings(*this, true);
     const QList<ImportRow> rows = changedSettings(m_readValues, now);
-    m_backupPath =
-        QDir(backupFolder())
-            .filePath(backupFileName(targetName(*this), QDateTime::currentDateTimeUtc()));
-    QByteArray text = rows.isEmpty() ? Msg_Review_Same : Msg_Review_Changes;
-    if (!rows.isEmpty()) {
-        text += "\n" + Msg_Review_Restart;
+    QByteArray text;
+    if (!m_openFile.isEmpty()) {
+        // A file needs no restart and keeps no backup: it is the file that changes.
+        text = QByteArray(rows.isEmpty() ? Msg_Review_File_Same : Msg_Review_File)
+                   .replace("%1", toCp949(m_openFile));
+    } else {
+        m_backupPath =
+            QDir(backupFolder())
+                .filePath(backupFileName(targetName(*this), QDateTime::currentDateTimeUtc()));
+        text = rows.isEmpty() ? Msg_Review_Same : Msg_Review_Changes + "\n" + Msg_Review_Restart;
+        text += "\n" + QByteArray(Msg_Review_Backup).replace("%1", toCp949(m_backupPath));
     }
-    text += "\n" + QByteArray(Msg_Review_Backup).replace("%1", toCp949(m_backupPath));
-    RowChoice choice{
-        Msg_Review_Title, text, {Msg_Setting, Msg_As_Read, Msg_New_Value}, {}, Msg_Open_Backup};
+    RowChoice choice{Msg_Review_Title,
+                     text,
+                     {Msg_Setting, m_openFile.isEmpty() ? Msg_As_Read : Msg_In_File, Msg_New_Value},
+                     {},
+                     Msg_Open_Backup};
     for (const ImportRow& row : rows) {
         choice.rows.append(reviewCells(*this, row));
     }

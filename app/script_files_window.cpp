@@ -17,9 +17,10 @@
 
 namespace {
 
-// Only what a complete read of this connection brought is worth writing out or changing.
+// Only what a complete read of this connection (or a file opened) brought is worth writing
+// out or changing.
 bool readFirst(TF_zorv_config_main& m) {
-    if (m.session().readComplete()) {
+    if (m.session().readComplete() || !m.openFile().isEmpty()) {
         return true;
     }
     messageBox(m.Msg_Read_First, "Warning", MsgIcon::Warning);
@@ -99,6 +100,17 @@ bool openSealedPasswords(const TF_zorv_config_main& m, ScriptFile& file) {
     return false;
 }
 
+// A script file chosen to read, its sealed passwords opened; false, with its box, when it
+// cannot be read.
+bool readChosenScript(const TF_zorv_config_main& m, const QString& path, ScriptFile* file) {
+    QString error;
+    if (!readScriptFile(path, file, &error)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return false;
+    }
+    return openSealedPasswords(m, *file);
+}
+
 }  // namespace
 
 void TF_zorv_config_main::export1Click() {
@@ -137,12 +149,7 @@ void TF_zorv_config_main::importScriptFile(const QString& folder) {
         return;
     }
     ScriptFile file;
-    QString error;
-    if (!readScriptFile(path, &file, &error)) {
-        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
-        return;
-    }
-    if (!openSealedPasswords(*this, file)) {
+    if (!readChosenScript(*this, path, &file)) {
         return;
     }
     const QList<QByteArray> before = configurationScript(*this);
@@ -175,4 +182,68 @@ void TF_zorv_config_main::importScriptFile(const QString& folder) {
         messageBox(keptText, "OK", MsgIcon::Information);
     }
     chooseImportedSettings(*this, changedSettings(inWindow, inFile));
+}
+
+void TF_zorv_config_main::open1Click() {
+    const QString path = chooseScriptFile(*this, FileDialogMode::Open, open1.caption(), QString());
+    if (!path.isEmpty()) {
+        openScriptFile(path);
+    }
+}
+
+void TF_zorv_config_main::openScriptFile(const QString& path) {
+    if (m_session.linkOpen()) {
+        messageBox(Msg_Disconnect_First, "Warning", MsgIcon::Warning);
+        return;
+    }
+    if (hasUnsavedEdits() &&
+        messageBox(withUnsavedNote(Msg_Open_Question), "Confirm", MsgIcon::Question,
+                   MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+        return;
+    }
+    ScriptFile file;
+    if (!readChosenScript(*this, path, &file)) {
+        return;
+    }
+    // Tried on pages of its own first: a file the pages cannot take whole changes nothing.
+    SettingsPages trial;
+    const QList<UnplacedLine> unplaced = readConfigurationScript(trial, file.script);
+    if (!unplaced.isEmpty()) {
+        messageBox(
+            Msg_Import_Refused +
+                refusedLines(unplaced,
+                             [&](int number) {
+                                 return QByteArray::number(file.numbers.value(number - 1, number));
+                             }),
+            "Warning", MsgIcon::Warning);
+        return;
+    }
+    forgetPages();
+    m_fileValues.clear();
+    readConfigurationScript(*this, file.script);
+    L_model.setCaption(file.header.model);
+    L_version.setCaption(file.header.version);
+    m_openFile = path;
+    m_lastReadTime = file.header.read.isValid() ? file.header.read : QDateTime::currentDateTime();
+    P_main.hide();
+    BB_Save.setEnabled(true);
+    L_Last_Read.setCaption(QByteArray(Msg_File_Open).replace("%1", toCp949(path)));
+    L_Last_Read.show();
+    rememberPages();
+}
+
+void TF_zorv_config_main::writeOpenFile() {
+    // Written as Export writes: only its owner may read it, and in a folder that seals its
+    // backups the secrets are sealed.
+    QString error;
+    BackupOutcome written;
+    const QFileInfo where(m_openFile);
+    if (!writeBackupFile(where.path(), where.fileName(), scriptFileHeader(*this, m_lastReadTime),
+                         configurationScript(*this), SealingKeys(), &written, &error)) {
+        messageBox(error.toLocal8Bit(), "Error", MsgIcon::Error);
+        return;
+    }
+    rememberPages();
+    messageBox(QByteArray(Msg_Exported).replace("%1", toCp949(m_openFile)), "OK",
+               MsgIcon::Information);
 }

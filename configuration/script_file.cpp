@@ -11,6 +11,28 @@ QByteArray scriptFileHeader(const SettingsPages& m, const QDateTime& read) {
            read.toUTC().toString(Qt::ISODate).toLatin1() + "\n";
 }
 
+ScriptFileHeader readScriptFileHeader(const QByteArray& contents) {
+    ScriptFileHeader header;
+    for (QByteArray line : contents.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith('#')) {
+            continue;
+        }
+        line = line.mid(1).trimmed();
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray word = line.left(blank);
+        const QByteArray value = blank < 0 ? QByteArray() : line.mid(blank + 1).trimmed();
+        if (word == "model") {
+            header.model = value;
+        } else if (word == "version") {
+            header.version = value;
+        } else if (word == "read") {
+            header.read = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
+        }
+    }
+    return header;
+}
+
 QByteArray joinScriptLines(const QList<QByteArray>& lines) {
     QByteArray out;
     for (const QByteArray& line : lines) {
@@ -88,5 +110,6 @@ bool readScriptFile(const QString& path, ScriptFile* out, QString* error) {
         out->script += line + '\n';
         out->numbers << i + 1;
     }
+    out->header = readScriptFileHeader(all);
     return true;
 }

@@ -21,16 +21,27 @@ constexpr int kScriptLineLimit = 32 * 1024;
 
 QByteArray scriptFileHeader(const SettingsPages& m, const QDateTime& read);
 
+// What a file's header says: the gateway's model and software version, and when it was read
+// (invalid when the file does not say).
+struct ScriptFileHeader {
+    QByteArray model;
+    QByteArray version;
+    QDateTime read;
+};
+ScriptFileHeader readScriptFileHeader(const QByteArray& contents);
+
 QByteArray joinScriptLines(const QList<QByteArray>& lines);
 
 // The lines of a file's contents that are no comments (the header above all): what tells
 // two files of one configuration apart.
 QList<QByteArray> scriptLinesOf(const QByteArray& contents);
 
-// A file's script without its comment lines, and the file's line number of each line kept.
+// A file's script without its comment lines, and the file's line number of each line kept;
+// what its header says.
 struct ScriptFile {
     QByteArray script;
     QList<int> numbers;
+    ScriptFileHeader header;
 };
 
 // False with one line of explanation when the file cannot be read, is larger than the limits,

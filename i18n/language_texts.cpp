@@ -172,6 +172,11 @@ const LanguageText kTexts[] = {
     {"# Files", "Imported more lines", "... 외 %1줄.", "... and %1 more lines.", false},
     {"# Files", "Import identity", "봉인된 암호를 열 신원 파일", "The identity that opens the sealed passwords", false},
     {"# Files", "Import sealed refused", "아무것도 바꾸지 않았습니다. 파일의 봉인된 암호를 이 신원 파일로 열 수 없습니다 (zorv-cli keygen으로 만든 신원 파일을 고르거나 ZORV_IDENTITY로 지정하십시오):", "Nothing was changed: the file's sealed passwords do not open with this identity (choose the identity zorv-cli keygen made, or name it in ZORV_IDENTITY):", false},
+    {"# Files", "Open", "열기...", "Open...", false},
+    {"# Files", "Open question", "파일을 여시겠습니까?", "Open the file?", false},
+    {"# Files", "Disconnect first", "먼저 접속을 끊으십시오. 게이트웨이에 접속해 있는 동안에는 파일을 열 수 없습니다.", "Disconnect first: no file opens while a gateway is connected.", false},
+    {"# Files", "File open", "파일 %1 - 게이트웨이에 접속하지 않았습니다.", "The file %1, with no gateway connected.", false},
+    {"# Files", "On the gateway", "게이트웨이의 값", "On the gateway", false},
     {"# Files", "Setting", "설정", "Setting", false},
     {"# Files", "In the window", "창의 값", "In the window", false},
     {"# Files", "In the file", "파일의 값", "In the file", false},
@@ -199,6 +204,8 @@ const LanguageText kTexts[] = {
     {"# Review", "New value", "새 값", "New value", false},
     {"# Review", "Secret changed", "(바뀜)", "(changed)", false},
     {"# Review", "Open a backup", "백업 열기...", "Open a backup...", false},
+    {"# Review", "Review file", "다음 설정을 파일 %1에 씁니다. 표시를 지운 설정은 파일의 값으로 돌아갑니다.", "These changes go to the file %1. Those you untick go back to the file's value.", false},
+    {"# Review", "Review file unchanged", "바뀐 설정이 없습니다. 파일 %1에 그대로 다시 씁니다.", "Nothing was changed: Save writes the file %1 once more.", false},
     {"# Review", "Backup failed", "백업을 쓸 수 없어 아무것도 보내지 않았습니다: %1", "The backup could not be written, so nothing was sent: %1", false},
 
     // The language of the toolkit's own dialogs (the file dialog), as a language code.

@@ -25,12 +25,15 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zorv-config [--help | --version | --write-language ko|en FILE]\n"
+    "usage: zorv-config [FILE | --help | --version | --write-language ko|en FILE]\n"
     "\n"
     "Opens the window that links to a Zorv VoIP gateway over a serial line or TCP, reads its\n"
     "settings, and saves and restarts it. The captions and messages come from language.cfg\n"
     "in the folder it runs in (the Korean default is written there when there is none).\n"
     "\n"
+    "  FILE                         open a configuration script (as Export and zorv-cli get\n"
+    "                               write them) with no gateway: Save writes it back, and\n"
+    "                               Connect offers its differences from the gateway read\n"
     "  --help                       print this text and exit\n"
     "  --version                    print the version and exit\n"
     "  --write-language ko|en FILE  write a complete language file (every key, in Korean or\n"
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
         return writeLanguage(argc, argv);
     }
     QApplication application(argc, argv);
+    // What the toolkit's own options leave: at most a configuration script to open.
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith('-'))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     MessageBoxDialog boxes;
     setMessageBoxService(&boxes);
     FileDialogWindow files;
@@ -96,6 +105,10 @@ int main(int argc, char** argv) {
     quitOnTermination([] { F_zorv_config_main->FormClose(); });
     // The toolkit's own texts follow the language file, read as the main window shows.
     QTimer::singleShot(0, &application, [] { useToolkitLanguage(); });
+    if (!arguments.isEmpty()) {
+        QTimer::singleShot(0, &application,
+                           [path = arguments[0]] { F_zorv_config_main->openScriptFile(path); });
+    }
     const int result = runProgram();
     views.clear();
     setMessageBoxService(nullptr);
