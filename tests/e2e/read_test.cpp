@@ -1,4 +1,5 @@
 #include "tests/support/gateway_fixture.h"
+#include "tests/support/tcp_listeners.h"
 
 using gwsim::GatewayConfig;
 #include "toolkit/text_words.h"
@@ -237,10 +238,8 @@ TEST_F(GatewayTest, ASilentSerialPortReportsNoEquipmentAndIsClosedAgain) {
 
 TEST_F(GatewayTest, AClosedTcpPortReportsNoHost) {
     startGateway(GatewayConfig::sample());
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
     main().BB_Connect.click();
     conn().RB_TCP.click();
     conn().ED_host.setText("127.0.0.1");

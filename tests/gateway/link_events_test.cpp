@@ -1,4 +1,5 @@
 #include "tests/support/link_fixture.h"
+#include "tests/support/tcp_listeners.h"
 
 namespace {
 
@@ -103,10 +104,8 @@ TEST_F(WindowTest, ClosingTheTcpLinkReturnsToIdle) {
 }
 
 TEST_F(WindowTest, AFailedTcpConnectShowsNothingAndStaysInactive) {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
     struct Target {
         QByteArray address;
         int port;

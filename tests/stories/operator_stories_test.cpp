@@ -20,6 +20,7 @@
 #include "tests/support/find_widget.h"
 #include "tests/support/gateway_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tcp_listeners.h"
 #include "tests/support/when_shown.h"
 #include "view/form_window.h"
 #include "view/grid_widget.h"
@@ -315,10 +316,8 @@ TEST_F(OperatorStory, ASilentSerialPortAndAClosedTcpPortAreReported) {
     EXPECT_EQ(boxes.shown[0].text, "no equipment\nno gateway on " + silent.slavePath());
     // The port is closed again: the main window offers Connect.
     EXPECT_TRUE(findWidget(*mainWindow, "BB_Connect")->isVisible());
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ClosedPort closed;
+    const quint16 port = closed.port();
     click(*connectionWindow, "RB_TCP");
     type(*connectionWindow, "ED_host", "127.0.0.1");
     type(*connectionWindow, "ED_TCP", QString::number(port));

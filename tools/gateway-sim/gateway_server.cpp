@@ -249,6 +249,7 @@ bool GatewayServer::start(QString* error, bool* portTaken) {
 bool GatewayServer::listen(QString* error, bool* portTaken) {
     m_server = std::make_unique<QTcpServer>();
     connect(m_server.get(), &QTcpServer::newConnection, this, &GatewayServer::acceptTcp);
+    m_portHeld.reset();
     if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
         const bool taken = m_server->serverError() == QAbstractSocket::AddressInUseError;
         if (portTaken) {
@@ -309,7 +310,13 @@ void GatewayServer::beginTcpRestart() {
     for (QTcpSocket* socket : open) {
         socket->disconnectFromHost();
     }
+    const QHostAddress address = m_server->serverAddress();
+    const quint16 port = m_server->serverPort();
     m_server->close();
+    m_portHeld = std::make_unique<QTcpSocket>();
+    if (!m_portHeld->bind(address, port, QAbstractSocket::ReuseAddressHint)) {
+        m_portHeld.reset();
+    }
     QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
 }
 
@@ -325,8 +332,10 @@ void GatewayServer::restartEnded() {
         hasScriptLine(m_config, m_options.unreachableWhen)) {
         return;
     }
+    m_portHeld.reset();
     if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
-        qWarning("gateway-sim: cannot listen again after the restart");
+        qWarning("gateway-sim: cannot listen again after the restart: %s",
+                 qPrintable(m_server->errorString()));
     }
 }
 

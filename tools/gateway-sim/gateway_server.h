@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTcpSocket>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ private:
     GatewayConfig m_config;
     ServerOptions m_options;
     std::unique_ptr<QTcpServer> m_server;
+    // While TCP restarts, the port stays bound without listening: connections are refused,
+    // and no other program takes the port meanwhile.
+    std::unique_ptr<QTcpSocket> m_portHeld;
     std::vector<std::unique_ptr<SimLink>> m_links;
     QByteArray m_ptyDevice;
     int m_ptyMaster = -1;
