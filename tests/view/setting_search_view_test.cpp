@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/setting_titles.h"
 #include "tests/support/main_window_test.h"
@@ -35,8 +36,18 @@ protected:
 
 // Ctrl+F, a few letters of the name, Enter: the page is open and the field has the keyboard.
 TEST_F(SettingSearchViewTest, CtrlFTypingAndEnterReachTheField) {
-    EXPECT_EQ(widget<QLineEdit>(QStringLiteral("ED_Static_IP_address"))->toolTip(),
-              fromCp949(settingDescription("wan.ip")));
+    auto* address = widget<QLineEdit>(QStringLiteral("ED_Static_IP_address"));
+    EXPECT_EQ(address->toolTip(), fromCp949(settingDescription("wan.ip")));
+    // The tip as the pointer resting on the field shows it.
+    showPage(main().Tab_LAN);
+    auto* pppoe = widget<QLineEdit>(QStringLiteral("ED_PPPoE_ID"));
+    QToolTip::showText(pppoe->mapToGlobal(QPoint(10, 10)), pppoe->toolTip(), pppoe);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            saveScreenshot(*top, QStringLiteral("field-tip-korean"));
+        }
+    }
+    QToolTip::hideText();
     QObject context;
     QStringList listed;
     whenShown(QStringLiteral("SearchBox"), &context, [&](QWidget* dialog) {
