@@ -30,19 +30,26 @@ reply_delay_ms = int(sys.argv[5]) if len(sys.argv) > 5 else 20
 cli = build / "cli" / "zorv-cli"
 sim_path = build / "tools" / "gateway-sim" / "gateway-sim"
 strace = shutil.which("strace")
+gnu_time = "/usr/bin/time"
 env = dict(os.environ, ZORV_PASSWORD="admin")
 clock_ticks = os.sysconf("SC_CLK_TCK")
 
 
 def measured(args, cwd, codes=(0,), output=None, said=None):
-    """Wall time, the processor time of the command and any children it reaped, the peak
-    resident memory (KiB) of the largest of them (wait4 reports the larger of the process's
-    own peak and its reaped children's; zorv-cli starts none, so it is its own) and the whole
-    resource usage. Standard output goes to the file `output` when given; what the command
-    said on standard error is appended to the list `said`."""
-    with tempfile.TemporaryFile() as errors, open(output or os.devnull, "wb") as out:
+    """Wall time, the processor time of the command and any children it reaped, its peak
+    resident memory (KiB) and the whole resource usage. Standard output goes to the file
+    `output` when given; what the command said on standard error is appended to the list
+    `said`.
+
+    The peak is what GNU time reports for the command it starts: a process keeps the peak of
+    the one it was forked from (the kernel carries the high-water mark over the execve), so
+    wait4's own figure for a child of this script would be at least this script's size, which
+    grows with the results it reads."""
+    with tempfile.TemporaryFile() as errors, open(output or os.devnull, "wb") as out, \
+            tempfile.NamedTemporaryFile() as peak_file:
         start = time.monotonic()
-        process = subprocess.Popen(args, cwd=cwd, env=env, stdout=out, stderr=errors)
+        process = subprocess.Popen([gnu_time, "-f", "%M", "-o", peak_file.name, *args], cwd=cwd,
+                                   env=env, stdout=out, stderr=errors)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -52,7 +59,8 @@ def measured(args, cwd, codes=(0,), output=None, said=None):
             sys.exit(f"bench_cli: {' '.join(map(str, args))} failed:\n{text}")
         if said is not None:
             said.append(text)
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage
+        peak = int(Path(peak_file.name).read_text().split()[-1])
+    return wall, usage.ru_utime + usage.ru_stime, peak, usage
 
 
 def timed(args, cwd):
@@ -279,20 +287,24 @@ def large_fleet(work, count=10000, delay_ms=50, silent=200, dropping=100, timeou
         figures["disk"] = faulty_fleet_run(faulty, work, name, Path(work, "large-disk"), count,
                                            timeout_s)
         if in_memory():
+            # The two runs compared take the same workers: the planner may cut one further
+            # when less memory is free, and then the other runs again with as many.
             memory = Path(tempfile.mkdtemp(prefix="bench-large-", dir="/dev/shm"))
+            sound = Simulator(delay_ms, count)
             try:
-                figures["memory_faulty"] = faulty_fleet_run(
-                    faulty, work, name, memory / "faulty", figures["disk"]["workers"], timeout_s)
-                faulty.stop()
-                faulty = None
-                sound = Simulator(delay_ms, count)
-                try:
+                sound_name = inventory(sound, work, "large-sound")
+                workers = figures["disk"]["workers"]
+                for _ in range(3):
+                    figures["memory_faulty"] = faulty_fleet_run(
+                        faulty, work, name, memory / "faulty", workers, timeout_s)
                     figures["memory_sound"] = faulty_fleet_run(
-                        sound, work, inventory(sound, work, "large-sound"), memory / "sound",
-                        figures["disk"]["workers"], timeout_s)
-                finally:
-                    sound.stop()
+                        sound, work, sound_name, memory / "sound",
+                        figures["memory_faulty"]["workers"], timeout_s)
+                    workers = figures["memory_sound"]["workers"]
+                    if workers == figures["memory_faulty"]["workers"]:
+                        break
             finally:
+                sound.stop()
                 shutil.rmtree(memory, ignore_errors=True)
         figures["loadavg_after"] = os.getloadavg()
         return figures

@@ -156,6 +156,69 @@ QtNetwork and the ten libraries it brings are loaded).
 """
 
 
+def large_fleet_section(c):
+    large, largest = c.get("large_fleet"), c.get("largest_target")
+    if not large:
+        return ""
+    n, t = large["gateways"], large["timeout_s"]
+    disk = large["disk"]
+    sound_count = n - large["silent"] - large["dropping"]
+    peak_mb = disk["peak_kib"] * 1024 / 1e6
+    every_backed_up = (disk["sound_backed_up"] == sound_count and disk["backups"] == sound_count
+                       and disk["distinct_backups"] == sound_count)
+    every_reported = (disk["silent_reported"] == large["silent"]
+                      and disk["dropping_reported"] == large["dropping"] and disk["other"] == 0)
+    added_row = ""
+    if "memory_sound" in large:
+        faulty, sound = large["memory_faulty"], large["memory_sound"]
+        added = faulty["wall_s"] - sound["wall_s"]
+        added_row = (f"| what the dead ones add: the same fleet in memory (tmpfs) with its faults,"
+                     f" {faulty['wall_s']:.1f} s with {faulty['workers']} at a time, against every"
+                     f" gateway sound, {sound['wall_s']:.1f} s with {sound['workers']} |"
+                     f" {added:.1f} s ({added / t:.2f} × `--timeout {t}`) | ≤ {t} s |"
+                     f" {check(added, t)} |")
+    largest_rows = ""
+    if largest:
+        held = (largest["largest_peak_kib"] - largest["sample_peak_kib"]) / 1024
+        largest_rows = f"""
+What one target holds at most, which the planner counts (16 MiB a target, against half of the
+free memory): the peak of `get --format json` against a gateway whose configuration is the
+largest a read takes ({largest['voice_ports']} voice ports with their numbers, every name and
+number a token of {largest['token_bytes']:,} bytes, the most the framer takes, in the
+{largest['step_kib']} KiB a read may take) less the peak of the same against the sample gateway:
+{held:.1f} MiB ({largest['largest_peak_kib'] / 1024:.1f} MiB against {largest['sample_peak_kib'] / 1024:.1f} MiB; the most of three runs each), against
+the 16 MiB counted: {check(held, 16)}.
+"""
+    return f"""
+### 10,000 gateways, some of them dead
+
+{n:,} simulated gateways (one `gateway-sim --gateways {n} --delay-ms {large['reply_delay_ms']}
+--silent-gateways {large['silent']} --dropping-gateways {large['dropping']}` process): each
+answers every request {large['reply_delay_ms']} ms late; {large['silent']} of them take the
+connection and never answer, {large['dropping']} close the link in the middle of the read
+(after 700 bytes of their answers), spread evenly over the fleet. One
+`get --inventory … --out DIR --workers {n} --timeout {t} --format json`, which the planner cut
+to {disk['workers']} at a time (the memory free then; load average {load(large)}):
+
+| | measured | target | |
+|---|---|---|---|
+| wall time, the backups on the disk | {disk['wall_s']:.1f} s | ≤ 60 s | {check(disk['wall_s'], 60)} |
+| peak memory (resident) of the run | {peak_mb:.1f} MB | ≤ 200 MB | {check(peak_mb, 200)} |
+| reachable gateways backed up, each once | {disk['sound_backed_up']:,} of {sound_count:,} ({disk['backups']:,} files) | all | {"met" if every_backed_up else "**not met**"} |
+| the others reported with their cause | {disk['silent_reported']} "sent nothing for {t} s", {disk['dropping_reported']} "connection lost", {disk['other']} else | all | {"met" if every_reported else "**not met**"} |
+{added_row}
+| processor time of the run | {disk['cpu_s']:.1f} s ({disk['cpu_s'] / n * 1000:.2f} ms a target) | | |
+
+A dead gateway holds its worker for the whole `--timeout`: the {large['silent']} silent ones
+take {large['silent'] * t / disk['workers']:.1f} s of the {disk['workers']} workers' time, and the last of
+them, near the end of the fleet, ends {t} s after it started, less the read it would
+have taken. The dead ones add at most one `--timeout` when the workers are many enough that
+their time, {large['silent']} × {t} s spread over them, is less than one read
+({large['reply_delay_ms']} ms × its ten requests): with more free memory the planner lets
+more run at once.
+{largest_rows}"""
+
+
 def cli_section():
     path = out / "cli.json"
     if not path.exists():
@@ -280,8 +343,10 @@ while they ran, from other work on the machine:
 Against gateways that answer at once the {n} take {at_once['all_wall_s']:.2f} s and one alone
 {at_once['alone_wall_s']:.2f} s ({at_once['all_to_alone']:.1f}×), with {at_once['all_cpu_s']:.2f} s of processor time
 ({at_once['all_cpu_s'] / n * 1000:.2f} ms a target) and a peak of {at_once['all_peak_kib'] * 1024 / 1e6:.1f} MB.
-Peak memory is what `wait4` reports for the command: the kernel's high-water mark of its
-resident size (VmHWM); zorv-cli reaps no child, so it is that of the one process.
+Peak memory is what GNU time (`/usr/bin/time -f %M`) reports for the command: the kernel's
+high-water mark of its resident size (VmHWM); zorv-cli reaps no child, so it is that of the one
+process. (A process keeps the high-water mark of the one it was forked from, so the bench's
+own `wait4` would count the bench script's size as well.)
 {LINK_COST}{in_memory}
 ### Many at a time against one after another
 
@@ -324,7 +389,7 @@ Peak memory is the resident high-water mark of the one zorv-cli process. A drift
 gateway as `get` does and then its intended file into the same settings, and keeps every
 gateway's result for the report, so the two stay close; `get` and `drift` ran in the same
 conditions, one after the other, and their ratio is what counts.
-
+{large_fleet_section(c)}
 """
 
 
