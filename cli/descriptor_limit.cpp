@@ -57,8 +57,9 @@ int workersForDescriptors(int asked, qint64 limit, int inUse) {
     if (limit <= 0) {
         return asked;
     }
+    // Quiet targets make room for as many again: each worker may stand for two targets.
     const qint64 free = limit - inUse - kReservedDescriptors;
-    return static_cast<int>(qBound<qint64>(1, free / kTargetDescriptors, qint64(asked)));
+    return static_cast<int>(qBound<qint64>(1, free / (2 * kTargetDescriptors), qint64(asked)));
 }
 
 bool descriptorAvailable(QString* problem) {

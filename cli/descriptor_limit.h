@@ -15,9 +15,10 @@ qint64 raiseDescriptorLimit();
 qint64 descriptorLimit();
 // How many descriptors the process holds now.
 int openDescriptors();
-// How many targets may run at once within `limit` descriptors of which `inUse` are taken:
-// kTargetDescriptors each after kReservedDescriptors, and at least one. A limit of 0 (unknown)
-// leaves `asked` as it is.
+// How many workers fit within `limit` descriptors of which `inUse` are taken: after
+// kReservedDescriptors, kTargetDescriptors for each of the two targets a worker may stand for
+// (a busy one and a quiet one), and at least one. A limit of 0 (unknown) leaves `asked` as
+// it is.
 int workersForDescriptors(int asked, qint64 limit, int inUse);
 
 // Whether the process can open one more file now; false when it holds as many as it may

@@ -197,12 +197,14 @@ OPTIONS
         several targets, each writes FILE.<target name>.
     -j, --workers N
         With several targets, work on N at a time (default 8), all in this one process;
-        one serial device, however it is named, is never used by two at once. N is cut
-        to what the free memory holds (16 MiB a target, half of what is free) and to the
-        open files the process may hold (three a target; the soft limit is raised to the
-        hard one at start), and a message says so. TERM or INT starts no further
-        target; the targets under way stop before their save or finish it, every target
-        is reported, and the summary names the gateways that took a save.
+        a target whose gateway has said nothing for a second makes room for another
+        beside it, up to 2N under way; one serial device, however it is named, is never
+        used by two at once. N is cut to what the free memory holds (16 MiB a target,
+        half of what is free) and to the open files the process may hold (three a target
+        under way; the soft limit is raised to the hard one at start), and a message says
+        so. TERM or INT starts no further target; the targets under way stop before their
+        save or finish it, every target is reported, and the summary names the gateways
+        that took a save.
     -o, --output FILE      (get) write the script to FILE; - is standard output.
     --out DIR              (get) write DIR/<target name>.cfg for each target.
     -n, --dry-run          (apply, set) show what would change; send nothing.

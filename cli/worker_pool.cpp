@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,10 @@
 #include "runtime/fiber.h"
 
 namespace {
+
+// A flow that nothing has woken for this long waits for a gateway that says nothing (or for a
+// restart): it holds no more than it did, and another flow may run beside it.
+constexpr int kQuietMs = 1000;
 
 class Pool;
 // The pool at work, while runWorkers runs.
@@ -33,7 +39,11 @@ public:
           m_workers(workers),
           m_finished(finished),
           m_progress(jobs.size() > 1 && ::isatty(STDERR_FILENO)),
-          m_arrived(static_cast<std::size_t>(jobs.size())) {}
+          m_arrived(static_cast<std::size_t>(jobs.size())) {
+        m_clock.start();
+        m_quietCheck.setInterval(kQuietMs / 2);
+        connect(&m_quietCheck, &QTimer::timeout, this, [this] { startMore(); });
+    }
 
     void run() {
         g_pool = this;
@@ -48,7 +58,11 @@ public:
         });
         startMore();
         if (!m_running.empty()) {
+            if (m_jobs.size() > m_workers) {
+                m_quietCheck.start();
+            }
             m_loop.exec();
+            m_quietCheck.stop();
         }
         // Those that finished after a target never started still count.
         for (std::size_t i = m_next; i < m_arrived.size(); ++i) {
@@ -82,13 +96,26 @@ private:
         std::unique_ptr<Fiber> fiber;
         Result result;
         bool woken = false;
+        // When something last woke it (m_clock's milliseconds).
+        qint64 lastWoken = 0;
         // Where it stands in m_running.
         std::size_t slot = 0;
     };
 
+    // At most m_workers flows are busy at a time. Quiet ones (nothing woke them for kQuietMs)
+    // make room for others, as many again at most: a silent gateway holds its flow for its
+    // whole silence limit, and so the dead ones of a fleet need not hold up the live ones.
+    int busyFlows() const {
+        const qint64 now = m_clock.elapsed();
+        return static_cast<int>(std::count_if(
+            m_running.begin(), m_running.end(),
+            [now](const std::unique_ptr<Running>& r) { return now - r->lastWoken < kQuietMs; }));
+    }
+
     void startMore() {
-        for (int i = 0; i < m_jobs.size() && static_cast<int>(m_running.size()) < m_workers &&
-                        interruption() == 0;
+        int busy = busyFlows();
+        for (int i = 0; i < m_jobs.size() && busy < m_workers &&
+                        static_cast<int>(m_running.size()) < 2 * m_workers && interruption() == 0;
              ++i) {
             if (m_started.contains(i)) {
                 continue;
@@ -98,6 +125,7 @@ private:
                 continue;
             }
             start(i);
+            ++busy;
         }
         showProgress();
     }
@@ -125,6 +153,7 @@ private:
     // The flow goes on once the loop has handled what is waiting now: wakes that come together
     // are taken in one turn.
     void wake(Running& r) {
+        r.lastWoken = m_clock.elapsed();
         if (r.woken) {
             return;
         }
@@ -219,6 +248,9 @@ private:
     qsizetype m_done = 0;
     int m_failed = 0;
     bool m_resumeScheduled = false;
+    QElapsedTimer m_clock;
+    // Looks now and then whether quiet flows make room for more.
+    QTimer m_quietCheck;
     QEventLoop m_loop;
 };
 

@@ -18,12 +18,13 @@ struct Job {
 };
 
 // Runs the jobs in this process, each target's flow a fiber of its own on the one event loop
-// (one target alone as well), at most `workers` at a time, never two on the same serial
-// device. A flow runs when what it waits for wakes it. Results arrive in the order of the
-// jobs, each as soon as it and those before it have finished; with several jobs a progress
-// line is kept on standard error when it is a terminal. TERM or INT stops the starting of new jobs;
-// those under way see it and stop before their save or finish it; the jobs never started are
-// returned.
+// (one target alone as well), at most `workers` busy at a time, never two on the same serial
+// device; flows that nothing woke for a second (a silent gateway, a restart's wait) make
+// room for others, as many again at most. A flow runs when what it waits for wakes it. Results
+// arrive in the order of the jobs, each as soon as it and those before it have finished; with
+// several jobs a progress line is kept on standard error when it is a terminal. TERM or INT stops
+// the starting of new jobs; those under way see it and stop before their save or finish it; the
+// jobs never started are returned.
 QList<Job> runWorkers(const Options& options, const QList<Job>& jobs, int workers,
                       const std::function<void(const Result&)>& finished);
 

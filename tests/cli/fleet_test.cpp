@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "cli/descriptor_limit.h"
@@ -261,8 +263,9 @@ TEST(Fleet, WorkersAreBoundedByTheMemoryThereIs) {
     EXPECT_GT(availableMemoryKb(), 0);
 }
 
-// --workers is bounded by the open files there are: three a target after those the program
-// keeps for itself, at least one; an unknown limit leaves it as asked.
+// --workers is bounded by the open files there are: three for each of the two targets a
+// worker may stand for, after those the program keeps for itself, at least one; an unknown
+// limit leaves it as asked.
 TEST(Fleet, WorkersAreBoundedByTheOpenFilesThereAre) {
     const struct {
         int asked;
@@ -271,7 +274,7 @@ TEST(Fleet, WorkersAreBoundedByTheOpenFilesThereAre) {
         int fits;
     } cases[] = {
         {1000, 0, 10, 1000},                                       // unknown
-        {1000, 1024, 10, (1024 - 10 - kReservedDescriptors) / 3},  // the usual soft limit
+        {1000, 1024, 10, (1024 - 10 - kReservedDescriptors) / 6},  // the usual soft limit
         {1000, 1048576, 10, 1000},                                 // plenty
         {8, 1024, 1000, 1},                                        // hardly any: still one
         {8, 20, 10, 1},                                            // fewer than the reserve
@@ -327,6 +330,42 @@ TEST(Fleet, ResultsFollowTheInventorysOrderNotTheFinish) {
     EXPECT_EQ(headed, order);
     slow.terminate();
     slow.waitForFinished(10000);
+}
+
+// A silent gateway holds its target for the whole silence limit, but not a worker: once it
+// has been quiet a while, the next target starts beside it, so the dead gateways of a fleet
+// do not hold up the live ones.
+TEST(Fleet, ASilentTargetMakesRoomForTheNext) {
+    QTemporaryDir dir;
+    QTcpServer silent;
+    QTcpServer next;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(next.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> silentLinks;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) {
+            silentLinks << socket;
+        }
+    });
+    int nextLinks = 0;
+    bool silentStillOpen = false;
+    QObject::connect(&next, &QTcpServer::newConnection, &next, [&] {
+        while (QTcpSocket* socket = next.nextPendingConnection()) {
+            ++nextLinks;
+            silentStillOpen = silentLinks.size() == 1 &&
+                              silentLinks[0]->state() == QAbstractSocket::ConnectedState;
+            socket->close();
+        }
+    });
+    const CliRun run = runCli({"get", QStringLiteral("tcp:127.0.0.1:%1").arg(silent.serverPort()),
+                               QStringLiteral("tcp:127.0.0.1:%1").arg(next.serverPort()),
+                               "--workers", "1", "--timeout", "8"},
+                              dir.path());
+    // Both failed, for the one reason of a gateway that cannot be used.
+    EXPECT_EQ(run.code, 6) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("sent nothing for 8 s")) << run.err.constData();
+    EXPECT_EQ(nextLinks, 1);
+    EXPECT_TRUE(silentStillOpen);
 }
 
 // What a run says of its targets: each failure's cause in the summary's one line, its details
