@@ -1,5 +1,6 @@
 #include "view/widget_factory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,15 +87,24 @@ bool commandKey(const QKeyEvent* event) {
     return event->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
 }
 
-// Undo and redo belong to the window, across its pages, not to one field's own history.
-bool historyKey(const QKeyEvent* event) {
-    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
-           (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier);
+// In a window with an undo of its own (the main window's, across its pages), undo and redo
+// belong to it, not to one field's own history; elsewhere a field keeps its own.
+bool historyKey(const QWidget* field, const QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Undo) && !event->matches(QKeySequence::Redo) &&
+        !(event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)) {
+        return false;
+    }
+    for (const QAction* action : field->window()->actions()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Undo)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A text field in which a key held with Alt or Ctrl is a shortcut or an accelerator, never a
 // typed character: the field sees only the key, so its own commands (copy, paste, select
-// all) still work, all but undo and redo, which go to the window.
+// all) still work, and undo and redo where the window has none of its own.
 class FieldLineEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -102,7 +112,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride &&
-            historyKey(static_cast<QKeyEvent*>(event))) {
+            historyKey(this, static_cast<QKeyEvent*>(event))) {
             event->ignore();
             return true;
         }
@@ -110,7 +120,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        if (historyKey(event)) {
+        if (historyKey(this, event)) {
             event->ignore();
             return;
         }

@@ -59,3 +59,17 @@ TEST_F(EditHistoryViewTest, CtrlZInAFieldUndoesAcrossPagesAndCtrlYRedoes) {
     QTest::keyClick(h323, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(h323->text(), QStringLiteral("office"));
 }
+
+// A dialog has no undo of its own: there Ctrl+Z undoes the field's typing, as fields do.
+TEST_F(EditHistoryViewTest, InADialogCtrlZUndoesTheFieldsOwnTyping) {
+    FormWindow connection(&conn());
+    conn().show();
+    conn().RB_TCP.click();
+    auto* host = findWidget<QLineEdit>(connection, QStringLiteral("ED_host"));
+    host->setFocus();
+    host->clear();
+    QTest::keyClicks(host, QStringLiteral("gw"));
+    QTest::keyClick(host, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(host->text(), QStringLiteral("gw"));
+    conn().hide();
+}
