@@ -128,7 +128,13 @@ bool checkRunOutputs(const Options& o, const QList<Job>& jobs, QString* error) {
                                                      : QString();
     if (!checkFolder(o.outDir, QStringLiteral("--out"), error) ||
         !checkFolder(backupDir, QStringLiteral("--backup-dir"), error) ||
-        !checkFolder(o.intendedDir, QStringLiteral("--intended"), error)) {
+        !checkFolder(o.intendedDir, QStringLiteral("--intended"), error) ||
+        !checkFolder(o.fixDir, QStringLiteral("--fix-dir"), error)) {
+        return false;
+    }
+    if (!o.historyDir.isEmpty() && !QFileInfo(QDir(o.historyDir).filePath(".git")).isDir()) {
+        *error = QStringLiteral("--history %1: not the git repository of get --out DIR --git")
+                     .arg(o.historyDir);
         return false;
     }
     RunFiles files(error);

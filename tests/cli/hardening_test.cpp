@@ -271,6 +271,9 @@ TEST_F(HardeningTest, FilesThatARunWouldUseTwiceAreRefusedBeforeAnythingIsRead) 
         {{"get", tcp(), "-o", "gw.cfg", "--session-log", "./gw.cfg"},
          "-o and --session-log are the same file"},
         {{"get", tcp(), "-o", QString(250, QLatin1Char('n'))}, "a file name is at most 239 bytes"},
+        {{"drift", tcp(), "gw.cfg", "--fix-dir", "fleet.yml"}, "--fix-dir fleet.yml: not a folder"},
+        {{"drift", tcp(), "gw.cfg", "--history", "backups"},
+         "--history backups: not the git repository"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli(c.args);

@@ -617,6 +617,16 @@ TEST(CommandLine, TakesDriftAndGitWhereTheyBelong) {
         {{"diff", "tcp:h", "gw.cfg", "--git"}, false},
         {{"get", "tcp:h", "--html", "r.html"}, false},
         {{"diff", "tcp:h", "gw.cfg", "--intended", "golden"}, false},
+        {{"drift", "-i", "f.yml", "--intended", "golden", "--fix-dir", "fixes", "--history", "h"},
+         true},
+        {{"get", "tcp:h", "--fix-dir", "fixes"}, false},
+        {{"apply", "tcp:h", "gw.cfg", "--history", "h"}, false},
+        {{"keygen", "id.key"}, true},
+        {{"keygen", "tcp:h", "id.key"}, false},
+        {{"keygen"}, false},
+        {{"reseal", "history", "--git", "--identity", "id.key"}, true},
+        {{"reseal", "-i", "f.yml", "history"}, false},
+        {{"lint", "gw.cfg", "--git"}, false},
     };
     for (const Case& c : cases) {
         Options o;
