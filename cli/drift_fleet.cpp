@@ -47,34 +47,6 @@ bool buildDriftFleet(const Options& o, const QList<Result>& results, DriftFleet*
 
 QByteArray driftFleetHtml(const DriftFleet& fleet) {
     QByteArray html;
-    if (!fleet.groups.isEmpty()) {
-        html +=
-            "<h2>Drift groups</h2>\n<p class=\"summary\">Gateways whose fixes are identical: one "
-            "merge file (<code>apply --merge</code>) fixes a group. A fix never holds a "
-            "secret.</p>\n";
-        for (const DriftGroup& g : fleet.groups) {
-            html += "<div class=\"group\"><h3>" + htmlEscaped(groupTitle(g)) + "</h3>\n<p>";
-            for (qsizetype i = 0; i < g.gateways.size(); ++i) {
-                html += (i ? ", " : "") + htmlEscaped(g.gateways[i]);
-            }
-            html += "</p>\n<p>Settings: ";
-            for (qsizetype i = 0; i < g.settings.size(); ++i) {
-                html +=
-                    (i ? ", " : "") + QByteArray("<code>") + htmlEscaped(g.settings[i]) + "</code>";
-            }
-            html += "</p>\n";
-            if (!g.file.isEmpty()) {
-                html += "<p>Fix: <code>" + htmlEscaped(g.file) + "</code></p>\n";
-            } else if (!g.writable()) {
-                html += "<p class=\"drifted\">" + htmlEscaped(g.notWrittenReason()) + "</p>\n";
-            }
-            html += "<pre>";
-            for (const QByteArray& line : g.fix) {
-                html += htmlEscaped(QString::fromLocal8Bit(line)) + "\n";
-            }
-            html += "</pre></div>\n";
-        }
-    }
     if (fleet.hasHistory) {
         const ComplianceDay today = fleet.history.value(fleet.history.size() - 1);
         html += "<h2>Compliance over the last " + number(fleet.history.size()) +
@@ -82,7 +54,7 @@ QByteArray driftFleetHtml(const DriftFleet& fleet) {
                 number(fleet.historyGateways) +
                 " gateways with an intended file had a backup that matched it at the end of "
                 "each day (UTC), from the backup history: on " +
-                today.date.toString(Qt::ISODate).toLatin1() + " " + number(today.matched) +
+                today.date.toString(Qt::ISODate).toLatin1() + ": " + number(today.matched) +
                 " matched, " + number(today.known - today.matched) + " drifted, " +
                 number(fleet.historyGateways - today.known) +
                 " had no backup.</p>\n<p class=\"legend\"><span><span class=\"swatch\" "
@@ -91,7 +63,35 @@ QByteArray driftFleetHtml(const DriftFleet& fleet) {
                 "blank: no backup yet</span></p>\n<div class=\"history\">" +
                 complianceChartSvg(fleet.history, fleet.historyGateways) + "</div>\n";
     }
-    return html;
+    if (fleet.groups.isEmpty()) {
+        return html;
+    }
+    html +=
+        "<h2>Drift groups</h2>\n<p class=\"summary\">Gateways whose fixes are identical: one "
+        "merge file (<code>apply --merge</code>) fixes a group. A fix never holds a "
+        "secret.</p>\n<table>\n<thead><tr><th>Group</th><th>Gateways</th><th>Settings</th>"
+        "<th>Fix</th></tr></thead>\n<tbody>\n";
+    for (const DriftGroup& g : fleet.groups) {
+        html += "<tr><td>" + htmlEscaped(groupTitle(g)) + "</td><td>";
+        for (qsizetype i = 0; i < g.gateways.size(); ++i) {
+            html += (i ? ", " : "") + htmlEscaped(g.gateways[i]);
+        }
+        html += "</td><td>";
+        for (qsizetype i = 0; i < g.settings.size(); ++i) {
+            html += (i ? ", " : "") + QByteArray("<code>") + htmlEscaped(g.settings[i]) + "</code>";
+        }
+        html += "</td><td><pre>";
+        for (const QByteArray& line : g.fix) {
+            html += htmlEscaped(QString::fromLocal8Bit(line)) + "\n";
+        }
+        html += "</pre>" +
+                (!g.file.isEmpty() ? "<code>" + htmlEscaped(g.file) + "</code>"
+                 : !g.writable()
+                     ? "<span class=\"drifted\">" + htmlEscaped(g.notWrittenReason()) + "</span>"
+                     : QByteArray()) +
+                "</td></tr>\n";
+    }
+    return html + "</tbody>\n</table>\n";
 }
 
 QByteArray driftFleetText(const DriftFleet& fleet) {
