@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "cli/descriptor_limit.h"
 #include "cli/exit_codes.h"
 #include "cli/interruption.h"
 #include "cli/session_log.h"
@@ -49,11 +50,13 @@ Failure failureOf(const SessionFailure& f) {
             return {exitcode::NoConnection,
                     QStringLiteral("the gateway does not accept a connection")};
         case Reason::OutOfDescriptors:
-            // A limit of this machine, not a dead gateway.
+            // A limit of this machine, not a dead gateway: the words of the check at a
+            // target's start.
             return {exitcode::Error,
-                    QStringLiteral("%1: out of file descriptors (EMFILE): too many links open at "
-                                   "once; lower --workers or raise the limit (ulimit -n)")
-                        .arg(where)};
+                    QStringLiteral("%1: out of file descriptors (EMFILE): this process may hold "
+                                   "%2 open files; lower --workers or raise the limit (ulimit -n)")
+                        .arg(where)
+                        .arg(descriptorLimit())};
         case Reason::BadLogin:
             return {exitcode::Refused, QStringLiteral("login refused: wrong login ID or password")};
         case Reason::RefusedModel:
