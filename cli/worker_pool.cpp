@@ -75,6 +75,8 @@ public:
             std::fputs("\r\033[K", stderr);
             std::fflush(stderr);
         }
+        // A signal from now on is only noted: this pool is gone.
+        catchInterruptions();
         g_pool = nullptr;
     }
 

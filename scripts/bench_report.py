@@ -370,8 +370,9 @@ against gateways that answer each one {delay} ms late a target mostly waits: tha
 many flows at a time are for, and what the second row measures. Over loopback the run is
 bound by its processor time on its one thread instead: `--workers {w}` cannot take less than
 its {at_once['parallel_cpu_s']:.2f} s, which caps the ratio at {at_once['sequential_wall_s'] / at_once['parallel_cpu_s']:.1f}× here, and the flushes of the files
-come on top of it. A flow that waits gives the thread back and is resumed on the pool's
-10 ms tick; one after another a target takes {at_once['sequential_wall_s'] / n * 1000:.0f} ms against gateways that answer
+come on top of it. A flow that waits gives the thread back and is resumed when what it waits
+for happens (its gateway's bytes, its link closing, the timer of its own wait), never on a
+tick; one after another a target takes {at_once['sequential_wall_s'] / n * 1000:.0f} ms against gateways that answer
 at once and {delayed['sequential_wall_s'] / n * 1000:.0f} ms against those {delay} ms late, where one target read alone by a
 process of its own takes {at_once['alone_wall_s'] * 1000:.0f} ms and {delayed['alone_wall_s'] * 1000:.0f} ms, the start of
 the program included. One target: the median of seven runs against the first simulator.
@@ -390,6 +391,40 @@ gateway as `get` does and then its intended file into the same settings, and kee
 gateway's result for the report, so the two stay close; `get` and `drift` ran in the same
 conditions, one after the other, and their ratio is what counts.
 {large_fleet_section(c)}
+"""
+
+
+def ci_section():
+    path = Path(__file__).resolve().parent.parent / "tests" / "bench" / "ci-stages.json"
+    if not path.exists():
+        return ""
+    figures = json.loads(path.read_text())
+
+    def row(cpus):
+        f = figures[cpus]
+        total = f["normal_s"] + f["sanitize_s"] + f["fuzz_s"]
+        low, high = f["load_1min"]
+        load = f"{low:.1f}" if f"{low:.1f}" == f"{high:.1f}" else f"{low:.1f} to {high:.1f}"
+        mark = f" | {check(total, 30 * 60)}" if cpus == "2" else " | "
+        return (f"| {cpus} of {f['machine_cpus']} ({f['when'][:10]}, load {load}) | "
+                f"{f['normal_s'] / 60:.1f} min | {f['sanitize_s'] / 60:.1f} min | "
+                f"{f['fuzz_s'] / 60:.1f} min | {total / 60:.1f} min{mark} |")
+
+    rows = "\n".join(row(cpus) for cpus in sorted(figures, key=int, reverse=True))
+    return f"""## The tests in CI
+
+What each stage of `.ci/run` costs on a fresh checkout (every build folder made anew), measured
+by `scripts/ci-cost` (on every processor of the machine) and `scripts/ci-cost 2` (held to two of
+them with `taskset`, as a 2-core machine runs it; the rest of the machine was busy with other
+work, so a machine of two idle cores is faster). `scripts/test` runs ctest with two tests at a
+time and then each test program once more whole and shuffled; `--sanitize` does the same on an
+AddressSanitizer and UBSan build; `--fuzz 60` builds the libFuzzer targets with clang and runs
+each of the five for 60 seconds, one after another.
+
+| processors | `scripts/test` | `--sanitize` | `--fuzz 60` | `.ci/run` | target ≤ 30 min on 2 |
+|---|---|---|---|---|---|
+{rows}
+
 """
 
 
@@ -481,7 +516,7 @@ Copies of the script sent while the gateway repeats its start tag (80,000 extra 
 
 Target: 1.
 
-{cli_section()}{sealed_section()}## Reproducing
+{cli_section()}{sealed_section()}{ci_section()}## Reproducing
 
 ```sh
 scripts/bench        # installs what is missing, builds, runs, rewrites this file
