@@ -406,6 +406,8 @@ def ci_section():
         low, high = f["load_1min"]
         load = f"{low:.1f}" if f"{low:.1f}" == f"{high:.1f}" else f"{low:.1f} to {high:.1f}"
         mark = f" | {check(total, 30 * 60)}" if cpus == "2" else " | "
+        if f.get("failed"):
+            mark += f" (failed: {', '.join(f['failed'])})"
         return (f"| {cpus} of {f['machine_cpus']} ({f['when'][:10]}, load {load}) | "
                 f"{f['normal_s'] / 60:.1f} min | {f['sanitize_s'] / 60:.1f} min | "
                 f"{f['fuzz_s'] / 60:.1f} min | {total / 60:.1f} min{mark} |")
