@@ -1,6 +1,7 @@
 #include "cli/gateway_driver.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include "cli/descriptor_limit.h"
 #include "cli/exit_codes.h"
@@ -305,19 +306,22 @@ bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
         waiting(0);
         handleEventsFor(static_cast<quint32>(m_restartWaitMs));
     }
-    bool seenGone = false;
+    // Until the gateway has been seen gone on a way, an answer on that way may come from
+    // before the restart: another way may have failed for another reason (a change that cut
+    // the network).
+    QSet<QString> seenGoneOn;
     QString last;
     for (;;) {
         for (const Endpoint& way : ways) {
             waiting(clock.elapsed());
             Failure why;
             if (open(way, &why)) {
-                if (seenGone) {
+                if (seenGoneOn.contains(way.text())) {
                     *answered = way;
                     return true;
                 }
             } else {
-                seenGone = true;
+                seenGoneOn.insert(way.text());
                 last = way.text() + ": " + why.message.section(QLatin1Char('\n'), 0, 0);
             }
             close();
@@ -330,13 +334,14 @@ bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
         if (clock.elapsed() >= limitMs) {
             const qint64 seconds = limitMs / 1000;
             *failure = {exitcode::NoConnection,
-                        seenGone ? QStringLiteral("the gateway did not come back within %1 s "
-                                                  "(last: %2)")
-                                       .arg(seconds)
-                                       .arg(last)
-                                 : QStringLiteral("the gateway did not restart: it kept "
-                                                  "answering for %1 s")
-                                       .arg(seconds)};
+                        !seenGoneOn.isEmpty()
+                            ? QStringLiteral("the gateway did not come back within %1 s "
+                                             "(last: %2)")
+                                  .arg(seconds)
+                                  .arg(last)
+                            : QStringLiteral("the gateway did not restart: it kept "
+                                             "answering for %1 s")
+                                  .arg(seconds)};
             return false;
         }
         handleEventsFor(kPollPauseMs);
