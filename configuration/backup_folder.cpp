@@ -2,12 +2,16 @@
 
 #include <QDir>
 
-QString backupFolder() {
+QString stateFolder() {
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
     const QString base = state.startsWith(QLatin1Char('/'))
                              ? state
                              : QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(QStringLiteral("zorv-cli/backups"));
+    return QDir(base).filePath(QStringLiteral("zorv-cli"));
+}
+
+QString backupFolder() {
+    return QDir(stateFolder()).filePath(QStringLiteral("backups"));
 }
 
 QString fileSafeText(const QString& name) {

@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
+// zorv-cli's folder of state on this machine, which the window shares: $XDG_STATE_HOME/zorv-cli,
+// by default ~/.local/state/zorv-cli.
+QString stateFolder();
+
 // Where the configurations read before a change are kept, by the window before every Save
 // and by zorv-cli before a change it restarts for: $XDG_STATE_HOME/zorv-cli/backups, by
 // default ~/.local/state/zorv-cli/backups.

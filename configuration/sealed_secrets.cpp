@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "configuration/backup_folder.h"
 #include "gateway/secret_mask.h"
 #include "runtime/regular_file.h"
 
@@ -289,11 +290,7 @@ bool readRecipientsFile(const QString& path, QList<QByteArray>* publicKeys, QStr
 }
 
 QString checkKeyPath() {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = state.startsWith(QLatin1Char('/'))
-                             ? state
-                             : QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(QStringLiteral("zorv-cli/check-key"));
+    return QDir(stateFolder()).filePath(QStringLiteral("check-key"));
 }
 
 bool loadCheckKey(bool create, SecretKey* key, QString* error) {
