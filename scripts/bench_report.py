@@ -209,13 +209,12 @@ to {disk['workers']} at a time (the memory free then; load average {load(large)}
 {added_row}
 | processor time of the run | {disk['cpu_s']:.1f} s ({disk['cpu_s'] / n * 1000:.2f} ms a target) | | |
 
-A dead gateway holds its worker for the whole `--timeout`: the {large['silent']} silent ones
-take {large['silent'] * t / disk['workers']:.1f} s of the {disk['workers']} workers' time, and the last of
-them, near the end of the fleet, ends {t} s after it started, less the read it would
-have taken. The dead ones add at most one `--timeout` when the workers are many enough that
-their time, {large['silent']} × {t} s spread over them, is less than one read
-({large['reply_delay_ms']} ms × its ten requests): with more free memory the planner lets
-more run at once.
+A target whose gateway has said nothing for a second makes room for another, so the
+{large['silent']} silent ones hold up the live ones for about a second each, spread over the
+workers. What they cannot help is the last of them, the fleet's last target: the run ends
+when its `--timeout` has passed, a whole `--timeout` after it started, where the run of sound
+gateways ends one read after its last start. So the dead ones add a `--timeout`, less the read
+the last one would have taken, plus what the others lost to them.
 {largest_rows}"""
 
 
