@@ -10,6 +10,17 @@
 #include "i18n/language_texts.h"
 #include "runtime/event_pump.h"
 
+namespace {
+
+// How long a gateway told to restart may take to go down; on a serial line, how long its
+// answer to the command may take to begin, and the pause in it after which the line is
+// probed.
+constexpr int kRestartGoneMs = 10000;
+constexpr int kAnswerMs = 1000;
+constexpr int kAnswerPauseMs = 30;
+
+}  // namespace
+
 Failure failureOf(const SessionFailure& f) {
     using Reason = SessionFailure::Reason;
     const QString where = QString::fromLocal8Bit(f.where);
@@ -194,6 +205,13 @@ bool GatewayDriver::waitFor(const std::function<bool()>& done, const QString& wh
             *failure = {exitcode::Error, QStringLiteral("interrupted while %1").arg(what)};
             return false;
         }
+        if (stageTimeIsUp()) {
+            *failure = {exitcode::NoConnection,
+                        QStringLiteral("interrupted (%1) while %2, which did not end within %3 s")
+                            .arg(QLatin1String(signalName(interruption())), what)
+                            .arg(kFinishStageMs / 1000)};
+            return false;
+        }
         if (!m_session.linkOpen()) {
             *failure = {exitcode::NoConnection,
                         QStringLiteral("the link closed while %1").arg(what)};
@@ -275,6 +293,18 @@ bool GatewayDriver::save(Failure* failure) {
     return saved;
 }
 
+bool GatewayDriver::stageTimeIsUp() const {
+    if (interruption() == 0) {
+        return false;
+    }
+    const qint64 since = msSinceInterruption();
+    return (m_stageClock.isValid() ? qMin(since, m_stageClock.elapsed()) : since) > kFinishStageMs;
+}
+
+bool GatewayDriver::saveRefusedByGateway() const {
+    return m_session.saveTagRefused();
+}
+
 bool GatewayDriver::scriptSent() const {
     return m_session.scriptSent();
 }
@@ -297,6 +327,7 @@ bool GatewayDriver::restart(Failure* failure) {
 }
 
 bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
+                                const QString& wentDownOn,
                                 const std::function<void(qint64)>& waiting, Endpoint* answered,
                                 Failure* failure) {
     constexpr quint32 kPollPauseMs = 500;
@@ -308,8 +339,12 @@ bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
     }
     // Until the gateway has been seen gone on a way, an answer on that way may come from
     // before the restart: another way may have failed for another reason (a change that cut
-    // the network).
+    // the network). The way the restart was watched on has been seen gone when its link
+    // closed or fell silent.
     QSet<QString> seenGoneOn;
+    if (!wentDownOn.isEmpty()) {
+        seenGoneOn.insert(wentDownOn);
+    }
     QString last;
     for (;;) {
         for (const Endpoint& way : ways) {
@@ -331,8 +366,16 @@ bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
                 return false;
             }
         }
+        if (stageTimeIsUp()) {
+            *failure = {exitcode::NoConnection,
+                        QStringLiteral("interrupted (%1) while waiting for the gateway, which did "
+                                       "not come back within %2 s")
+                            .arg(QLatin1String(signalName(interruption())))
+                            .arg(kFinishStageMs / 1000)};
+            return false;
+        }
         if (clock.elapsed() >= limitMs) {
-            const qint64 seconds = limitMs / 1000;
+            const qint64 seconds = (limitMs + 999) / 1000;
             *failure = {exitcode::NoConnection,
                         !seenGoneOn.isEmpty()
                             ? QStringLiteral("the gateway did not come back within %1 s "
@@ -346,6 +389,49 @@ bool GatewayDriver::awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
         }
         handleEventsFor(kPollPauseMs);
     }
+}
+
+bool GatewayDriver::restartWatching(bool* wentDown, Failure* failure) {
+    m_failure.reset();
+    *wentDown = false;
+    if (!m_session.linkOpen()) {
+        *failure = {exitcode::NoConnection, QStringLiteral("no link to send the restart on")};
+        return false;
+    }
+    m_session.requestRestart();
+    QElapsedTimer clock;
+    clock.start();
+    if (m_session.linkKind() == LinkKind::Tcp) {
+        // A restarting gateway drops its connections.
+        while (m_session.linkOpen() && clock.elapsed() < kRestartGoneMs && !stageTimeIsUp()) {
+            waitForEvents(20);
+        }
+        *wentDown = !m_session.linkOpen();
+    } else {
+        // A serial line stays open: once the gateway has begun to answer the command and
+        // paused, a gateway that is restarting answers no probe.
+        const quint64 before = m_session.bytesReceived();
+        while (m_session.bytesReceived() == before && clock.elapsed() < kAnswerMs) {
+            waitForEvents(10);
+        }
+        quint64 seen = m_session.bytesReceived();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < kAnswerPauseMs && clock.elapsed() < kRestartGoneMs) {
+            waitForEvents(10);
+            if (m_session.bytesReceived() != seen) {
+                seen = m_session.bytesReceived();
+                quiet.restart();
+            }
+        }
+        while (!*wentDown && clock.elapsed() < kRestartGoneMs && !stageTimeIsUp()) {
+            *wentDown = !m_session.Comport_Connected();
+        }
+    }
+    // The close the gateway made is no failure here: it is what was asked for.
+    m_failure.reset();
+    close();
+    return true;
 }
 
 bool GatewayDriver::status(QList<QByteArray>* lines, Failure* failure) {

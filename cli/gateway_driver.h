@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -59,14 +60,21 @@ public:
     bool scriptSent() const;
     // What the gateway said after the last save's script besides its echo and bare tags.
     QList<QByteArray> saveRemarks() const;
+    // Whether the gateway answered the last save with its failure tag: it did not take it.
+    bool saveRefusedByGateway() const;
     // Restart as the button does.
     bool restart(Failure* failure);
+    // Tells the gateway on the open link to restart and watches the link, then closes it:
+    // wentDown says whether the gateway closed it (TCP) or fell silent (serial), which shows
+    // the restart however short it is.
+    bool restartWatching(bool* wentDown, Failure* failure);
     // After a restart: tries the ways to the gateway in turn, at once (after the restart
     // wait, when one is set) and then every half second, until one answers a login and a
-    // whole read, within limitMs. An answer before the gateway was seen gone comes from
+    // whole read, within limitMs. An answer on a way before the gateway was seen gone there
+    // (a try that failed, or wentDownOn: the way whose link showed the restart) comes from
     // before the restart and does not count. waiting hears how long it has waited before
     // each try; answered is the way that answered.
-    bool awaitReturn(const QList<Endpoint>& ways, qint64 limitMs,
+    bool awaitReturn(const QList<Endpoint>& ways, qint64 limitMs, const QString& wentDownOn,
                      const std::function<void(qint64 waitedMs)>& waiting, Endpoint* answered,
                      Failure* failure);
     // How long the gateway is left alone after a restart before it is first tried.
@@ -75,8 +83,13 @@ public:
     bool status(QList<QByteArray>* lines, Failure* failure);
     // Disconnect, as the button does.
     void close();
-    // Whether TERM or INT ends a wait (the default); a save and its read-back run to their end.
+    // Whether a signal ends a wait at once (the default); once a change's save has begun, a
+    // wait after a signal lasts at most the time left to finish the stage.
     void setInterruptible(bool on) { m_interruptible = on; }
+    // A stage of a change begins: after a signal it has kFinishStageMs to end in.
+    void beginStage() { m_stageClock.start(); }
+    // Whether a signal came and the stage under way has had its time to end.
+    bool stageTimeIsUp() const;
 
     SettingsPages& main() { return m_pages; }
 
@@ -99,6 +112,7 @@ private:
     bool m_saving = false;
     bool m_interruptible = true;
     int m_restartWaitMs = 0;
+    QElapsedTimer m_stageClock;
     std::optional<SessionFailure> m_failure;
     // The fiber this target's flow runs in, when it shares the loop with others.
     Fiber* m_fiber = Fiber::current();

@@ -9,10 +9,11 @@ const char* const kHead = R"(NAME
 SYNOPSIS
     zorv-cli get     TARGET... [-o FILE | --out DIR [--git]]
     zorv-cli diff    TARGET... FILE
-    zorv-cli apply   TARGET... FILE [--merge] [--dry-run] [--backup-dir DIR] [RESTART]
+    zorv-cli apply   TARGET... FILE [--merge] [--dry-run] [--backup-dir DIR] [CHANGE]
     zorv-cli set     TARGET... NAME=VALUE... [--settings-file FILE] [--dry-run]
-                     [--backup-dir DIR] [RESTART]
-    zorv-cli restart TARGET... [--wait]
+                     [--backup-dir DIR] [CHANGE]
+    zorv-cli recover [TARGET...] [--confirm S]
+    zorv-cli restart TARGET... [--wait] [--ignore-journal]
     zorv-cli status  TARGET...
     zorv-cli lint    FILE [--merge]
     zorv-cli drift   TARGET... (FILE | --intended DIR) [--html FILE] [--fix-dir DIR]
@@ -21,8 +22,9 @@ SYNOPSIS
     zorv-cli reseal  DIR [--git]
     Instead of TARGETs: --inventory FILE [--limit PATTERN]
     Sealed secrets: [--identity FILE] (or ZORV_IDENTITY)
-    RESTART: --restart [--confirm S] [--healthy REGEX]... [--fallback TARGET]
-             [--no-rollback]
+    CHANGE: [--confirm S] [--ignore-journal] [--waves LIST [--max-fail N|P%]
+            [--halt-revert]] [--restart [--healthy REGEX]... [--soak S]
+            [--fallback TARGET] [--no-rollback]]
 
 DESCRIPTION
     zorv-cli talks to the gateway exactly as the zorv-config window does: it opens the
@@ -62,7 +64,7 @@ COMMANDS
         settings count, not formatting), and prints a unified diff from the gateway's
         script to FILE's. Exit 0 when they are the same, 2 when they differ.
 
-    apply TARGET FILE [--merge] [--dry-run] [--backup-dir DIR] [RESTART]
+    apply TARGET FILE [--merge] [--dry-run] [--backup-dir DIR] [CHANGE]
         Reads the gateway, then FILE into the settings. Without --merge FILE replaces
         the whole configuration, as a backup restores a gateway: what FILE does not say
         is reset. With --merge FILE is laid over the gateway's settings and only what it
@@ -77,23 +79,40 @@ COMMANDS
         line is refused. What the gateway answers to the save besides its tags is
         reported; the read-back decides (exit 3 when it differs). The diff is shown.
         With --dry-run nothing is sent (exit 2 when there are changes). Without changes
-        nothing is sent (exit 0). Otherwise the gateway's current script is backed up to
-        DIR (when given), the new one is saved, the gateway is read again and compared:
-        exit 3 when it differs from what was sent. The gateway applies a saved
-        configuration when it restarts: without --restart the output says so.
+        nothing is sent (exit 0). Otherwise the gateway's current script is backed up
+        (to DIR, or to $XDG_STATE_HOME/zorv-cli/backups), the change is written to the
+        journal (see JOURNAL), the new script is saved, the gateway is read again and
+        compared: exit 3 when it differs from what was sent. A save the gateway answers
+        with its failure tag ("!END-TAG! failed ...") is not saved: exit 3, "saved":
+        false, and nothing changed. When the link is lost after the save began, zorv-cli
+        connects again (at least three tries, with pauses, within --confirm) and reads
+        the gateway back: a save whose end was not seen counts by what the gateway
+        holds. A gateway that does not answer for the whole of --confirm ends the run
+        with a message in capitals of its own ("!!!"), exit 8, and its change left in
+        the journal for recover. The gateway applies a saved configuration when it
+        restarts: without --restart the output says so ("restart_needed").
 
         With --restart, after the save and its check: restart the gateway, wait until
         it takes a login and a whole read again (polling, at most --confirm seconds),
-        compare it with what was sent, read its status and require every --healthy
-        pattern to match. When any of these fails, zorv-cli restores the backup taken
-        before the save (save, restart, wait, read back): exit 7 when the gateway is
-        verified on it again, 8 when the rollback fails too (the message names the
-        backup to restore by hand). The rollback runs in zorv-cli, not in the gateway:
-        if the machine running it stops or loses every way to the gateway, nothing
-        rolls back.
+        compare it with what was sent, then read its status until every --healthy
+        pattern matches (within the same --confirm seconds) and, with --soak S, goes on
+        matching for S seconds more. The gateway closing the link (TCP) or falling
+        silent (serial) after the restart command shows that it went, however short its
+        restart. A pattern on which the matcher gives up (its match limit) is no verdict:
+        "the health could not be judged". When any of these fails, zorv-cli restores
+        the backup taken before the save (save, restart, wait, read back): exit 7 when
+        the gateway is verified on it again, 8 when the rollback fails too (the message
+        names the backup to restore by hand; the journal keeps the change for recover).
+        The rollback runs in zorv-cli, not in the gateway: if the machine running it
+        stops or loses every way to the gateway, nothing rolls back until recover runs.
+        --fallback TARGET is another way to the same gateway for the rollback (a serial
+        line when the change may cut the network): before anything is saved through it,
+        the gateway there is read and must hold what was sent to TARGET or TARGET's
+        backup; any other gateway is left untouched (exit 8). The output says when the
+        rollback went through the fallback.
 
     set TARGET NAME=VALUE... [--settings-file FILE] [--dry-run] [--backup-dir DIR]
-            [RESTART]
+            [CHANGE]
         Changes the named settings over the gateway's current ones (always a merge), in
         their order, then as apply: checks, diff, dry run, backup, save, verify and, with
         --restart, confirm and roll back. The names are listed below; a misspelt one
@@ -105,11 +124,26 @@ COMMANDS
         them) is a mask, never a password: the gateway's own is kept, and a note says
         so; when the gateway has none, the setting is refused and nothing is sent.
 
+    recover [TARGET...]
+        Finishes the changes that a run left unfinished in the journal (it was killed,
+        crashed, lost the gateway, or its machine lost power), each of the given targets
+        (or --inventory hosts), or all of them. For each, the gateway is read (tried
+        again within --confirm, by default the change's own; through its --fallback
+        too): when it holds the change, verified after a restart where the change asked
+        for one, and every --healthy pattern of the change matches (for its --soak),
+        the record is closed (exit 0); otherwise the backup is restored as --restart
+        would (exit 7 when verified on it, 8 when that fails, the record kept). A
+        change stopped before its save sent nothing: its record is closed. The login
+        ID is the change's; the password comes as for every command (the change's
+        inventory is asked for its host's password source). A backup whose secrets are
+        sealed opens with --identity.
+
     restart TARGET [--wait [--restart-wait S]]
         Restarts the gateway (about 40 seconds). With --wait, tries it at once and every
         half second, as --restart does, until it has gone and answers a login and a read
         again (at most 180 seconds); on a terminal a line shows the wait. --restart-wait
-        S leaves it S seconds first (default 0).
+        S leaves it S seconds first (default 0). A gateway with an unfinished change in the
+        journal is not restarted (--ignore-journal: all the same).
 
     status TARGET
         Prints the WAN and gatekeeper status of the gateway.
@@ -202,25 +236,40 @@ OPTIONS
         used by two at once. N is cut to what the free memory holds (16 MiB a target,
         half of what is free) and to the open files the process may hold (three a target
         under way; the soft limit is raised to the hard one at start), and a message says
-        so. TERM or INT starts no further target; the targets under way stop before their
-        save or finish it, every target is reported, and the summary names the gateways
-        that took a save.
+        so. A signal starts no further target (see SIGNALS); every target is reported, and
+        the summary names the gateways that took a save.
     -o, --output FILE      (get) write the script to FILE; - is standard output.
     --out DIR              (get) write DIR/<target name>.cfg for each target.
     -n, --dry-run          (apply, set) show what would change; send nothing.
     --backup-dir DIR       (apply, set) keep the script read before saving in
-                           DIR/<target name>-<time>.cfg (mode 0600). With --restart
-                           and no --backup-dir: $XDG_STATE_HOME/zorv-cli/backups
-                           (~/.local/state/zorv-cli/backups).
+                           DIR/<target name>-<time>.cfg (mode 0600). Without it:
+                           $XDG_STATE_HOME/zorv-cli/backups
+                           (~/.local/state/zorv-cli/backups); every change keeps one.
     --merge                (apply) lay FILE over the gateway's settings; (lint) check
                            FILE as such a fragment.
+    --confirm S            (apply, set, recover) how long the gateway has to answer
+                           again after its save (a lost link is tried again) and
+                           after its restart, to be back and healthy (default 120).
+    --ignore-journal       (apply, set, restart) change a gateway that has an
+                           unfinished change in the journal all the same; its record
+                           gives way to the new change's.
+    --waves LIST           (apply, set) roll out in waves: see WAVES.
+    --max-fail N|P%        (--waves) how many targets may fail, a count or a
+                           percentage of all, before no further wave starts
+                           (default 0).
+    --halt-revert          (--waves with --restart) when the rollout halts, roll back
+                           the halted wave's changes that held too.
     --restart              (apply, set) restart, confirm, roll back on failure.
-    --confirm S            (--restart) how long to wait for the gateway to be back
-                           (default 120).
     --healthy REGEX        (--restart) a pattern the status must match after the
-                           restart; repeatable, all must match.
-    --fallback TARGET      (--restart) another way to the gateway (serial:ttyUSB0),
-                           tried for the rollback when TARGET does not answer.
+                           restart; repeatable, all must match, polled within
+                           --confirm. A pattern that is no regular expression is
+                           refused at the start (exit 1).
+    --soak S               (--restart with --healthy) the patterns must go on
+                           matching for S seconds once they all matched.
+    --fallback TARGET      (--restart, one target) another way to the same gateway
+                           (serial:ttyUSB0, or a host of the --inventory), tried for
+                           the rollback when TARGET does not answer; refused at the
+                           start when it is no target.
     --no-rollback          (--restart) report a failure (exit 3, or 6 when the
                            gateway is not back) and leave the gateway as it is.
     --wait                 (restart) wait until the gateway is back.
@@ -281,10 +330,49 @@ FILES WRITTEN
     path - a symbolic link, a device, a FIFO, a socket, a folder - is refused before
     the gateway is contacted, and so is any file a run would use twice: two targets
     whose names make the same file name (shop/1 and shop_1) for --out, the backups
-    (--backup-dir, or --restart's own folder), --intended or the session logs, and two
+    (--backup-dir, or the default folder), --intended or the session logs, and two
     options naming one file. A name made of a long host name is cut and given a digest
     of the whole, so that every file name stays within 239 bytes and its temporary name
     within the system's 255.
+    The state folder $XDG_STATE_HOME/zorv-cli (~/.local/state/zorv-cli) holds backups/
+    and journal/, both mode 0700.
+
+JOURNAL
+    Before each save, zorv-cli writes a small record of the change to
+    $XDG_STATE_HOME/zorv-cli/journal (one per gateway, mode 0600, synced to the disk):
+    the target, its inventory, the login ID, the backup file, a SHA-256 hash of the
+    script sent and of the one backed up (no secret), the options of the change, the
+    deadline, and each stage (save, read-back, restart, await, health, and the
+    rollback's save, restart and await), written before the stage starts and again when
+    it ends. A finished change removes its record; a run that could not finish leaves
+    it (exit 8), and so does one that was killed. Every run says when the journal holds
+    unfinished changes, and apply, set and restart leave a gateway that has one alone
+    (exit 1) until zorv-cli recover ran, or --ignore-journal is given. A running
+    zorv-cli holds a lock on each record it writes: no other run takes it over.
+
+SIGNALS
+    HUP (a closed terminal or SSH session), TERM and INT are handled alike. Before a
+    change's save, the run stops at once and sends nothing (exit 128+N). After the save
+    began, zorv-cli says at once on standard error what it is finishing, lets the
+    stage under way end (at most 10 seconds, where the link allows), then: a change
+    that nothing is left to check for is done (exit 0); one not restarted yet is
+    rolled back to its backup (exit 7); one the gateway runs unverified is left in the
+    journal for recover (exit 8). A second signal ends zorv-cli at once (exit 8 with
+    the changes under way left in the journal, 128+N otherwise). Each target's diff,
+    backup and notes are printed as soon as they are known, not only at its end.
+
+WAVES
+    --waves LIST rolls a change out over the selected targets in their order (the
+    inventory's, or the command line's): each mark is how far a wave reaches, a count
+    or a percentage of the targets rounded up, e.g. 1,10%,50%,100% (a mark that
+    reaches no further makes no wave; targets beyond the last mark make a last wave).
+    Each wave is changed, restarted and checked (with --restart) before the next
+    starts. When the failures so far are more than --max-fail (default 0: any), no
+    further wave starts; with --halt-revert the halted wave's changes that held are
+    rolled back to their backups too (each reports exit 7). Every target's result
+    says its "wave" and whether the rollout "halted"; targets never started are
+    reported as "not started" ("started": false). A summary line per wave and one for
+    the rollout go to standard error; a halted rollout or any failure exits 4.
 
 INVENTORY
     defaults:
@@ -314,17 +402,22 @@ OUTPUT
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value), and with -o or --out "file", "changed" (false: the file was left
     as it was), "changed_settings", "diff" (the patch from the file as it was) and,
-    with --git, "commit"; apply and set add "before", "after" (what the gateway holds:
-    once a save went out, its script as last read back, the backup's after a
-    rollback, null when it could not be read again; for a dry run or no change, the
-    script it would hold), "backup" (a path or null), "saved" (true once the
-    gateway confirmed the script, null when the link was lost after the whole script
-    went out), "dry_run", "changed_settings" (the
-    NAMEs that change), "restart_needed", "restarted", "healthy" (after --restart: the
-    gateway came back and every --healthy pattern matched; null before), "status"
-    (the status the --healthy patterns were matched against), "rolled_back" and
+    with --git, "commit"; apply, set and recover add "before", "after" (what the
+    gateway holds: once a save went out, its script as last read back, the backup's
+    after a rollback, null when it could not be read again; for a dry run or no change,
+    the script it would hold), "backup" (a path or null), "saved" (true once the gateway
+    took the script, false when it refused it or never got it, null when nobody can
+    say: the link was lost after the whole script went out and the gateway was not read
+    back), "dry_run", "changed_settings" (the NAMEs that change), "restart_needed"
+    (true whenever the gateway may hold a saved change that no restart confirmed),
+    "restarted", "healthy" (after --restart: the gateway came back and every --healthy
+    pattern matched; null before, or when it could not be judged), "status" (the
+    status the --healthy patterns were matched against), "rolled_back",
     "rollback_reason" (one line; a failed --healthy pattern is named with the status
-    line nearest to it); status adds "status"; drift adds "intended",
+    line nearest to it), "rollback_via" (the --fallback, when the rollback went
+    through it) and "journal" (the record kept for recover, or null); with --waves,
+    "wave", "halted" and, for targets never started, "started": false; status adds
+    "status"; drift adds "intended",
     "compliant" (null when not read), "sections": {"wan": {"compliant": true|false,
     "settings": [NAME...]}, "pc", "voip", "voice_ports", "services", "auto_upgrade"}
     and, for a gateway that drifted, "fix": {"lines", "touches_secret", "complete"};
@@ -350,16 +443,20 @@ EXIT STATUS
     1  usage or other error (also: a save check refused the settings, the --git
        commit or the --html page failed)
     2  differences found (diff, drift, and dry runs with changes)
-    3  verification failed: the gateway reports other settings than were sent
-    4  some targets failed (several targets); when every one failed for the same
-       reason, that reason's code (5 when every login was refused)
+    3  verification failed: the gateway reports other settings than were sent, or
+       refused the save
+    4  some targets failed (several targets), or a rollout in waves halted; when every
+       one failed for the same reason, that reason's code (5 when every login was
+       refused)
     5  login or model refused
     6  connection failed or timed out
     7  rolled back: the change did not hold after --restart; the gateway was
        restored from the backup and verified on it
-    8  the rollback failed: the gateway's state is unknown; restore the backup
-       named in the message by hand
-    128+N  stopped by signal N (TERM: 143, INT: 130); see --workers
+    8  the rollback failed, or the gateway did not answer after its save: its state
+       is unknown; the journal keeps the change for recover, and the message names
+       the backup to restore by hand
+    128+N  stopped by signal N before any save (HUP: 129, INT: 130, TERM: 143); see
+       SIGNALS
 
 EXAMPLES
     export ZORV_PASSWORD; read -rs ZORV_PASSWORD
@@ -370,6 +467,9 @@ EXAMPLES
     zorv-cli set tcp:192.0.2.10 sip.server1=10.0.0.5 --dry-run
     zorv-cli apply tcp:192.0.2.10 sip.cfg --merge --restart --healthy 'WAN[^L]*Link +: up'
     zorv-cli get --inventory fleet.yml --out backups --workers 32
+    zorv-cli set --inventory fleet.yml sip.server1=10.0.0.5 --restart --waves 1,10%,100%
+        --max-fail 1 --halt-revert --healthy 'WAN[^L]*Link +: up' --soak 60
+    zorv-cli recover
     zorv-cli get --inventory fleet.yml --out history --git
     zorv-cli drift --inventory fleet.yml --intended golden --html drift.html
     zorv-cli keygen ~/.config/zorv/identity >> history/.zorv-recipients

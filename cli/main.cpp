@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli/backup_history.h"
+#include "cli/change_journal.h"
 #include "cli/commands/commands.h"
 #include "cli/credentials.h"
 #include "cli/descriptor_limit.h"
@@ -16,6 +17,7 @@
 #include "cli/interruption.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
+#include "cli/rollout.h"
 #include "cli/run_target.h"
 #include "cli/sealed_inputs.h"
 #include "cli/settings_input.h"
@@ -154,6 +156,22 @@ bool collectJobs(const Options& o, const QList<Target>& targets, QList<Job>* job
     return true;
 }
 
+// What of a result's text and notes has not been printed yet.
+void show(Result& r, bool several) {
+    if (!r.textShown && !r.text.isEmpty()) {
+        if (several) {
+            print(stdout, printable("== " + r.target) + "\n");
+        }
+        print(stdout, r.text);
+        std::fflush(stdout);
+        r.textShown = true;
+    }
+    for (; r.notesShown < r.notes.size(); ++r.notesShown) {
+        printLines(several ? r.target + ": " : QString(), r.notes[r.notesShown]);
+    }
+    std::fflush(stderr);
+}
+
 void report(const Options& o, const Result& r, bool several) {
     if (o.json) {
         print(stdout, jsonLine(toJson(r)));
@@ -163,19 +181,172 @@ void report(const Options& o, const Result& r, bool several) {
         }
         return;
     }
-    if (!r.text.isEmpty()) {
-        if (several) {
-            print(stdout, printable("== " + r.target) + "\n");
-        }
-        print(stdout, r.text);
-        std::fflush(stdout);
-    }
-    for (const QString& note : r.notes) {
-        printLines(several ? r.target + ": " : QString(), note);
-    }
+    Result rest = r;
+    show(rest, several);
     if (!r.ok) {
         printTargetError(r);
     }
+}
+
+// A fallback named as a host of the inventory is that host's way.
+bool resolveFallback(Options& o, QString* error) {
+    if (o.fallback.isEmpty() || o.fallback.startsWith(QLatin1String("tcp:")) ||
+        o.fallback.startsWith(QLatin1String("serial:"))) {
+        return true;
+    }
+    QList<Target> inventory;
+    if (!o.inventory.isEmpty() && !loadInventory(o.inventory, &inventory, error)) {
+        return false;
+    }
+    for (const Target& t : inventory) {
+        if (t.name == o.fallback) {
+            o.fallbackEndpoint = t.endpoint;
+            return true;
+        }
+    }
+    *error = o.inventory.isEmpty()
+                 ? QStringLiteral(
+                       "--fallback %1: a fallback is tcp:HOST[:PORT], serial:DEVICE or "
+                       "a host of an --inventory")
+                       .arg(o.fallback)
+                 : QStringLiteral("--fallback %1: no such host in %2").arg(o.fallback, o.inventory);
+    return false;
+}
+
+QString describe(const ChangeRecordState& record) {
+    return QStringLiteral("%1 (begun %2, %3%4)")
+        .arg(record.header.target, record.header.begun.toLocalTime().toString(Qt::ISODate),
+             record.reached(),
+             record.locked ? QStringLiteral(", under way in another zorv-cli") : QString());
+}
+
+QList<ChangeRecordState> readTheJournal() {
+    QStringList unreadable;
+    const QList<ChangeRecordState> records = readJournal(journalFolder(), &unreadable);
+    for (const QString& path : unreadable) {
+        printError(QStringLiteral("%1: a journal record that cannot be read; it is left as it is")
+                       .arg(path));
+    }
+    return records;
+}
+
+const ChangeRecordState* recordOf(const QList<ChangeRecordState>& records, const Endpoint& e) {
+    const QString key = gatewayKey(e);
+    for (const ChangeRecordState& record : records) {
+        Endpoint endpoint;
+        QString error;
+        if (parseEndpoint(record.header.endpoint, &endpoint, &error) &&
+            gatewayKey(endpoint) == key) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// Says which unfinished changes the journal holds. A command that changes gateways leaves
+// out each target whose gateway has one (unless --ignore-journal, and never one that another
+// zorv-cli is changing now); those are returned as failed results.
+QList<Result> checkJournal(const Options& o, QList<Job>* jobs) {
+    const QList<ChangeRecordState> records = readTheJournal();
+    if (records.isEmpty()) {
+        return {};
+    }
+    constexpr int kMostNamed = 5;
+    QStringList named;
+    for (const ChangeRecordState& record : records.mid(0, kMostNamed)) {
+        named << describe(record);
+    }
+    if (records.size() > kMostNamed) {
+        named << QStringLiteral("and %1 more").arg(records.size() - kMostNamed);
+    }
+    printError(QStringLiteral("the journal holds %1 unfinished change%2: %3; zorv-cli recover "
+                              "finishes %4")
+                   .arg(records.size())
+                   .arg(records.size() == 1 ? "" : "s")
+                   .arg(named.join(QStringLiteral("; ")))
+                   .arg(records.size() == 1 ? "it" : "them"));
+    if (o.command != Command::Apply && o.command != Command::Set && o.command != Command::Restart) {
+        return {};
+    }
+    QList<Result> refused;
+    QList<Job> kept;
+    for (const Job& job : *jobs) {
+        const ChangeRecordState* record = recordOf(records, job.target.endpoint);
+        if (!record || (o.ignoreJournal && !record->locked)) {
+            kept << job;
+            continue;
+        }
+        Result r;
+        r.target = job.target.name;
+        r.fail(exitcode::Error,
+               record->locked
+                   ? QStringLiteral("another zorv-cli is changing this gateway now (%1)")
+                         .arg(record->path)
+                   : QStringLiteral("an unfinished change of this gateway is in the journal: %1; "
+                                    "zorv-cli recover finishes it, --ignore-journal changes the "
+                                    "gateway all the same\nthe record: %2")
+                         .arg(describe(*record), record->path));
+        refused << r;
+    }
+    *jobs = kept;
+    return refused;
+}
+
+// recover: the targets of the journal's unfinished changes, those of the command line or the
+// inventory when given. A record's target takes its login and password the way its run did.
+bool collectRecoveries(const Options& o, QList<Target>* targets, QString* error) {
+    QList<Target> chosen;
+    const bool selected = !o.targets.isEmpty() || !o.inventory.isEmpty();
+    if (selected && !collectTargets(o, &chosen, error)) {
+        return false;
+    }
+    for (const ChangeRecordState& record : readTheJournal()) {
+        if (record.locked) {
+            printError(record.header.target +
+                       QStringLiteral(": its change is under way in another zorv-cli; left to it"));
+            continue;
+        }
+        Target t;
+        if (!parseEndpoint(record.header.endpoint, &t.endpoint, error)) {
+            printError(record.path + QStringLiteral(": ") + *error);
+            continue;
+        }
+        if (selected) {
+            bool found = false;
+            for (const Target& c : chosen) {
+                if (gatewayKey(c.endpoint) == gatewayKey(t.endpoint)) {
+                    t = c;
+                    found = true;
+                }
+            }
+            if (!found) {
+                continue;
+            }
+        } else {
+            t.name = record.header.target;
+            t.login = record.header.login;
+            QList<Target> inventory;
+            QString ignored;
+            if (!record.header.inventory.isEmpty() &&
+                loadInventory(record.header.inventory, &inventory, &ignored)) {
+                for (const Target& host : inventory) {
+                    if (host.name == t.name) {
+                        t.password = host.password;
+                    }
+                }
+            }
+        }
+        *targets << t;
+    }
+    error->clear();
+    return true;
+}
+
+// Whether a change's save began on the gateway (confirmed or not): the run then ends with
+// the code of what became of it, not with the signal's.
+bool reachedTheSave(const Result& r) {
+    return r.fields.contains(QStringLiteral("saved")) &&
+           r.fields.value(QStringLiteral("saved")) != QJsonValue(false);
 }
 
 // What a run leaves beyond each target's output: the git commit of get --git, and what drift
@@ -250,6 +421,12 @@ int boundedWorkers(int asked) {
 // gateways took a save.
 int reportInterruption(const Options& o, const QList<Result>& results,
                        const QList<Job>& notStarted) {
+    bool anySaved = false;
+    bool allOk = notStarted.isEmpty();
+    for (const Result& r : results) {
+        anySaved = anySaved || reachedTheSave(r);
+        allOk = allOk && r.ok;
+    }
     for (const Job& job : notStarted) {
         Result r;
         r.target = job.target.name;
@@ -266,12 +443,15 @@ int reportInterruption(const Options& o, const QList<Result>& results,
     print(stderr,
           printable(QStringLiteral("zorv-cli: interrupted (%1): %2 targets finished, %3 not "
                                    "started\nsaved to: %4\n")
-                        .arg(QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"))
+                        .arg(QString::fromLatin1(signalName(signal)))
                         .arg(results.size())
                         .arg(notStarted.size())
                         .arg(saved.isEmpty() ? QStringLiteral("none")
                                              : saved.join(QLatin1String(", ")))));
-    return 128 + signal;
+    if (!anySaved) {
+        return 128 + signal;
+    }
+    return allOk ? exitcode::Ok : exitcode::SomeFailed;
 }
 
 }  // namespace
@@ -340,14 +520,32 @@ int main(int argc, char** argv) {
     }
     QList<Target> targets;
     QList<Job> jobs;
-    if (!collectTargets(o, &targets, &error) || !collectJobs(o, targets, &jobs, &error) ||
-        !checkRunOutputs(o, jobs, &error)) {
+    const bool gathered = o.command == Command::Recover ? collectRecoveries(o, &targets, &error)
+                                                        : collectTargets(o, &targets, &error);
+    if (!gathered || !resolveFallback(o, &error)) {
         printError(error);
         return exitcode::Error;
     }
-    // From here on (a prompt for the password is over) TERM and INT end the run in order.
+    if (o.command == Command::Recover && targets.isEmpty()) {
+        printNote(QStringLiteral("the journal holds no unfinished change to recover"));
+        return exitcode::Ok;
+    }
+    if (!collectJobs(o, targets, &jobs, &error) || !checkRunOutputs(o, jobs, &error)) {
+        printError(error);
+        return exitcode::Error;
+    }
+    // From here on (a prompt for the password is over) HUP, TERM and INT end the run in order.
     catchInterruptions();
-    const bool several = jobs.size() > 1;
+    const bool several = jobs.size() > 1 || !o.waves.isEmpty();
+    QList<Result> refused =
+        o.command == Command::Recover ? QList<Result>() : checkJournal(o, &jobs);
+    if (!several && !refused.isEmpty()) {
+        report(o, refused.first(), false);
+        return refused.first().code;
+    }
+    if (!o.json) {
+        followResultsWith([several](Result& r) { show(r, several); });
+    }
     if (several && !o.outFile.isEmpty()) {
         printError(QStringLiteral("-o FILE takes one target; give --out DIR for several"));
         return exitcode::Error;
@@ -380,14 +578,23 @@ int main(int argc, char** argv) {
         print(stdout, fleetOutput);
         printNote(note);
         const int code = exitCodeOf(o, one.first());
-        if (interruption() != 0) {
+        if (interruption() != 0 && !reachedTheSave(one.first())) {
             return 128 + interruption();
         }
         return finishedCode(finished, code);
     }
 
+    for (const Result& r : refused) {
+        report(o, r, true);
+    }
+    if (!o.waves.isEmpty()) {
+        const int code = runRollout(o, jobs, boundedWorkers(o.workers),
+                                    [&](const Result& r) { report(o, r, true); });
+        return refused.isEmpty() ? code : exitcode::SomeFailed;
+    }
+
     // The commit's id goes into the results it holds, so they are printed after it.
-    QList<Result> results;
+    QList<Result> results = refused;
     const QList<Job> notStarted =
         runWorkers(o, jobs, boundedWorkers(qMin(o.workers, static_cast<int>(jobs.size()))),
                    [&](const Result& r) {

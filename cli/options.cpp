@@ -12,7 +12,7 @@ const std::pair<const char*, Command> kCommands[] = {
     {"get", Command::Get},       {"diff", Command::Diff},       {"apply", Command::Apply},
     {"set", Command::Set},       {"restart", Command::Restart}, {"status", Command::Status},
     {"lint", Command::Lint},     {"drift", Command::Drift},     {"keygen", Command::Keygen},
-    {"reseal", Command::Reseal},
+    {"reseal", Command::Reseal}, {"recover", Command::Recover},
 };
 
 // Options that take a value, with where it goes.
@@ -38,7 +38,10 @@ enum class Takes {
     RestartWait,
     Identity,
     FixDir,
-    History
+    History,
+    Soak,
+    Waves,
+    MaxFail
 };
 
 const std::pair<const char*, Takes> kValued[] = {
@@ -68,6 +71,9 @@ const std::pair<const char*, Takes> kValued[] = {
     {"--identity", Takes::Identity},
     {"--fix-dir", Takes::FixDir},
     {"--history", Takes::History},
+    {"--soak", Takes::Soak},
+    {"--waves", Takes::Waves},
+    {"--max-fail", Takes::MaxFail},
 };
 
 bool number(const QString& text, int low, int high, int* value) {
@@ -82,6 +88,8 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     QStringList positional;
     bool confirmGiven = false;
     bool restartWaitGiven = false;
+    bool soakGiven = false;
+    bool maxFailGiven = false;
     auto fail = [&](const QString& why) {
         *error = why;
         return ParseOutcome::Error;
@@ -115,7 +123,9 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                      {"--git", &o->git},
                      {"--merge", &o->merge},
                      {"--restart", &o->restart},
-                     {"--no-rollback", &o->noRollback}};
+                     {"--no-rollback", &o->noRollback},
+                     {"--ignore-journal", &o->ignoreJournal},
+                     {"--halt-revert", &o->haltRevert}};
         bool isFlag = false;
         for (const auto& f : flags) {
             if (arg == QLatin1String(f.name)) {
@@ -221,6 +231,7 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                     return fail(QStringLiteral("--confirm is a number of seconds, 1 to 86400"));
                 }
                 confirmGiven = true;
+                o->confirmGiven = true;
                 break;
             case Takes::RestartWait:
                 if (!number(value, 0, 3600, &o->restartWaitSeconds)) {
@@ -229,14 +240,40 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
                 restartWaitGiven = true;
                 break;
             case Takes::Healthy:
-                if (!QRegularExpression(value).isValid()) {
+                if (value.isEmpty() || !QRegularExpression(value).isValid()) {
                     return fail(QStringLiteral("--healthy %1: not a regular expression: %2")
                                     .arg(value, QRegularExpression(value).errorString()));
                 }
                 o->healthy << value;
                 break;
             case Takes::Fallback:
+                // A host of the inventory is looked up with the targets.
+                if ((value.startsWith(QLatin1String("tcp:")) ||
+                     value.startsWith(QLatin1String("serial:"))) &&
+                    !parseEndpoint(value, &o->fallbackEndpoint, error)) {
+                    return fail(QStringLiteral("--fallback %1").arg(*error));
+                }
+                if (value.isEmpty()) {
+                    return fail(QStringLiteral("--fallback needs a TARGET"));
+                }
                 o->fallback = value;
+                break;
+            case Takes::Soak:
+                if (!number(value, 1, 86400, &o->soakSeconds)) {
+                    return fail(QStringLiteral("--soak is a number of seconds, 1 to 86400"));
+                }
+                soakGiven = true;
+                break;
+            case Takes::Waves:
+                if (!parseWaves(value, &o->waves, error)) {
+                    return ParseOutcome::Error;
+                }
+                break;
+            case Takes::MaxFail:
+                if (!parseMaxFail(value, &o->maxFail, error)) {
+                    return ParseOutcome::Error;
+                }
+                maxFailGiven = true;
                 break;
             case Takes::SettingsFile:
                 o->settingsFile = value;
@@ -266,7 +303,7 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     }
     if (!known) {
         return fail(QStringLiteral("unknown command %1 (get, diff, apply, set, restart, status, "
-                                   "lint, drift, keygen, reseal)")
+                                   "lint, drift, keygen, reseal, recover)")
                         .arg(o->commandName));
     }
     const bool needsFile = o->command == Command::Diff || o->command == Command::Apply ||
@@ -321,6 +358,22 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
         }
         return ParseOutcome::Run;
     }
+    const bool changes = o->command == Command::Apply || o->command == Command::Set;
+    if (o->command == Command::Recover) {
+        // Without targets, every unfinished change of the journal.
+        if (!o->limit.isEmpty() && o->inventory.isEmpty()) {
+            return fail(QStringLiteral("--limit selects hosts of an --inventory"));
+        }
+        if (o->dryRun || o->restart || !o->backupDir.isEmpty() || !o->healthy.isEmpty() ||
+            soakGiven || !o->fallback.isEmpty() || o->noRollback || o->ignoreJournal ||
+            !o->waves.isEmpty() || maxFailGiven || o->haltRevert || !o->outFile.isEmpty() ||
+            !o->outDir.isEmpty() || o->wait || o->git || o->merge) {
+            return fail(QStringLiteral(
+                "recover takes the targets, --inventory, --limit, --confirm and the options of "
+                "every command: the rest of the change is in its journal record"));
+        }
+        return ParseOutcome::Run;
+    }
     if (o->targets.isEmpty() && o->inventory.isEmpty()) {
         return fail(QStringLiteral("%1 needs a TARGET or --inventory FILE").arg(o->commandName));
     }
@@ -363,10 +416,29 @@ ParseOutcome parseOptions(const QStringList& arguments, Options* o, QString* err
     if (o->restart && o->command != Command::Apply && o->command != Command::Set) {
         return fail(QStringLiteral("--restart belongs to apply and set"));
     }
-    if ((confirmGiven || !o->healthy.isEmpty() || !o->fallback.isEmpty() || o->noRollback) &&
+    if (confirmGiven && !changes) {
+        return fail(QStringLiteral("--confirm belongs to apply, set and recover"));
+    }
+    if ((!o->healthy.isEmpty() || soakGiven || !o->fallback.isEmpty() || o->noRollback) &&
         !o->restart) {
+        return fail(
+            QStringLiteral("--healthy, --soak, --fallback and --no-rollback belong to --restart"));
+    }
+    if (soakGiven && o->healthy.isEmpty()) {
+        return fail(QStringLiteral("--soak needs the --healthy patterns that must hold"));
+    }
+    if (o->ignoreJournal && !changes && o->command != Command::Restart) {
+        return fail(QStringLiteral("--ignore-journal belongs to apply, set and restart"));
+    }
+    if (!o->waves.isEmpty() && !changes) {
+        return fail(QStringLiteral("--waves belongs to apply and set"));
+    }
+    if ((maxFailGiven || o->haltRevert) && o->waves.isEmpty()) {
+        return fail(QStringLiteral("--max-fail and --halt-revert belong to --waves"));
+    }
+    if (o->haltRevert && (!o->restart || o->noRollback)) {
         return fail(QStringLiteral(
-            "--confirm, --healthy, --fallback and --no-rollback belong to --restart"));
+            "--halt-revert rolls back as --restart does: give --restart, without --no-rollback"));
     }
     return ParseOutcome::Run;
 }

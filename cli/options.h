@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <utility>
 
+#include "cli/targets.h"
+#include "cli/waves.h"
 #include "configuration/sealed_script.h"
 
-enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift, Keygen, Reseal };
+enum class Command { Get, Diff, Apply, Set, Restart, Status, Lint, Drift, Keygen, Reseal, Recover };
 
 // The command line, checked for its shape; nothing is looked up or opened here.
 struct Options {
@@ -48,10 +50,27 @@ struct Options {
     // apply and set: how the file is read, and whether the change is made to take effect.
     bool merge = false;
     bool restart = false;
+    // How long the gateway has to answer again after its save (a lost link is retried) and
+    // after its restart (to be back and healthy).
     int confirmSeconds = 120;
     QStringList healthy;  // patterns the status must match after the restart
+    int soakSeconds = 0;  // how long they must go on matching
     QString fallback;     // another way to the gateway, for the rollback
+    // The fallback as parsed; a host of the inventory is looked up with the targets.
+    Endpoint fallbackEndpoint;
     bool noRollback = false;
+    // A target with an unfinished change in the journal is changed all the same.
+    bool ignoreJournal = false;
+    // A rollout in waves: how far each reaches, the failures that halt it, and whether the
+    // halted wave's changes are rolled back too.
+    QList<Share> waves;
+    Share maxFail;
+    bool haltRevert = false;
+    bool confirmGiven = false;
+    // Set by the run itself, never on the command line: a wave's changes that held keep their
+    // records until the wave is judged, and a halted wave's are then rolled back through them.
+    bool keepRecords = false;
+    bool revertHalted = false;
     int workers = 8;
 };
 

@@ -123,8 +123,10 @@ bool checkRunOutputs(const Options& o, const QList<Job>& jobs, QString* error) {
         }
         named.insert(job.target.name, true);
     }
+    // Every change keeps a backup, in the default folder unless one is named.
+    const bool changes = (o.command == Command::Apply || o.command == Command::Set) && !o.dryRun;
     const QString backupDir = !o.backupDir.isEmpty() ? o.backupDir
-                              : o.restart            ? defaultBackupDir()
+                              : changes              ? defaultBackupDir()
                                                      : QString();
     if (!checkFolder(o.outDir, QStringLiteral("--out"), error) ||
         !checkFolder(backupDir, QStringLiteral("--backup-dir"), error) ||

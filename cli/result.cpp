@@ -2,6 +2,25 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+std::function<void(Result&)>& follower() {
+    static std::function<void(Result&)> printer;
+    return printer;
+}
+
+}  // namespace
+
+void Result::showSoFar() {
+    if (follower()) {
+        follower()(*this);
+    }
+}
+
+void followResultsWith(const std::function<void(Result&)>& printer) {
+    follower() = printer;
+}
+
 QJsonObject toJson(const Result& r) {
     QJsonObject o = r.fields;
     o.insert(QStringLiteral("target"), r.target);

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The outcome of one target, as printed in text or as one JSON line.
 struct Result {
@@ -19,6 +20,13 @@ struct Result {
     // What text mode prints on standard output, and the remarks for standard error.
     QByteArray text;
     QStringList notes;
+    // What of the text and the notes has been printed while the target was under way.
+    bool textShown = false;
+    qsizetype notesShown = 0;
+
+    // Prints at once what is known so far (the diff, the backup's path, the notes), when the
+    // run follows its targets as they go: a run that is killed has said it.
+    void showSoFar();
 
     // A failure's cause: the first line of its message, which every summary keeps; the
     // lines after it are details.
@@ -30,6 +38,9 @@ struct Result {
         message = why;
     }
 };
+
+// Who prints a result's text and notes as they come; none: all at the end.
+void followResultsWith(const std::function<void(Result&)>& printer);
 
 // The object a run prints for a target.
 QJsonObject toJson(const Result& result);

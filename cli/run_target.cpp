@@ -26,6 +26,8 @@ void runCommand(const Options& o, const Target& t, GatewayDriver& driver, Result
             return runDrift(o, t, driver, r);
         case Command::Restart:
             return runRestart(o, t, driver, r);
+        case Command::Recover:
+            return runRecover(o, t, driver, r);
         case Command::Lint:
         case Command::Keygen:
         case Command::Reseal:
@@ -62,7 +64,11 @@ Result runTarget(const Options& o, const Target& t, const QByteArray& login,
             {login, password, o.timeout * 1000, o.deadline * 1000, log.isOpen() ? &log : nullptr});
         Failure failure;
         QString missing;
-        if (!checkSerialDevice(t.endpoint, &missing)) {
+        if (o.command == Command::Recover) {
+            // Reaching the gateway is part of the recovery: it is tried again and again, and
+            // through the fallback.
+            runCommand(o, t, driver, r);
+        } else if (!checkSerialDevice(t.endpoint, &missing)) {
             r.fail(exitcode::NoConnection, missing);
         } else if (!driver.open(t.endpoint, &failure)) {
             r.fail(failure.code, failure.message);

@@ -8,7 +8,7 @@
 QString stateFolder();
 
 // Where the configurations read before a change are kept, by the window before every Save
-// and by zorv-cli before a change it restarts for: $XDG_STATE_HOME/zorv-cli/backups, by
+// and by zorv-cli before every change: $XDG_STATE_HOME/zorv-cli/backups, by
 // default ~/.local/state/zorv-cli/backups.
 QString backupFolder();
 

@@ -338,9 +338,13 @@ void GatewaySession::endSave() {
 }
 
 void GatewaySession::restartGateway() {
+    requestRestart();
+    closeLink();
+}
+
+void GatewaySession::requestRestart() {
     Status_Mode = false;
     sendCommand(kRestartCommand.toByteArray());
-    closeLink();
 }
 
 void GatewaySession::requestStatus() {

@@ -139,9 +139,15 @@ public:
     // Whether the writer has sent its script in the current save.
     bool scriptSent() const { return Script_Sent; }
     const QList<QByteArray>& saveRemarks() const { return m_saveRemarks; }
+    // Whether the end tag that completed the last save carried words of failure after it
+    // ("!END-TAG! failed, ..."): the gateway says it did not take the script.
+    bool saveTagRefused() const { return m_saveTagRefused; }
 
     // Tells the gateway to restart and closes the link.
     void restartGateway();
+    // Tells the gateway to restart and leaves the link open: its closing (TCP) or falling
+    // silent (serial) shows that the gateway went down, however short its restart.
+    void requestRestart();
     // Asks for the status page (WAN, then the gatekeeper); its lines go to the status memo.
     void requestStatus();
 
@@ -257,5 +263,6 @@ private:
     QList<QByteArray> m_scriptLines;
     QSet<QByteArray> m_scriptEchoes;
     QList<QByteArray> m_saveRemarks;
+    bool m_saveTagRefused = false;
     QTimer m_silence;
 };

@@ -30,6 +30,7 @@ void GatewaySession::beginSave() {
     m_scriptLines.clear();
     m_scriptEchoes.clear();
     m_saveRemarks.clear();
+    m_saveTagRefused = false;
     Request_Code = RequestCode::Save;
     m_saving = true;
     m_silence.start();
@@ -60,6 +61,8 @@ void GatewaySession::saveHandshake(const LineTokens& tokens) {
         if (End_Tag_Count == 0) {
             End_Tag_Count = 1;
         } else {
+            // A bare tag confirms; words after it are the gateway's failure tag.
+            m_saveTagRefused = joinedWords(tokens) != kEndTag;
             completeSave();
         }
     }

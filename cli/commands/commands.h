@@ -28,6 +28,11 @@ void runRestart(const Options& options, const Target& target, GatewayDriver& dri
 // drift: the gateway against its intended file, section by section.
 void runDrift(const Options& options, const Target& target, GatewayDriver& driver, Result& result);
 
+// recover: the unfinished change of the target's gateway in the journal, finished or rolled
+// back; the driver is not open yet.
+void runRecover(const Options& options, const Target& target, GatewayDriver& driver,
+                Result& result);
+
 // lint FILE, offline.
 Result runLint(const Options& options);
 

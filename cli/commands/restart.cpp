@@ -12,12 +12,18 @@ constexpr qint64 kRestartLimitMs = 180000;
 void runRestart(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
     Failure failure;
     driver.setRestartWait(o.restartWaitSeconds * 1000);
-    if (!driver.restart(&failure)) {
-        r.fail(failure.code, failure.message);
+    if (!o.wait) {
+        if (!driver.restart(&failure)) {
+            r.fail(failure.code, failure.message);
+            return;
+        }
+        r.notes << QStringLiteral("restarting");
         return;
     }
-    if (!o.wait) {
-        r.notes << QStringLiteral("restarting");
+    // The link closing shows that the gateway went, however short its restart.
+    bool wentDown = false;
+    if (!driver.restartWatching(&wentDown, &failure)) {
+        r.fail(failure.code, failure.message);
         return;
     }
     // Tried at once, as after --restart: the window's fixed wait would only hold the run up.
@@ -25,7 +31,7 @@ void runRestart(const Options& o, const Target& t, GatewayDriver& driver, Result
     progress.say(QStringLiteral("restarting"));
     Endpoint back;
     if (!driver.awaitReturn(
-            {t.endpoint}, kRestartLimitMs,
+            {t.endpoint}, kRestartLimitMs, wentDown ? t.endpoint.text() : QString(),
             [&](qint64 waitedMs) {
                 progress.say(QStringLiteral("waiting for the gateway: %1 s").arg(waitedMs / 1000));
             },

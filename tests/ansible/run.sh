@@ -119,6 +119,8 @@ export PATH=$build/cli:$PATH
 password="Zp-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
 export ZORV_TEST_PASSWORD=$password
 export ZORV_TEST_BACKUPS=$tmp/backups
+# zorv-cli's own backups and its journal stay in the scratch folder.
+export XDG_STATE_HOME=$tmp/state
 
 # Every byte the gateways receive goes to one transcript: a run that saves shows there as
 # write-system.
@@ -126,10 +128,12 @@ transcript=$tmp/transcript.txt
 : >"$tmp/sim.txt"
 : >"$transcript"
 # A restart takes half a second; a gateway given the SIP server 10.20.0.66 comes back with
-# its WAN link down.
+# its WAN link down, one given 10.20.0.44 takes no TCP connection after its restart, and one
+# given 10.20.0.33 refuses the save.
 "$sim" --gateways "$gateways" --listen 127.0.0.1:0 --password "$password" \
     --config "$here/gateway.cfg" --transcript "$transcript" --reboot-ms 500 \
-    --unhealthy-when sip-server=10.20.0.66 >"$tmp/sim.txt" 2>&1 &
+    --unhealthy-when sip-server=10.20.0.66 --unreachable-when sip-server=10.20.0.44 \
+    --refuse-save-when sip-server=10.20.0.33 >"$tmp/sim.txt" 2>&1 &
 sim_pid=$!
 for _ in $(seq 300); do
     [ "$(grep -c 'listening on' "$tmp/sim.txt")" -ge "$gateways" ] && break
@@ -379,7 +383,7 @@ grep -qF 'password must be one word' "$tmp/bad-login.log" ||
 # changes and restarts nothing, and a change whose status is not healthy is rolled back
 # and fails its host. The password comes from ZORV_PASSWORD; the backups go to zorv-cli's
 # default folder.
-export XDG_STATE_HOME=$tmp/state
+export XDG_STATE_HOME=$tmp/restart-state
 sent=$(saves)
 ZORV_PASSWORD=$password play restart-check 0 "$here/restart.yml" -e sip_server=10.20.0.55 --limit gw1 --check
 recap restart-check gw1 1 0
@@ -424,6 +428,35 @@ ZORV_PASSWORD=$password play unreachable 4 "$here/verify.yml" -i "$here/unreacha
 grep -qE '^gw4 +:.* unreachable=1 ' "$tmp/unreachable.log" ||
     fail "unreachable: gw4 is not reported unreachable: $(grep -E '^gw[34] +:' "$tmp/unreachable.log")"
 recap unreachable gw3 0 0
+
+# A save the gateway refuses changed nothing: the task fails with changed=false.
+play refused-save 2 "$examples/sip_server.yml" -e sip_server=10.20.0.33 --limit gw4
+recap refused-save gw4 0 1
+"$ansible_python" -c 'import json, sys
+log = open(sys.argv[1]).read()
+start = log.index("fatal: [gw4]: FAILED! => {")
+block = log[log.index("{", start):]
+result = json.loads(block[:block.index("\n}\n") + 2])
+assert result["rc"] == 3 and result["saved"] is False and not result["changed"], result' \
+    "$tmp/refused-save.log" ||
+    fail "refused-save: gw4 did not fail unchanged: $(grep -A12 'fatal: \[gw4\]' "$tmp/refused-save.log")"
+
+# A change that cut the gateway off holds it unverified: the task fails with changed=true,
+# not as unreachable, and zorv-cli's journal keeps the change for recover.
+ZORV_PASSWORD=$password play cut-off 2 "$here/restart.yml" -e sip_server=10.20.0.44 \
+    -e confirm_timeout=2 --limit gw5
+recap cut-off gw5 0 1
+grep -qE '^gw5 +:.* unreachable=0 ' "$tmp/cut-off.log" ||
+    fail "cut-off: gw5 is reported unreachable: $(grep -E '^gw5 +:' "$tmp/cut-off.log")"
+"$ansible_python" -c 'import json, sys
+log = open(sys.argv[1]).read()
+start = log.index("fatal: [gw5]: FAILED! => {")
+block = log[log.index("{", start):]
+result = json.loads(block[:block.index("\n}\n") + 2])
+assert result["rc"] == 8 and result["changed"] and result["journal"], result
+assert result["restart_needed"] is True and result["restarted"] is True, result' \
+    "$tmp/cut-off.log" ||
+    fail "cut-off: gw5 did not fail as holding the change: $(grep -A12 'fatal: \[gw5\]' "$tmp/cut-off.log")"
 
 # No output holds the login password or a secret setting, -vvv included.
 for log in "$tmp"/*.log; do

@@ -7,29 +7,14 @@
 #include "cli/options.h"
 #include "cli/script_merge.h"
 #include "cli/setting_suggestions.h"
-#include "tests/cli/cli_support.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/gateway_fixture.h"
+#include "tests/cli/change_test.h"
 
 using gwsim::GatewayConfig;
 
 namespace {
 
-// Short enough that a test never waits long for a restart; the flow polls, it never sleeps
-// a fixed time.
-constexpr int kRestartMs = 300;
-
-class ApplyFlowTest : public GatewayTest {
+class ApplyFlowTest : public ChangeTest {
 protected:
-    void start(gwsim::ServerOptions options = {}) {
-        options.session.password = kLoginPassword;
-        options.transcript = dir.filePath("transcript");
-        if (options.rebootMs == 40000) {
-            options.rebootMs = kRestartMs;
-        }
-        startGateway(GatewayConfig::sample(), options);
-    }
-
     QString tcp() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(gateway->tcpPort()); }
     QString serial() const {
         return QStringLiteral("serial:") + QString::fromLocal8Bit(gateway->options().ptyPath);
@@ -47,45 +32,46 @@ protected:
         f.write(text);
         return path(name);
     }
-
-    QByteArray transcript() const { return readAll(dir.filePath("transcript")); }
-    qsizetype restarts() const { return transcript().count("reboot-system\r"); }
 };
-
-GatewayConfig withH323Id(const QByteArray& id) {
-    GatewayConfig c = GatewayConfig::sample();
-    c.h323Id = id;
-    return c;
-}
 
 }  // namespace
 
+// However short the restart (shorter than the pause between two looks for the gateway), the
+// link it closed shows that the gateway went and came back.
 TEST_F(ApplyFlowTest, AHealthyChangeIsRestartedReadBackAndChecked) {
-    start();
-    const CliRun run = cli({"set", tcp(), "h323.id=new-gw", "--restart", "--confirm", "60",
-                            "--healthy", "WAN[^L]*Link +: up", "--healthy",
-                            "Gatekeeper 1 +: [0-9.]+ +registered", "--format", "json"});
-    ASSERT_EQ(run.code, 0) << run.err.constData();
-    ASSERT_EQ(run.json().size(), 1);
-    const QJsonObject r = run.json()[0];
-    EXPECT_TRUE(r["ok"].toBool());
-    EXPECT_TRUE(r["changed"].toBool());
-    EXPECT_FALSE(r["dry_run"].toBool());
-    EXPECT_TRUE(r["restarted"].toBool());
-    EXPECT_TRUE(r["healthy"].toBool());
-    EXPECT_FALSE(r["rolled_back"].toBool());
-    EXPECT_TRUE(r["rollback_reason"].isNull());
-    EXPECT_FALSE(r["restart_needed"].toBool());
-    EXPECT_EQ(r["changed_settings"].toArray(), QJsonArray{QStringLiteral("h323.id")});
-    EXPECT_TRUE(readAll(r["backup"].toString()).contains("\nh323-id zorv-gw\n"));
-    EXPECT_TRUE(gateway->config() == withH323Id("new-gw"));
-    // After the restart the gateway is read again and its status asked for.
-    const QByteArray sent = transcript();
-    const qsizetype reboot = sent.indexOf("reboot-system\r");
-    ASSERT_GE(reboot, 0);
-    EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot);
-    EXPECT_GT(sent.indexOf("get-wan-status\r", reboot), reboot);
-    EXPECT_EQ(restarts(), 1);
+    for (const int restartMs : {50, kRestartMs}) {
+        SCOPED_TRACE(restartMs);
+        gwsim::ServerOptions options;
+        options.rebootMs = restartMs;
+        start(options);
+        const CliRun run = cli({"set", tcp(), "h323.id=new-gw", "--restart", "--confirm", "60",
+                                "--healthy", "WAN[^L]*Link +: up", "--healthy",
+                                "Gatekeeper 1 +: [0-9.]+ +registered", "--format", "json"});
+        ASSERT_EQ(run.code, 0) << run.err.constData();
+        ASSERT_EQ(run.json().size(), 1);
+        const QJsonObject r = run.json()[0];
+        EXPECT_TRUE(r["ok"].toBool());
+        EXPECT_TRUE(r["changed"].toBool());
+        EXPECT_FALSE(r["dry_run"].toBool());
+        EXPECT_TRUE(r["saved"].toBool());
+        EXPECT_TRUE(r["restarted"].toBool());
+        EXPECT_TRUE(r["healthy"].toBool());
+        EXPECT_FALSE(r["rolled_back"].toBool());
+        EXPECT_TRUE(r["rollback_reason"].isNull());
+        EXPECT_FALSE(r["restart_needed"].toBool());
+        EXPECT_TRUE(r["journal"].isNull());
+        EXPECT_EQ(r["changed_settings"].toArray(), QJsonArray{QStringLiteral("h323.id")});
+        EXPECT_TRUE(readAll(r["backup"].toString()).contains("\nh323-id zorv-gw\n"));
+        EXPECT_TRUE(gateway->config() == withH323Id("new-gw"));
+        // After the restart the gateway is read again and its status asked for.
+        const QByteArray sent = transcript();
+        const qsizetype reboot = sent.indexOf("reboot-system\r");
+        ASSERT_GE(reboot, 0);
+        EXPECT_GT(sent.indexOf("get-dns-server\r", reboot), reboot);
+        EXPECT_GT(sent.indexOf("get-wan-status\r", reboot), reboot);
+        EXPECT_EQ(restarts(), 1);
+        stopGateway();
+    }
 }
 
 TEST_F(ApplyFlowTest, WithoutRestartTheOutputSaysThatOneIsNeeded) {
@@ -124,7 +110,7 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
          0},
         {"unhealthy after the restart",
          [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
-         {"--healthy", "WAN[^L]*Link +: up"},
+         {"--healthy", "WAN[^L]*Link +: up", "--confirm", "2"},
          7,
          "does not match --healthy 'WAN[^L]*Link +: up'",
          true,
@@ -146,7 +132,7 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
          1},
         {"unhealthy, no rollback",
          [](gwsim::ServerOptions& o) { o.session.unhealthyWhen = "h323-id new-gw"; },
-         {"--healthy", "WAN[^L]*Link +: up", "--no-rollback"},
+         {"--healthy", "WAN[^L]*Link +: up", "--no-rollback", "--confirm", "2"},
          3,
          "not rolled back (--no-rollback)",
          false,
@@ -189,8 +175,7 @@ TEST_F(ApplyFlowTest, AChangeThatDoesNotHoldIsRolledBackOrSaysItsStateIsUnknown)
             EXPECT_NE(r["after"], r["before"]);
         }
         EXPECT_EQ(restarts(), c.restarts);
-        gateway.reset();
-        QFile::remove(dir.filePath("transcript"));
+        stopGateway();
     }
 }
 
@@ -200,11 +185,13 @@ TEST_F(ApplyFlowTest, AFailedHealthCheckSaysInOneLineWhichPatternFailedAndWhere)
     gwsim::ServerOptions options;
     options.session.unhealthyWhen = "h323-id new-gw";
     start(options);
+    // Polled until --confirm runs out: a short one.
     const QString reason =
-        "the status after the restart does not match --healthy 'WAN[^L]*Link +: up' (nearest: "
-        "\"Link             : down\")";
+        "the status after the restart does not match --healthy 'WAN[^L]*Link +: up' within 2 s "
+        "(nearest: \"Link             : down\")";
     const QStringList change = {"set",       tcp(),       "h323.id=new-gw",
-                                "--restart", "--healthy", "WAN[^L]*Link +: up"};
+                                "--restart", "--healthy", "WAN[^L]*Link +: up",
+                                "--confirm", "2"};
     const CliRun json = cli(change + QStringList{"--format", "json"});
     EXPECT_EQ(json.code, 7) << json.err.constData();
     const QJsonObject r = json.json().value(0);
@@ -231,6 +218,8 @@ TEST_F(ApplyFlowTest, TheFallbackCarriesTheRollbackWhenTheChangeCutTheNetwork) {
     EXPECT_TRUE(r["rolled_back"].toBool());
     EXPECT_EQ(r["rollback_via"].toString(), serial());
     EXPECT_TRUE(r["rollback_reason"].toString().contains(QLatin1String("did not come back")));
+    EXPECT_TRUE(r["error"].toObject()["message"].toString().contains(
+        QLatin1String(", through the fallback ") + serial()));
     EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
     // Back on the backup, the gateway answers on TCP again.
     const CliRun get = runCli({"get", tcp()}, dir.path());
@@ -417,7 +406,15 @@ TEST(ApplyFlowOptions, RestartOptionsAreCheckedAndReachTheWorkers) {
           "--healthy", "registered", "--fallback", "serial:ttyUSB0", "--no-rollback"},
          ""},
         {{"apply", "tcp:h", "f.cfg", "--healthy", "up"}, "belong to --restart"},
-        {{"set", "tcp:h", "h323.id=x", "--confirm=30"}, "belong to --restart"},
+        {{"get", "tcp:h", "--confirm=30"}, "--confirm belongs to apply, set and recover"},
+        {{"set", "tcp:h", "h323.id=x", "--soak", "5"}, "belong to --restart"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--soak", "5"}, "--soak needs the --healthy"},
+        {{"set", "tcp:h", "h323.id=x", "--restart", "--fallback", "tcp:"}, "--fallback tcp:"},
+        {{"set", "tcp:h", "h323.id=x", "--max-fail", "1"}, "belong to --waves"},
+        {{"set", "tcp:h", "h323.id=x", "--waves", "1,0"}, "--waves 1,0"},
+        {{"set", "tcp:h", "h323.id=x", "--waves", "1", "--halt-revert"}, "give --restart"},
+        {{"get", "tcp:h", "--ignore-journal"}, "--ignore-journal belongs to"},
+        {{"recover", "--restart"}, "recover takes the targets"},
         {{"set", "tcp:h", "h323.id=x", "--merge"}, "--merge belongs to apply"},
         {{"get", "tcp:h", "--restart"}, "--restart belongs to apply and set"},
         {{"set", "tcp:h", "h323.id=x", "--restart", "--confirm", "0"}, "--confirm is a number"},

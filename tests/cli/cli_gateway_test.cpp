@@ -270,6 +270,12 @@ TEST_F(CliTest, ASaveTheGatewayRefusesIsReportedWithWhatItSaid) {
         << set.err.constData();
     ASSERT_EQ(set.json().size(), 1);
     EXPECT_FALSE(set.json()[0]["ok"].toBool());
+    // Nothing was saved and nothing changed, as the read-back confirms.
+    EXPECT_EQ(set.json()[0]["saved"], QJsonValue(false));
+    EXPECT_FALSE(set.json()[0]["changed"].toBool());
+    EXPECT_FALSE(set.json()[0]["restart_needed"].toBool());
+    EXPECT_TRUE(set.err.contains("the gateway refused the save: it keeps its configuration"))
+        << set.err.constData();
     EXPECT_EQ(gateway->config().h323Id, before);
 }
 

@@ -32,6 +32,16 @@ struct CliRun {
     }
 };
 
+// The state folder of the zorv-cli runs of a test (its backups and its journal): in the
+// test's own working folder, so that no run sees another test's records, unless the test
+// chose one there itself (XDG_STATE_HOME inside it: one machine's state).
+inline QString stateFolderIn(const QString& workingDirectory) {
+    const QString chosen = qEnvironmentVariable("XDG_STATE_HOME");
+    return chosen.startsWith(workingDirectory + QLatin1Char('/'))
+               ? chosen
+               : workingDirectory + QStringLiteral("/state");
+}
+
 // Runs zorv-cli with the password in ZORV_PASSWORD while this process keeps handling events
 // (an in-process gateway answers meanwhile); whileRunning sees the process id now and then;
 // childSetup runs in the child before zorv-cli starts. Its standard input is the file
@@ -49,6 +59,7 @@ inline CliRun runCli(const QStringList& arguments, const QString& workingDirecto
     if (!password.isEmpty()) {
         env.insert(QStringLiteral("ZORV_PASSWORD"), QString::fromLocal8Bit(password));
     }
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateFolderIn(workingDirectory));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingDirectory);
     if (!inputFile.isEmpty()) {

@@ -181,7 +181,6 @@ TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
                    }
                });
     ASSERT_TRUE(signalled);
-    EXPECT_EQ(run.code, 128 + SIGTERM) << run.err.constData();
     EXPECT_TRUE(run.err.contains("zorv-cli: interrupted (SIGTERM)")) << run.err.constData();
     // Every target is reported once; those not started changed nothing.
     const QList<QJsonObject> results = run.json();
@@ -198,6 +197,9 @@ TEST(Fleet, TermStopsNewTargetsAndReportsWhatChanged) {
                 : 0;
     }
     EXPECT_GT(notStarted, 0);
+    // A run in which no gateway took a save ends as the signal says; one in which some did
+    // ends with the code of what happened: some targets (those never started) failed.
+    EXPECT_EQ(run.code, saved.isEmpty() ? 128 + SIGTERM : 4) << run.err.constData();
     const CliRun after = runCli({"get", "-i", "fleet.yml", "--format", "json"}, dir.path());
     ASSERT_EQ(after.json().size(), 12);
     for (const QJsonObject& r : after.json()) {

@@ -134,6 +134,7 @@ void CommandInterpreter::commandLine(const QByteArray& raw) {
     } else if (word == "get-pstn") {
         printResponse(printPstn(c));
     } else if (word == "get-wan-status") {
+        m_statusTroubled = statusTroubled && statusTroubled();
         print(wanStatus(), true, m_options.endlessStatus);
     } else if (word == "get-gatekeeper-status") {
         print(gatekeeperStatus(), true);
@@ -274,7 +275,8 @@ QList<QByteArray> CommandInterpreter::commandList() const {
 }
 
 bool CommandInterpreter::unhealthy() const {
-    return !m_options.unhealthyWhen.isEmpty() && hasScriptLine(m_config, m_options.unhealthyWhen);
+    return m_statusTroubled ||
+           (!m_options.unhealthyWhen.isEmpty() && hasScriptLine(m_config, m_options.unhealthyWhen));
 }
 
 QList<QByteArray> CommandInterpreter::wanStatus() const {

@@ -51,6 +51,8 @@ public:
     std::function<void()> saved;
     // "reboot-system" was given.
     std::function<void()> reboot;
+    // Asked at each WAN status read: true makes this read show the gateway unhealthy.
+    std::function<bool()> statusTroubled;
 
 private:
     enum class Mode { Command, Script };
@@ -76,6 +78,7 @@ private:
     bool m_lastWasCr = false;
     bool m_loggedIn = false;
     bool m_writeRequested = false;
+    bool m_statusTroubled = false;
     Mode m_mode = Mode::Command;
     QList<QByteArray> m_script;
 

@@ -1,7 +1,10 @@
 #include "tools/gateway-sim/gateway_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,6 +76,7 @@ private:
     void hook() {
         m_session->output = [this](const QByteArray& bytes) { queue(bytes); };
         m_session->saved = [this] { m_server->saved(); };
+        m_session->statusTroubled = [this] { return m_server->takeUnhealthyRead(); };
         m_session->reboot = [this] {
             if (isTcp()) {
                 m_rebooting = true;
@@ -155,6 +159,10 @@ private:
 
     void write(const QByteArray& bytes) {
         if (m_socket) {
+            // A connection reset by a restart takes nothing more.
+            if (!m_socket->isOpen()) {
+                return;
+            }
             m_socket->write(bytes);
             m_socket->flush();
             return;
@@ -193,7 +201,10 @@ private:
 };
 
 GatewayServer::GatewayServer(const GatewayConfig& config, const ServerOptions& options)
-    : m_config(config), m_options(options), m_random(options.seed) {}
+    : m_config(config),
+      m_options(options),
+      m_random(options.seed),
+      m_unhealthyReadsLeft(options.unhealthyReads) {}
 
 GatewayServer::~GatewayServer() {
     record({});
@@ -205,6 +216,7 @@ GatewayServer::~GatewayServer() {
         }
     }
     m_links.clear();
+    releasePort();
     if (m_ptyKeep >= 0) {
         ::close(m_ptyKeep);
     }
@@ -249,7 +261,7 @@ bool GatewayServer::start(QString* error, bool* portTaken) {
 bool GatewayServer::listen(QString* error, bool* portTaken) {
     m_server = std::make_unique<QTcpServer>();
     connect(m_server.get(), &QTcpServer::newConnection, this, &GatewayServer::acceptTcp);
-    m_portHeld.reset();
+    releasePort();
     if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
         const bool taken = m_server->serverError() == QAbstractSocket::AddressInUseError;
         if (portTaken) {
@@ -295,8 +307,17 @@ void GatewayServer::acceptTcp() {
 }
 
 void GatewayServer::rebootTcp(SimLink* link) {
-    link->socket()->disconnectFromHost();
+    dropAtOnce(link->socket());
     beginTcpRestart();
+}
+
+void GatewayServer::dropAtOnce(QTcpSocket* socket) {
+    // A reset leaves nothing of the connection behind on this port (no TIME-WAIT), so that
+    // the port can be held while the gateway is down.
+    const linger reset{1, 0};
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                 sizeof reset);
+    socket->abort();
 }
 
 void GatewayServer::beginTcpRestart() {
@@ -308,16 +329,36 @@ void GatewayServer::beginTcpRestart() {
         }
     }
     for (QTcpSocket* socket : open) {
-        socket->disconnectFromHost();
+        dropAtOnce(socket);
     }
-    const QHostAddress address = m_server->serverAddress();
-    const quint16 port = m_server->serverPort();
     m_server->close();
-    m_portHeld = std::make_unique<QTcpSocket>();
-    if (!m_portHeld->bind(address, port, QAbstractSocket::ReuseAddressHint)) {
-        m_portHeld.reset();
-    }
+    holdPort();
     QTimer::singleShot(m_options.rebootMs, this, &GatewayServer::restartEnded);
+}
+
+void GatewayServer::holdPort() {
+    if (m_portHold >= 0) {
+        return;
+    }
+    // Held once, however often the restart is asked for. Bound and not listening: a
+    // connection is refused, as by a gateway that is down, and, bound without address reuse,
+    // no other program (another test's listener on any free port) takes the port meanwhile.
+    m_portHold = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_options.port);
+    ::inet_pton(AF_INET, m_options.host.constData(), &address.sin_addr);
+    if (m_portHold >= 0 &&
+        ::bind(m_portHold, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        releasePort();
+    }
+}
+
+void GatewayServer::releasePort() {
+    if (m_portHold >= 0) {
+        ::close(m_portHold);
+        m_portHold = -1;
+    }
 }
 
 void GatewayServer::rebootPty() {
@@ -325,6 +366,7 @@ void GatewayServer::rebootPty() {
 }
 
 void GatewayServer::restartEnded() {
+    m_unhealthyReadsLeft = m_options.unhealthyReads;
     if (!m_server || m_server->isListening()) {
         return;
     }
@@ -332,7 +374,7 @@ void GatewayServer::restartEnded() {
         hasScriptLine(m_config, m_options.unreachableWhen)) {
         return;
     }
-    m_portHeld.reset();
+    releasePort();
     if (!m_server->listen(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port)) {
         qWarning("gateway-sim: cannot listen again after the restart: %s",
                  qPrintable(m_server->errorString()));
@@ -349,6 +391,14 @@ void GatewayServer::saved() {
             file.write(line + "\n");
         }
     }
+}
+
+bool GatewayServer::takeUnhealthyRead() {
+    if (m_unhealthyReadsLeft <= 0) {
+        return false;
+    }
+    --m_unhealthyReadsLeft;
+    return true;
 }
 
 bool GatewayServer::takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed) {

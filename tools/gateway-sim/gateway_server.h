@@ -11,6 +11,7 @@
 #include "tools/gateway-sim/gateway_config.h"
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace gwsim {
 
@@ -35,6 +36,9 @@ struct ServerOptions {
     // the configuration has this line (empty: never). A restart over the serial line that
     // ends without it opens TCP again.
     QByteArray unreachableWhen;
+    // After the start and after each restart, this many status reads show the WAN link down
+    // and the gatekeeper unregistered, as a gateway still coming up would.
+    int unhealthyReads = 0;
 };
 
 class SimLink;
@@ -73,21 +77,27 @@ private:
     void rebootPty();
     // The end of a restart: TCP listens again unless the configuration keeps it shut.
     void restartEnded();
+    // While restarting, the TCP port stays this server's, refusing connections.
+    void holdPort();
+    void dropAtOnce(QTcpSocket* socket);
+    void releasePort();
     void record(const QByteArray& bytes);
     bool takeDrop(qint64 sentSoFar, qint64 size, qint64* allowed);
+    bool takeUnhealthyRead();
     bool listen(QString* error, bool* portTaken);
 
     GatewayConfig m_config;
     ServerOptions m_options;
     std::unique_ptr<QTcpServer> m_server;
-    // While TCP restarts, the port stays bound without listening: connections are refused,
-    // and no other program takes the port meanwhile.
-    std::unique_ptr<QTcpSocket> m_portHeld;
     std::vector<std::unique_ptr<SimLink>> m_links;
     QByteArray m_ptyDevice;
     int m_ptyMaster = -1;
     int m_ptyKeep = -1;
+    // While TCP restarts, the port stays bound without listening: connections are refused,
+    // and no other program takes the port meanwhile.
+    int m_portHold = -1;
     quint32 m_random;
+    int m_unhealthyReadsLeft = 0;
     bool m_dropped = false;
     quint64 m_bytesSent = 0;
     qint64 m_busyNs = 0;

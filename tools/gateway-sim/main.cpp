@@ -172,6 +172,11 @@ int main(int argc, char** argv) {
         "A change that cuts the network: after a restart, TCP takes no connection while the "
         "configuration's line SETTING has VALUE (the serial line still answers).",
         "SETTING=VALUE");
+    const QCommandLineOption unhealthyReads(
+        "unhealthy-reads",
+        "A gateway still coming up: after the start and after each restart, the first N status "
+        "reads show the WAN link down and the gatekeeper unregistered.",
+        "N", "0");
     const QCommandLineOption endlessStatus(
         "endless-status",
         "A faulty gateway: the WAN status never ends, its lines repeat page after page, each sent "
@@ -202,6 +207,7 @@ int main(int argc, char** argv) {
                        refuseSaveWhen,
                        unhealthyWhen,
                        unreachableWhen,
+                       unhealthyReads,
                        endlessStatus});
     parser.process(app);
 
@@ -264,6 +270,10 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--reboot-ms wants a number"));
     }
     options.rebootMs = static_cast<int>(n);
+    if (!positive(parser.value(unhealthyReads), &n) || n > 1000000) {
+        return fail(QStringLiteral("--unhealthy-reads wants a number"));
+    }
+    options.unhealthyReads = static_cast<int>(n);
     options.session.corruptSave = parser.isSet(corruptSave);
     options.session.endlessStatus = parser.isSet(endlessStatus);
     const std::pair<const QCommandLineOption*, QByteArray*> lineFaults[] = {

@@ -89,16 +89,17 @@ def run(module, command, options, arguments, data=None):
 NO_CONNECTION = 6
 
 
-def fail(module, rc, report, stderr, **extra):
+def fail(module, rc, report, stderr, reachable=False, **extra):
     """Fails the task with zorv-cli's own message and exit code; a gateway that cannot be
-    reached is reported as unreachable, as Ansible reports a host it cannot reach."""
+    reached is reported as unreachable, as Ansible reports a host it cannot reach, unless
+    `reachable` says that it was reached far enough to hold a change."""
     error = (report or {}).get('error') or {}
     message = error.get('message') or stderr.strip() or 'zorv-cli ended with exit code %d' % rc
     # A save can fail after the backup was written; the backup is then what restores.
     if (report or {}).get('backup'):
         extra['backup_file'] = report['backup']
     code = error.get('code', rc)
-    if code == NO_CONNECTION:
+    if code == NO_CONNECTION and not reachable:
         # Ansible counts a result as unreachable only when it is not also failed.
         module.exit_json(msg=message, rc=code, stderr=stderr, target=module.params['target'],
                          unreachable=True, failed=False, **extra)

@@ -24,6 +24,10 @@ description:
     when any of that fails, zorv-cli restores the configuration from before the change
     and the task fails with C(rolled_back=true). The rollback runs in zorv-cli on the host
     that runs the task, not in the gateway.
+  - A gateway that holds a change it was not verified on (it stopped answering after the
+    save, or the rollback failed) fails its task with C(changed=true), never as
+    unreachable, and zorv-cli's journal keeps the change for C(zorv-cli recover). A save
+    the gateway refused fails with C(changed=false).
 options:
   src:
     description:
@@ -151,6 +155,9 @@ options:
       - Before saving a change, write the gateway's configuration script to a file in
         I(backup_dir), with mode 0600; it holds the secrets, so it restores them too.
       - Nothing is written when nothing changes.
+      - Without it zorv-cli still keeps a backup of every change in its own folder (see
+        I(backup_dir)), which its journal names, so that C(zorv-cli recover) can roll back
+        a change that a killed run left unfinished.
     type: bool
     default: false
   backup_dir:
@@ -298,9 +305,17 @@ seconds:
   type: float
   sample: 3.42
 restart_needed:
-  description: Whether the change was saved but waits for a restart to take effect.
-  returned: success
+  description: Whether the gateway may hold a saved change that no restart has confirmed yet, which takes effect when it next restarts.
+  returned: when zorv-cli reported it
   type: bool
+saved:
+  description: Whether the gateway took the change (true), refused it with its failure tag or never got it (false), or cannot be said (null, the link lost after the whole script went out and the gateway not read back).
+  returned: when zorv-cli reported it
+  type: bool
+journal:
+  description: The record zorv-cli keeps of a change it could not finish (an unreachable gateway, a failed rollback); C(zorv-cli recover) finishes or rolls it back, and zorv-cli changes that gateway no further until then.
+  returned: when zorv-cli reported it
+  type: str
 restarted:
   description: Whether the gateway was restarted.
   returned: when zorv-cli reported it
@@ -324,7 +339,7 @@ rollback_reason:
   returned: when a rollback was started
   type: str
 rc:
-  description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 3 verification failed, 7 rolled back, 8 rollback failed, 1 other errors).
+  description: zorv-cli's exit code (5 login or model refused, 6 connection failed or timed out, 3 verification failed or the gateway refused the save, 7 rolled back, 8 rollback failed or the gateway unreachable after the save, 1 other errors).
   returned: failed
   type: int
   sample: 5
@@ -345,8 +360,9 @@ from ansible_collections.zorv.gateway.plugins.module_utils.cli import (
 
 # What zorv-cli reports about a change, passed on as it is.
 REPORTED = ('restart_needed', 'restarted', 'healthy', 'changed_settings', 'rolled_back',
-            'rollback_reason')
-# zorv-cli's exit codes of a failure after which the gateway may hold the change.
+            'rollback_reason', 'saved', 'journal')
+# zorv-cli's exit codes of a failure after which the gateway may hold the change, when its
+# report does not say.
 CHANGED_ON_FAILURE = (3, 8)
 ROLLED_BACK = 7
 
@@ -379,13 +395,24 @@ def restart_options(module):
     return options
 
 
+def holds_change(rc, report):
+    """Whether the gateway may hold the change after a failed task: it took the save, or
+    nobody can say, and it was not rolled back."""
+    if rc == ROLLED_BACK or report.get('rolled_back'):
+        return False
+    if 'saved' in report:
+        # null: the link was lost after the whole script went out.
+        return report['saved'] is not False
+    return rc in CHANGED_ON_FAILURE or bool(report.get('restarted'))
+
+
 def fail_change(module, rc, report, stderr):
-    """Fails the task; changed says whether the gateway may have ended up different."""
+    """Fails the task; changed says whether the gateway may have ended up different. Such a
+    gateway is never reported unreachable: it holds a change."""
     report = report or {}
     extra = dict((key, report[key]) for key in REPORTED if key in report)
-    extra['changed'] = rc in CHANGED_ON_FAILURE or (
-        bool(report.get('restarted')) and rc != ROLLED_BACK)
-    fail(module, rc, report, stderr, **extra)
+    extra['changed'] = holds_change(rc, report)
+    fail(module, rc, report, stderr, reachable=extra['changed'], **extra)
 
 # A name with '=' or a blank in it would make zorv-cli split NAME=VALUE elsewhere.
 NAME_PATTERN = re.compile(r'^[A-Za-z0-9][A-Za-z0-9_./]*$')
