@@ -58,6 +58,16 @@ QString now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
+QByteArray stageLine(ChangeStage stage, const QString& state, const QString& outcome) {
+    QJsonObject o{{QStringLiteral("stage"), stageName(stage)},
+                  {QStringLiteral("state"), state},
+                  {QStringLiteral("at"), now()}};
+    if (!outcome.isEmpty()) {
+        o.insert(QStringLiteral("outcome"), outcome);
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QString systemError(int error) {
     return qt_error_string(error);
 }
@@ -254,13 +264,16 @@ QList<ChangeRecordState> readJournal(const QString& folder, QStringList* unreada
     return records;
 }
 
-void dropRecordOf(const Endpoint& endpoint) {
+bool readRecordOf(const Endpoint& endpoint, ChangeRecordState* state) {
     ChangeHeader header;
     header.endpoint = endpoint.text();
+    return readRecord(recordPath(journalFolder(), header), state);
+}
+
+void dropRecordOf(const Endpoint& endpoint) {
     ChangeRecordState state;
-    const QString path = recordPath(journalFolder(), header);
     QString error;
-    if (readRecord(path, &state)) {
+    if (readRecordOf(endpoint, &state)) {
         if (std::unique_ptr<ChangeRecord> record = ChangeRecord::adopt(state, &error)) {
             record->finish();
         }
@@ -277,7 +290,9 @@ ChangeRecord::~ChangeRecord() {
     registry().removeAll(this);
     noteHeldRecords();
     if (m_fd >= 0) {
-        // Left for recover: the lock goes with the descriptor.
+        // Left for recover, with how its last stage ended; the lock goes with the descriptor.
+        QString ignored;
+        sync(&ignored);
         ::close(m_fd);
     }
 }
@@ -287,7 +302,8 @@ QList<ChangeRecord*> ChangeRecord::held() {
 }
 
 std::unique_ptr<ChangeRecord> ChangeRecord::create(const QString& folder,
-                                                   const ChangeHeader& header, bool replace,
+                                                   const ChangeHeader& header,
+                                                   ChangeStage firstStage, bool replace,
                                                    QString* error) {
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("cannot create the journal folder %1").arg(folder);
@@ -327,8 +343,9 @@ std::unique_ptr<ChangeRecord> ChangeRecord::create(const QString& folder,
             QStringLiteral("cannot write the journal record %1: %2").arg(path, systemError(errno));
         return nullptr;
     }
-    const QByteArray line =
-        QJsonDocument(headerObject(header)).toJson(QJsonDocument::Compact) + '\n';
+    // The header and the first stage begun, synced as one.
+    const QByteArray line = QJsonDocument(headerObject(header)).toJson(QJsonDocument::Compact) +
+                            '\n' + stageLine(firstStage, QStringLiteral("begun"), QString());
     bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
               ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size() &&
               ::fsync(fd) == 0;
@@ -352,7 +369,10 @@ std::unique_ptr<ChangeRecord> ChangeRecord::create(const QString& folder,
                       .arg(path, systemError(saved));
         return nullptr;
     }
-    return std::unique_ptr<ChangeRecord>(new ChangeRecord(fd, path, header));
+    auto record = std::unique_ptr<ChangeRecord>(new ChangeRecord(fd, path, header));
+    record->m_begun << firstStage;
+    record->m_open << firstStage;
+    return record;
 }
 
 std::unique_ptr<ChangeRecord> ChangeRecord::adopt(const ChangeRecordState& state, QString* error) {
@@ -377,9 +397,13 @@ std::unique_ptr<ChangeRecord> ChangeRecord::adopt(const ChangeRecordState& state
     return record;
 }
 
-bool ChangeRecord::append(const QByteArray& line, QString* error) {
-    const QByteArray whole = line + '\n';
-    if (::write(m_fd, whole.constData(), static_cast<size_t>(whole.size())) != whole.size() ||
+bool ChangeRecord::sync(QString* error) {
+    if (m_unsynced.isEmpty()) {
+        return true;
+    }
+    const QByteArray lines = m_unsynced;
+    m_unsynced.clear();
+    if (::write(m_fd, lines.constData(), static_cast<size_t>(lines.size())) != lines.size() ||
         ::fdatasync(m_fd) != 0) {
         *error = QStringLiteral("cannot write the journal record %1: %2")
                      .arg(m_path, systemError(errno));
@@ -389,10 +413,8 @@ bool ChangeRecord::append(const QByteArray& line, QString* error) {
 }
 
 bool ChangeRecord::begin(ChangeStage stage, QString* error) {
-    const QJsonObject o{{QStringLiteral("stage"), stageName(stage)},
-                        {QStringLiteral("state"), QStringLiteral("begun")},
-                        {QStringLiteral("at"), now()}};
-    if (!append(QJsonDocument(o).toJson(QJsonDocument::Compact), error)) {
+    m_unsynced += stageLine(stage, QStringLiteral("begun"), QString());
+    if (!sync(error)) {
         return false;
     }
     m_begun.removeAll(stage);
@@ -401,13 +423,9 @@ bool ChangeRecord::begin(ChangeStage stage, QString* error) {
     return true;
 }
 
-bool ChangeRecord::end(ChangeStage stage, const QString& outcome, QString* error) {
+void ChangeRecord::end(ChangeStage stage, const QString& outcome) {
     m_open.removeAll(stage);
-    const QJsonObject o{{QStringLiteral("stage"), stageName(stage)},
-                        {QStringLiteral("state"), QStringLiteral("ended")},
-                        {QStringLiteral("outcome"), outcome},
-                        {QStringLiteral("at"), now()}};
-    return append(QJsonDocument(o).toJson(QJsonDocument::Compact), error);
+    m_unsynced += stageLine(stage, QStringLiteral("ended"), outcome);
 }
 
 bool ChangeRecord::inStage(ChangeStage* stage) const {

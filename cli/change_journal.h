@@ -13,7 +13,8 @@
 // The change journal: while zorv-cli changes a gateway, a record under its state folder says
 // what it is doing, so that a run that was killed (a signal it cannot catch, a crash, a power
 // cut of the machine) can be finished or rolled back by `zorv-cli recover`. Each stage is
-// written and synced before it starts and again when it ends; a finished change removes its
+// written and synced before it starts; how it ended is synced with the start of the next one
+// (or when the record is left), so that a stage costs one sync; a finished change removes its
 // record. A running zorv-cli holds a lock on each record it writes, so another one sees that
 // the change is still under way.
 
@@ -81,6 +82,9 @@ struct ChangeRecordState {
 // `unreadable` (left as they are).
 QList<ChangeRecordState> readJournal(const QString& folder, QStringList* unreadable);
 
+// The record of the gateway at `endpoint`, if it has one.
+bool readRecordOf(const Endpoint& endpoint, ChangeRecordState* state);
+
 // Removes the record of the gateway at `endpoint` when no run holds it (a change of a wave
 // that held, once the wave passed).
 void dropRecordOf(const Endpoint& endpoint);
@@ -92,18 +96,20 @@ public:
     ChangeRecord(const ChangeRecord&) = delete;
     ChangeRecord& operator=(const ChangeRecord&) = delete;
 
-    // Makes the record of a new change (the file and its folder synced) and takes its lock;
-    // with `replace`, an unfinished record of the same gateway that no run holds gives way.
-    // Null with the reason when the gateway has a record already or the disk refuses.
+    // Makes the record of a new change, its first stage begun (the file and its folder
+    // synced), and takes its lock; with `replace`, an unfinished record of the same gateway
+    // that no run holds gives way. Null with the reason when the gateway has a record already
+    // or the disk refuses.
     static std::unique_ptr<ChangeRecord> create(const QString& folder, const ChangeHeader& header,
-                                                bool replace, QString* error);
+                                                ChangeStage firstStage, bool replace,
+                                                QString* error);
     // Takes over the record of a killed run (for recover); null when a run holds it.
     static std::unique_ptr<ChangeRecord> adopt(const ChangeRecordState& state, QString* error);
 
-    // Before a stage starts, and when it ends ("done", "failed" or "unknown"). False when the
-    // record could not be synced; the change then stops before the stage.
+    // Before a stage starts (synced, with how the one before ended); false when the record
+    // could not be synced. When it ends ("done", "failed", "refused" or "unknown").
     bool begin(ChangeStage stage, QString* error);
-    bool end(ChangeStage stage, const QString& outcome, QString* error);
+    void end(ChangeStage stage, const QString& outcome);
 
     // The change is over: the record goes.
     void finish();
@@ -119,12 +125,13 @@ public:
 
 private:
     ChangeRecord(int fd, const QString& path, const ChangeHeader& header);
-    bool append(const QByteArray& line, QString* error);
+    bool sync(QString* error);
 
     int m_fd;
     QString m_path;
     ChangeHeader m_header;
     QList<ChangeStage> m_begun;
     QList<ChangeStage> m_open;
+    QByteArray m_unsynced;
     bool m_finished = false;
 };

@@ -300,6 +300,8 @@ bool collectRecoveries(const Options& o, QList<Target>* targets, QString* error)
     if (selected && !collectTargets(o, &chosen, error)) {
         return false;
     }
+    // Each inventory the records name is read once: the password source of each of its hosts.
+    QMap<QString, QMap<QString, PasswordSource>> inventories;
     for (const ChangeRecordState& record : readTheJournal()) {
         if (record.locked) {
             printError(record.header.target +
@@ -325,16 +327,16 @@ bool collectRecoveries(const Options& o, QList<Target>* targets, QString* error)
         } else {
             t.name = record.header.target;
             t.login = record.header.login;
-            QList<Target> inventory;
-            QString ignored;
-            if (!record.header.inventory.isEmpty() &&
-                loadInventory(record.header.inventory, &inventory, &ignored)) {
-                for (const Target& host : inventory) {
-                    if (host.name == t.name) {
-                        t.password = host.password;
-                    }
+            const QString& path = record.header.inventory;
+            if (!path.isEmpty() && !inventories.contains(path)) {
+                QList<Target> hosts;
+                QString ignored;
+                loadInventory(path, &hosts, &ignored);
+                for (const Target& host : hosts) {
+                    inventories[path].insert(host.name, host.password);
                 }
             }
+            t.password = inventories.value(path).value(t.name);
         }
         *targets << t;
     }

@@ -51,6 +51,46 @@ def get(prefix):
     return next(v for k, v in runs.items() if k.startswith(prefix))
 
 
+def safe_section():
+    """What safe changes cost (scripts/bench_safe.py)."""
+    path = out / "safe.json"
+    if not path.exists():
+        return ""
+    f = json.loads(path.read_text())
+    j, r, v = f["journal"], f["restart_fleet"], f["recover"]
+    journal_rows = ""
+    if j:
+        journal_rows = (f"| journal syncs a target (`fsync` and `fdatasync` of its record and"
+                        f" the journal's folder, {j['gateways']} gateways under `strace -f`)"
+                        f" | {j['per_target']:.1f} for {j['stages']} stages:"
+                        f" {j['per_stage']:.1f} a stage | ≤ 2 a stage |"
+                        f" {check(j['per_stage'], 2)} |\n")
+    return f"""
+### Safe changes
+
+What the change journal and recover cost, on {f['cpus']} CPUs, load average {load(f)} (1 minute)
+while they ran. The journal makes a target's record with its save begun in one sync of the
+file and one of its folder, and each later stage's start is synced with how the one before
+ended.
+The fleet below is {r['gateways']} simulated gateways restarting in {r['restart_ms'] / 1000:.0f} s
+(`--reboot-ms {r['restart_ms']}`), changed with `set --inventory … --restart --workers
+{r['gateways']}`, this zorv-cli and the one from before the journal taken in turns, medians of
+{r['runs']}; recover reads {v['records']:,} records whose gateways hold the change, verified after
+its restart, as a run killed after the wait leaves them, beside a `get --out` of the same
+gateways, both `--workers {v['workers']}`, medians of {v['runs']}:
+
+| | measured | target | |
+|---|---|---|---|
+{journal_rows}| `set --restart` of {r['gateways']} gateways, with the journal | {r['now_wall_s']:.2f} s | | |
+| the same before the journal | {r['before_wall_s']:.2f} s | | |
+| with against before | {r['ratio']:.2f}× | ≤ 1.5× | {check(r['ratio'], 1.5)} |
+| `recover` of {v['records']:,} records | {v['recover_wall_s']:.2f} s | | |
+| `get` of the same {v['records']:,} gateways | {v['get_wall_s']:.2f} s | | |
+| recover against get | {v['ratio']:.2f}× | ≤ 2× | {check(v['ratio'], 2)} |
+
+"""
+
+
 def sealed_section():
     """Sealed backups and the drift page of a large fleet (scripts/bench_sealed.py)."""
     path = out / "sealed.json"
@@ -517,7 +557,7 @@ Copies of the script sent while the gateway repeats its start tag (80,000 extra 
 
 Target: 1.
 
-{cli_section()}{sealed_section()}{ci_section()}## Reproducing
+{cli_section()}{safe_section()}{sealed_section()}{ci_section()}## Reproducing
 
 ```sh
 scripts/bench        # installs what is missing, builds, runs, rewrites this file
@@ -526,6 +566,9 @@ scripts/bench        # installs what is missing, builds, runs, rewrites this fil
 The programs are `build/tests/link_bench` (Google Benchmark; its usual flags apply),
 `build/tests/startup_probe [minimal]`, `build/tests/hostile_probe FLOOD` and
 `scripts/bench_cli.py BUILD OUT.json [GATEWAYS] [WORKERS] [REPLY_DELAY_MS]` (zorv-cli against
-gateway-sim) and `scripts/bench_sealed.py BUILD OUT.json` (sealed backups, and the drift page
-through `build/tests/drift_page_probe HISTORY INTENDED OUT_DIR GATEWAYS`).
+gateway-sim), `scripts/bench_safe.py BUILD BASELINE_CLI OUT.json` (the journal, a restarted
+fleet against the zorv-cli from before the journal, which `scripts/bench` builds into
+`build-before-journal/`, and recover) and `scripts/bench_sealed.py BUILD OUT.json` (sealed
+backups, and the drift page through `build/tests/drift_page_probe HISTORY INTENDED OUT_DIR
+GATEWAYS`).
 """)

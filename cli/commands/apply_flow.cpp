@@ -395,7 +395,9 @@ private:
                                      m_plan.soakSeconds);
         h.pid = QCoreApplication::applicationPid();
         QString error;
-        m_record = ChangeRecord::create(journalFolder(), h, o.ignoreJournal, &error);
+        // Made with the save begun: the save follows at once.
+        m_record =
+            ChangeRecord::create(journalFolder(), h, ChangeStage::Save, o.ignoreJournal, &error);
         if (!m_record) {
             r.fail(exitcode::Error, error + QStringLiteral("; nothing was sent"));
             return false;
@@ -415,9 +417,8 @@ private:
     }
 
     void end(ChangeStage stage, const char* outcome) {
-        QString error;
-        if (m_record && !m_record->end(stage, QLatin1String(outcome), &error)) {
-            journalTrouble(error);
+        if (m_record) {
+            m_record->end(stage, QLatin1String(outcome));
         }
     }
 
@@ -550,12 +551,8 @@ private:
     // The save and its read-back; false when the flow ended there.
     bool saveAndReadBack() {
         progress.say(QStringLiteral("saving"));
-        if (!begin(ChangeStage::Save)) {
-            r.fail(exitcode::Error, QStringLiteral("the journal cannot be written; nothing "
-                                                   "was sent"));
-            closeRecord();
-            return false;
-        }
+        // The record was made with the save begun.
+        d.beginStage();
         Failure failure;
         unknownHeld();
         const bool confirmed = d.save(&failure);

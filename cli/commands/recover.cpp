@@ -4,16 +4,10 @@
 #include "cli/exit_codes.h"
 
 void runRecover(const Options& o, const Target& t, GatewayDriver& driver, Result& r) {
-    QStringList unreadable;
-    const QString key = gatewayKey(t.endpoint);
-    for (const ChangeRecordState& record : readJournal(journalFolder(), &unreadable)) {
-        Endpoint endpoint;
-        QString error;
-        if (parseEndpoint(record.header.endpoint, &endpoint, &error) &&
-            gatewayKey(endpoint) == key) {
-            recoverChange(driver, o, t, record, r);
-            return;
-        }
+    ChangeRecordState record;
+    if (readRecordOf(t.endpoint, &record)) {
+        recoverChange(driver, o, t, record, r);
+        return;
     }
     r.fail(exitcode::Error,
            QStringLiteral("the journal holds no unfinished change of %1").arg(t.endpoint.text()));

@@ -39,12 +39,13 @@ QList<ChangeRecordState> recordsIn(const QTemporaryDir& dir) {
 TEST(ChangeJournal, ARecordKeepsItsStagesAndItsLockUntilTheChangeIsFinished) {
     QTemporaryDir dir;
     QString error;
-    std::unique_ptr<ChangeRecord> record =
-        ChangeRecord::create(dir.path(), headerFor("tcp:192.0.2.1:514"), false, &error);
+    std::unique_ptr<ChangeRecord> record = ChangeRecord::create(
+        dir.path(), headerFor("tcp:192.0.2.1:514"), ChangeStage::Save, false, &error);
     ASSERT_TRUE(record) << error.toStdString();
-    ASSERT_TRUE(record->begin(ChangeStage::Save, &error)) << error.toStdString();
-    ASSERT_TRUE(record->end(ChangeStage::Save, QStringLiteral("done"), &error));
-    ASSERT_TRUE(record->begin(ChangeStage::ReadBack, &error));
+    EXPECT_TRUE(recordsIn(dir).first().hasBegun(ChangeStage::Save));
+    record->end(ChangeStage::Save, QStringLiteral("done"));
+    // How a stage ended is on the disk with the next stage's start.
+    ASSERT_TRUE(record->begin(ChangeStage::ReadBack, &error)) << error.toStdString();
 
     QList<ChangeRecordState> records = recordsIn(dir);
     ASSERT_EQ(records.size(), 1);
@@ -83,17 +84,18 @@ TEST(ChangeJournal, ARecordKeepsItsStagesAndItsLockUntilTheChangeIsFinished) {
 TEST(ChangeJournal, AGatewayHasOneRecordThatOnlyAFinishedRunGivesUp) {
     QTemporaryDir dir;
     QString error;
-    std::unique_ptr<ChangeRecord> first =
-        ChangeRecord::create(dir.path(), headerFor("tcp:GW.example:514"), false, &error);
+    std::unique_ptr<ChangeRecord> first = ChangeRecord::create(
+        dir.path(), headerFor("tcp:GW.example:514"), ChangeStage::Save, false, &error);
     ASSERT_TRUE(first) << error.toStdString();
 
-    EXPECT_FALSE(ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:514"), true, &error));
+    EXPECT_FALSE(ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:514"),
+                                      ChangeStage::Save, true, &error));
     EXPECT_TRUE(error.contains(QLatin1String("another zorv-cli is changing")))
         << error.toStdString();
     EXPECT_FALSE(ChangeRecord::adopt(recordsIn(dir).first(), &error));
     // Another port is another gateway.
-    std::unique_ptr<ChangeRecord> otherPort =
-        ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:515"), false, &error);
+    std::unique_ptr<ChangeRecord> otherPort = ChangeRecord::create(
+        dir.path(), headerFor("tcp:gw.example:515"), ChangeStage::Save, false, &error);
     ASSERT_TRUE(otherPort) << error.toStdString();
     otherPort->finish();
 
@@ -102,7 +104,8 @@ TEST(ChangeJournal, AGatewayHasOneRecordThatOnlyAFinishedRunGivesUp) {
     QList<ChangeRecordState> records = recordsIn(dir);
     ASSERT_EQ(records.size(), 1);
     EXPECT_FALSE(records.first().locked);
-    EXPECT_FALSE(ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:514"), false, &error));
+    EXPECT_FALSE(ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:514"),
+                                      ChangeStage::Save, false, &error));
     EXPECT_TRUE(error.contains(QLatin1String("zorv-cli recover"))) << error.toStdString();
 
     std::unique_ptr<ChangeRecord> adopted = ChangeRecord::adopt(records.first(), &error);
@@ -112,10 +115,10 @@ TEST(ChangeJournal, AGatewayHasOneRecordThatOnlyAFinishedRunGivesUp) {
     EXPECT_TRUE(recordsIn(dir).first().locked);
     adopted.reset();
 
-    std::unique_ptr<ChangeRecord> replaced =
-        ChangeRecord::create(dir.path(), headerFor("tcp:gw.example:514"), true, &error);
+    std::unique_ptr<ChangeRecord> replaced = ChangeRecord::create(
+        dir.path(), headerFor("tcp:gw.example:514"), ChangeStage::Save, true, &error);
     ASSERT_TRUE(replaced) << error.toStdString();
-    EXPECT_TRUE(recordsIn(dir).first().begun.isEmpty());
+    EXPECT_EQ(recordsIn(dir).first().begun, QList<ChangeStage>{ChangeStage::Save});
 }
 
 TEST(ChangeJournal, ARecordThatIsNoRecordIsNamedAndLeftAlone) {
