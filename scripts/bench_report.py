@@ -447,7 +447,8 @@ def ci_section():
         mark = f" | {check(total, 30 * 60)}" if cpus == "2" else " | "
         if f.get("failed"):
             mark += f" (failed: {', '.join(f['failed'])})"
-        return (f"| {cpus} of {f['machine_cpus']} ({f['when'][:10]}, load {load}) | "
+        return (f"| {cpus} of {f['machine_cpus']} at {float(f['mhz']):.0f} MHz ({f['when'][:10]}, "
+                f"load {load}) | "
                 f"{f['normal_s'] / 60:.1f} min | {f['sanitize_s'] / 60:.1f} min | "
                 f"{f['fuzz_s'] / 60:.1f} min | {total / 60:.1f} min{mark} |")
 
@@ -457,10 +458,12 @@ def ci_section():
 What each stage of `.ci/run` costs on a fresh checkout (every build folder made anew), measured
 by `scripts/ci-cost` (on every processor of the machine) and `scripts/ci-cost 2` (held to two of
 them with `taskset`, as a 2-core machine runs it; the rest of the machine was busy with other
-work, so a machine of two idle cores is faster). `scripts/test` runs ctest with two tests at a
-time and then each test program once more whole and shuffled; `--sanitize` does the same on an
-AddressSanitizer and UBSan build; `--fuzz 60` builds the libFuzzer targets with clang and runs
-each of the five for 60 seconds, one after another.
+work meanwhile). `scripts/test` builds, runs ctest with two tests at a time and then each test
+program once more whole and shuffled; `--sanitize` does the same on an AddressSanitizer and
+UBSan build; `--fuzz 60` builds the libFuzzer targets with clang and runs each of the five for
+60 seconds, one after another. The builds are bound by the processor, so on a slower clock they
+take longer in proportion (on 2 cores at 2.1 GHz about a quarter longer than at 2.6 GHz); many
+tests wait on events and the fuzzers run a fixed time.
 
 | processors | `scripts/test` | `--sanitize` | `--fuzz 60` | `.ci/run` | target ≤ 30 min on 2 |
 |---|---|---|---|---|---|
