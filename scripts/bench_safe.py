@@ -23,6 +23,8 @@ import time
 from datetime import datetime, timezone
 from pathlib import Path
 
+from bench_simulator import Simulator
+
 build = Path(sys.argv[1]).resolve()
 baseline = Path(sys.argv[2]).resolve()
 result_path = Path(sys.argv[3])
@@ -46,26 +48,6 @@ def run(args, codes=(0,)):
     return wall, process.stdout
 
 
-class Simulator:
-    def __init__(self, count, extra=()):
-        self.process = subprocess.Popen(
-            [sim_path, "--listen", "127.0.0.1:0", "--gateways", str(count), *extra],
-            stdout=subprocess.PIPE)
-        self.ports = [int(self.process.stdout.readline().decode().rsplit(":", 1)[1].split()[0])
-                      for _ in range(count)]
-
-    def inventory(self, name):
-        path = work / f"{name}.yml"
-        path.write_text("defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
-            f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n'
-            for i, port in enumerate(self.ports)))
-        return path
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 def fresh(path):
     shutil.rmtree(path, ignore_errors=True)
     return path
@@ -77,9 +59,9 @@ def journal_syncs(count=20):
     begins (read-back, restart, wait, health), each with how the one before ended."""
     if not strace:
         return None
-    sim = Simulator(count, ["--reboot-ms", "1000"])
+    sim = Simulator(sim_path, count, ["--reboot-ms", "1000"])
     try:
-        fleet = sim.inventory("journal")
+        fleet = sim.inventory(work / "journal.yml")
         trace = work / "journal.trace"
         run([strace, "-f", "--seccomp-bpf", "-qq", "-yy", "-e", "trace=fsync,fdatasync", "-o",
              trace, cli, "set", "--inventory", fleet, "h323.id=journal-bench", "--restart",
@@ -100,10 +82,10 @@ def journal_syncs(count=20):
 def restart_fleet(count=200, restart_ms=1000, runs=3):
     """200 gateways changed and restarted at once, this zorv-cli and the one before the
     journal in turns, each run changing the H323 ID to a new value."""
-    sim = Simulator(count, ["--reboot-ms", str(restart_ms)])
+    sim = Simulator(sim_path, count, ["--reboot-ms", str(restart_ms)])
     walls = {"now": [], "before": []}
     try:
-        fleet = sim.inventory("restart")
+        fleet = sim.inventory(work / "restart.yml")
         for i in range(runs):
             for key, binary in (("before", baseline), ("now", cli)):
                 wall, _ = run([binary, "set", "--inventory", fleet, f"h323.id={key}-{i}",
@@ -154,10 +136,10 @@ def script_of(port):
 def recover_fleet(count=1000, runs=3, workers=200):
     """`recover` over a record for each of 1,000 gateways that hold the change, against a
     fleet `get` of the same gateways, in turns."""
-    sim = Simulator(count)
+    sim = Simulator(sim_path, count)
     walls = {"recover": [], "get": []}
     try:
-        fleet = sim.inventory("recover")
+        fleet = sim.inventory(work / "recover.yml")
         before = script_of(sim.ports[0])
         backup = work / "recover-backup.cfg"
         backup.write_bytes(before)

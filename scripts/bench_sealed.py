@@ -23,6 +23,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from bench_simulator import Simulator
+
 build = Path(sys.argv[1]).resolve()
 result_path = Path(sys.argv[2])
 cli = build / "cli" / "zorv-cli"
@@ -51,25 +53,6 @@ def timed(args):
     after = os.times()
     return wall, (after.children_user - before.children_user +
                   after.children_system - before.children_system)
-
-
-class Simulator:
-    def __init__(self, gateways, delay_ms=0):
-        self.process = subprocess.Popen(
-            [sim_path, "--listen", "127.0.0.1:0", "--gateways", str(gateways), "--delay-ms",
-             str(delay_ms)], stdout=subprocess.PIPE)
-        self.ports = [int(self.process.stdout.readline().decode().rsplit(":", 1)[1])
-                      for _ in range(gateways)]
-
-    def inventory(self, path):
-        path.write_text("defaults:\n  password_env: ZORV_PASSWORD\nhosts:\n" + "".join(
-            f'  gw{i + 1}: {{ target: "tcp:127.0.0.1:{port}" }}\n'
-            for i, port in enumerate(self.ports)))
-        return path
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 team = []
@@ -104,7 +87,7 @@ def folder_digest(folder):
 
 
 def sealing_cost(delay_ms, gateways=200, rounds=9):
-    sim = Simulator(gateways, delay_ms)
+    sim = Simulator(sim_path, gateways, ["--delay-ms", str(delay_ms)])
     try:
         inventory = sim.inventory(work / "fleet-200.yml")
         figures = {}
@@ -133,7 +116,7 @@ def sealing_cost(delay_ms, gateways=200, rounds=9):
 
 
 def unchanged_runs(gateways=1000, runs=30):
-    sim = Simulator(gateways)
+    sim = Simulator(sim_path, gateways)
     try:
         inventory = sim.inventory(work / "fleet-1000.yml")
         folder = fresh(work / "history-1000", True)
@@ -205,7 +188,7 @@ def chromium_open_s(page, runs=3):
 
 
 def drift_page(gateways=10000):
-    sim = Simulator(1)
+    sim = Simulator(sim_path, 1)
     try:
         sample_path = work / "sample.cfg"
         run([cli, "get", f"tcp:127.0.0.1:{sim.ports[0]}", "-o", sample_path])
