@@ -282,6 +282,11 @@ TEST_F(SafeChangeTest, AGatewayWithAnUnfinishedChangeIsLeftAloneUntilRecover) {
     EXPECT_TRUE(refused.err.contains("zorv-cli recover")) << refused.err.constData();
     EXPECT_EQ(saves(), savesBefore);
 
+    // Nor is it restarted: a restart would bring the unverified change into effect.
+    const CliRun restart = cli({"restart", tcp()});
+    EXPECT_EQ(restart.code, 1) << restart.err.constData();
+    EXPECT_FALSE(transcript().contains("reboot-system"));
+
     const CliRun get = cli({"get", tcp()});
     EXPECT_EQ(get.code, 0) << get.err.constData();
     EXPECT_TRUE(get.err.contains("the journal holds 1 unfinished change")) << get.err.constData();
