@@ -6,6 +6,7 @@
 #include "app/U_zorv_config_main.h"
 #include "app/connection_memory.h"
 #include "gateway/gateway_session.h"
+#include "toolkit/dotted_address.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text_codec.h"
 #include "transport/serial_link.h"
@@ -209,6 +210,13 @@ void TF_Connection::BB_ConnectClick() {
     }
     if (ED_host.text().isEmpty() || ED_TCP.text().isEmpty()) {
         messageBox(m.Msg_Input_Host, "Warning", MsgIcon::Warning);
+        return;
+    }
+    // A host of numbers is an address, never a name to look up: 010.1.1.1 is refused here
+    // rather than reported as a host that was not found.
+    if (meantAsAddress(ED_host.text()) && !readDottedAddress(ED_host.text()).valid()) {
+        messageBox(QByteArray(m.Msg_Bad_Address).replace("%1", L_Host.caption()), "Warning",
+                   MsgIcon::Warning);
         return;
     }
     const std::optional<int> port = tcpPortOf(ED_TCP.text());

@@ -44,11 +44,17 @@ TEST_F(WindowTest, TheTcpFieldsAreCheckedBeforeAnythingIsOpened) {
     };
     useShortMessageTexts(main());
     conn().RB_TCP.click();
-    // An empty field asks for the host; a port that is no port says what a port is.
+    // An empty field asks for the host; a port that is no port says what a port is, and a
+    // host of numbers that is no address what an address is.
     const QByteArray badPort = "TCP port: a port is a number from 1 to 65535.";
-    for (const Case& c : {Case{"", "514", "input host"}, Case{"127.0.0.1", "", "input host"},
-                          Case{"127.0.0.1", "0", badPort}, Case{"127.0.0.1", "65536", badPort},
-                          Case{"127.0.0.1", "99999", badPort}, Case{"127.0.0.1", "-5", badPort}}) {
+    const QByteArray badAddress =
+        "Host: an address is four numbers from 0 to 255, none with a leading zero such as 010.";
+    for (const Case& c :
+         {Case{"", "514", "input host"}, Case{"127.0.0.1", "", "input host"},
+          Case{"127.0.0.1", "0", badPort}, Case{"127.0.0.1", "65536", badPort},
+          Case{"127.0.0.1", "99999", badPort}, Case{"127.0.0.1", "-5", badPort},
+          Case{"010.1.1.1", "514", badAddress}, Case{"127.0.0.256", "514", badAddress},
+          Case{"127.1", "514", badAddress}, Case{"0x7f.0.0.1", "514", badAddress}}) {
         SCOPED_TRACE(c.host.constData() + std::string("/") + c.port.constData());
         boxes.shown.clear();
         conn().ED_host.setText(c.host);
