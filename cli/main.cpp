@@ -351,6 +351,23 @@ bool reachedTheSave(const Result& r) {
            r.fields.value(QStringLiteral("saved")) != QJsonValue(false);
 }
 
+// What the run's summary and its interruption report read of a result once it was reported:
+// the script, settings and diff a fleet's results carry would otherwise stay in memory, all
+// of them, to the end of the run.
+Result summaryOf(const Result& r) {
+    Result summary;
+    summary.target = r.target;
+    summary.ok = r.ok;
+    summary.changed = r.changed;
+    summary.code = r.code;
+    summary.message = r.message;
+    if (const auto saved = r.fields.constFind(QStringLiteral("saved"));
+        saved != r.fields.constEnd()) {
+        summary.fields.insert(saved.key(), saved.value());
+    }
+    return summary;
+}
+
 // What a run leaves beyond each target's output: the git commit of get --git, and what drift
 // says of the fleet (its output after the targets', its fix files and its HTML page), and the
 // note that says what became of them. False when one of them failed.
@@ -600,10 +617,11 @@ int main(int argc, char** argv) {
     const QList<Job> notStarted =
         runWorkers(o, jobs, boundedWorkers(qMin(o.workers, static_cast<int>(jobs.size()))),
                    [&](const Result& r) {
-                       results << r;
                        if (!o.git) {
                            report(o, r, true);
                        }
+                       // A commit and a drift report are made from the whole results.
+                       results << (o.git || o.command == Command::Drift ? r : summaryOf(r));
                    });
     if (interruption() != 0) {
         for (const Result& r : o.git ? results : QList<Result>()) {
