@@ -19,11 +19,12 @@ sip_secret=Sip-k3y-5ecret
 
 tmp=$(mktemp -d)
 sim_pid=
+slow_pid=
 cleanup() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
+    for pid in $sim_pid $slow_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -428,6 +429,23 @@ ZORV_PASSWORD=$password play unreachable 4 "$here/verify.yml" -i "$here/unreacha
 grep -qE '^gw4 +:.* unreachable=1 ' "$tmp/unreachable.log" ||
     fail "unreachable: gw4 is not reported unreachable: $(grep -E '^gw[34] +:' "$tmp/unreachable.log")"
 recap unreachable gw3 0 0
+
+# A gateway too slow to finish a read within the task's deadline fails it with zorv-cli's
+# message, long before its idle time-out; the others go on.
+"$sim" --listen 127.0.0.1:0 --password "$password" --delay-ms 1500 >"$tmp/slow.txt" 2>&1 &
+slow_pid=$!
+for _ in $(seq 300); do
+    grep -q 'listening on' "$tmp/slow.txt" && break
+    kill -0 "$slow_pid" 2>/dev/null || fail "the slow gateway-sim ended: $(cat "$tmp/slow.txt")"
+    sleep 0.1
+done
+ZORV_TEST_SLOW_PORT=$(sed -n 's/^gateway-sim: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/slow.txt")
+export ZORV_TEST_SLOW_PORT
+ZORV_PASSWORD=$password play deadline 4 "$here/verify.yml" -i "$here/slow.yml" \
+    -e expected_server=10.20.0.77 -e deadline=1 --limit gw3,gw4
+grep -qF 'no end within the deadline of 1 s' "$tmp/deadline.log" ||
+    fail "deadline: gw4 does not fail on the deadline: $(grep -A12 -E '^(fatal|gw4)' "$tmp/deadline.log")"
+recap deadline gw3 0 0
 
 # A save the gateway refuses changed nothing: the task fails with changed=false.
 play refused-save 2 "$examples/sip_server.yml" -e sip_server=10.20.0.33 --limit gw4

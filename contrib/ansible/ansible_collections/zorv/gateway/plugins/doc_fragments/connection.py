@@ -35,6 +35,13 @@ options:
       - Idle time-out in seconds; it starts again with every byte the gateway sends.
       - zorv-cli's own default (15 seconds) applies when not given.
     type: int
+  deadline:
+    description:
+      - Time in seconds that one step with the gateway (the read, a save, a read-back, the
+        status) may take however much the gateway keeps sending; a gateway that floods or
+        answers ever so slowly fails the task when it is over.
+      - zorv-cli's own default (300 seconds) applies when not given.
+    type: int
   cli:
     description:
       - Path of the zorv-cli program.

@@ -22,6 +22,7 @@ def connection_spec():
         login=dict(type='str', default='admin'),
         password=dict(type='str', no_log=True, fallback=(env_fallback, ['ZORV_PASSWORD'])),
         timeout=dict(type='int'),
+        deadline=dict(type='int'),
         cli=dict(type='path'),
         identity=dict(type='path'),
     )
@@ -74,6 +75,8 @@ def run(module, command, options, arguments, data=None):
     argv = [cli, command, '--format', 'json', '--login', params['login']]
     if params['timeout'] is not None:
         argv += ['--timeout', str(params['timeout'])]
+    if params['deadline'] is not None:
+        argv += ['--deadline', str(params['deadline'])]
     if params.get('identity'):
         argv += ['--identity', params['identity']]
     argv += options
