@@ -287,22 +287,21 @@ def large_fleet(work, count=10000, delay_ms=50, silent=200, dropping=100, timeou
         figures["disk"] = faulty_fleet_run(faulty, work, name, Path(work, "large-disk"), count,
                                            timeout_s)
         if in_memory():
-            # The two runs compared take the same workers: the planner may cut one further
-            # when less memory is free, and then the other runs again with as many.
+            # What the dead ones add is the difference of two runs of some 15 s each, which
+            # the machine's other work moves by a second or two: five pairs, each faulty run
+            # followed by a sound one with as many workers (the planner may cut one further
+            # when less memory is free; the sound run is then held to the faulty one's).
             memory = Path(tempfile.mkdtemp(prefix="bench-large-", dir="/dev/shm"))
             sound = Simulator(delay_ms, count)
             try:
                 sound_name = inventory(sound, work, "large-sound")
-                workers = figures["disk"]["workers"]
-                for _ in range(3):
-                    figures["memory_faulty"] = faulty_fleet_run(
-                        faulty, work, name, memory / "faulty", workers, timeout_s)
-                    figures["memory_sound"] = faulty_fleet_run(
-                        sound, work, sound_name, memory / "sound",
-                        figures["memory_faulty"]["workers"], timeout_s)
-                    workers = figures["memory_sound"]["workers"]
-                    if workers == figures["memory_faulty"]["workers"]:
-                        break
+                figures["memory_pairs"] = []
+                for _ in range(5):
+                    faulty_run = faulty_fleet_run(faulty, work, name, memory / "faulty",
+                                                  figures["disk"]["workers"], timeout_s)
+                    sound_run = faulty_fleet_run(sound, work, sound_name, memory / "sound",
+                                                 faulty_run["workers"], timeout_s)
+                    figures["memory_pairs"].append({"faulty": faulty_run, "sound": sound_run})
             finally:
                 sound.stop()
                 shutil.rmtree(memory, ignore_errors=True)

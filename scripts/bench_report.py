@@ -209,14 +209,20 @@ def large_fleet_section(c):
     every_reported = (disk["silent_reported"] == large["silent"]
                       and disk["dropping_reported"] == large["dropping"] and disk["other"] == 0)
     added_row = ""
-    if "memory_sound" in large:
-        faulty, sound = large["memory_faulty"], large["memory_sound"]
-        added = faulty["wall_s"] - sound["wall_s"]
-        added_row = (f"| what the dead ones add: the same fleet in memory (tmpfs) with its faults,"
-                     f" {faulty['wall_s']:.1f} s with {faulty['workers']} at a time, against every"
-                     f" gateway sound, {sound['wall_s']:.1f} s with {sound['workers']} |"
-                     f" {added:.1f} s ({added / t:.2f} × `--timeout {t}`) | ≤ {t} s |"
-                     f" {check(added, t)} |")
+    if "memory_pairs" in large:
+        pairs = large["memory_pairs"]
+        added = [p["faulty"]["wall_s"] - p["sound"]["wall_s"] for p in pairs]
+        median_added = statistics.median(added)
+        faulty_walls = [p["faulty"]["wall_s"] for p in pairs]
+        sound_walls = [p["sound"]["wall_s"] for p in pairs]
+        at_a_time = sorted({p[k]["workers"] for p in pairs for k in ("faulty", "sound")})
+        added_row = (f"| what the dead ones add: the same fleet in memory (tmpfs) with its faults"
+                     f" ({statistics.median(faulty_walls):.1f} s) against every gateway sound"
+                     f" ({statistics.median(sound_walls):.1f} s), {at_a_time[0]} to"
+                     f" {at_a_time[-1]} at a time; the median of {len(pairs)} pairs, each"
+                     f" {', '.join(f'{a:.1f}' for a in added)} s |"
+                     f" {median_added:.1f} s ({median_added / t:.2f} × `--timeout {t}`) |"
+                     f" ≤ {t} s | {check(median_added, t)} |")
     largest_rows = ""
     if largest:
         held = (largest["largest_peak_kib"] - largest["sample_peak_kib"]) / 1024
