@@ -398,7 +398,8 @@ OUTPUT
 
     json: one object per target and line on standard output:
       {"target": NAME, "ok": true|false, "changed": true|false, "diff": TEXT,
-       "error": {"code": N, "message": TEXT} | null, "seconds": S, ...}
+       "error": {"code": N, "message": TEXT} | null, "seconds": S,
+       "notes": [TEXT...] (what text mode says of it on standard error), ...}
     get adds "model", "version", "script" and "settings" (every NAME below with its
     current value), and with -o or --out "file", "changed" (false: the file was left
     as it was), "changed_settings", "diff" (the patch from the file as it was) and,

@@ -1,5 +1,6 @@
 #include "cli/result.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -31,6 +32,8 @@ QJsonObject toJson(const Result& r) {
                                            : QJsonObject{{QStringLiteral("code"), r.code},
                                                          {QStringLiteral("message"), r.message}});
     o.insert(QStringLiteral("seconds"), r.seconds);
+    // What text mode says of the target on standard error.
+    o.insert(QStringLiteral("notes"), QJsonArray::fromStringList(r.notes));
     return o;
 }
 

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -191,6 +192,10 @@ TEST_F(CliTest, ADryRunShowsTheChangesAndSendsNothing) {
     EXPECT_TRUE(set.json()[0]["changed"].toBool());
     EXPECT_TRUE(set.json()[0]["after"].toString().contains(QLatin1String("h323-id other")));
     EXPECT_TRUE(set.json()[0]["before"].toString().contains(QLatin1String("h323-id zorv-gw")));
+    // What text mode says on standard error comes with the object.
+    EXPECT_EQ(
+        set.json()[0]["notes"].toArray(),
+        QJsonArray({QStringLiteral("changes: h323.id"), QStringLiteral("dry run; nothing sent")}));
     EXPECT_FALSE(transcript().contains("write-system"));
     EXPECT_TRUE(gateway->config() == GatewayConfig::sample());
 }
