@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 
 #include "tests/cli/cli_support.h"
@@ -28,10 +29,13 @@ protected:
         }
         startGateway(gwsim::GatewayConfig::sample(), options);
     }
-    // The gateway gone, with its transcript, for the next case of a table.
+    // The gateway gone, with its transcript and what zorv-cli kept of it (its journal
+    // records, its backups), for the next case of a table: the next gateway may well listen
+    // on the same port, and a record left for that address would be taken for its own.
     void stopGateway() {
         gateway.reset();
         QFile::remove(dir.filePath("transcript"));
+        QDir(stateFolderIn(dir.path())).removeRecursively();
     }
 
     QByteArray transcript() const { return readAll(dir.filePath("transcript")); }

@@ -70,7 +70,6 @@ protected:
     void stop() {
         proxy.reset();
         stopGateway();
-        QDir(stateFolderIn(dir.path())).removeRecursively();
     }
 
     // The gateway as zorv-cli reaches it: through the proxy.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -277,17 +278,21 @@ struct SimProcess {
     QList<QByteArray> faults;
 };
 
-// The first of `count` loopback ports in a row that are free now, looked for upwards from one
-// the system hands out: it hands out the same one again and again, and under load the ports
-// beside it are often connections' own. 0 when none is found.
+// The first of `count` loopback ports in a row that are free now. They are looked for below
+// the range the system hands out for port 0 and for outgoing connections
+// (net.ipv4.ip_local_port_range), from a random place: in that range, other tests' servers and
+// clients, and any fleet run on the machine, take ports all the time. 0 when none is found.
 quint16 freePortRow(int count, int tries = 500) {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        return 0;
+    int handedOutFrom = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        handedOutFrom = range.readAll().simplified().split(' ').value(0).toInt();
     }
-    const int start = probe.serverPort();
-    probe.close();
-    for (int base = start; base + count - 1 <= 65535 && tries-- > 0; base += count) {
+    constexpr int kLowest = 10000;
+    const int rows = (qBound(kLowest + count, handedOutFrom, 65536) - kLowest) / count;
+    const int first = QRandomGenerator::global()->bounded(rows);
+    for (int k = 0; k < qMin(rows, tries); ++k) {
+        const int base = kLowest + ((first + k) % rows) * count;
         bool free = true;
         for (int i = 0; i < count && free; ++i) {
             QTcpServer server;
