@@ -123,11 +123,14 @@ bool writeOutputFile(const QString& path, const QByteArray& contents, QString* e
     // The disk is written in the background while other work runs: a fiber (one target of
     // many on the one thread) hands the thread on meanwhile, so one file's flush does not
     // hold every other target; the flush that follows then finds little left to do. A fiber
-    // alone has nobody to hand the thread to.
+    // alone has nobody to hand the thread to. Where the system cannot start the writeback
+    // alone, the flush below does all of it.
+#ifdef __linux__
     if (ok && Fiber::current() && Fiber::count() > 1) {
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         waitForEvents(kWritebackGraceMs);
     }
+#endif
     ok = ::fsync(fd) == 0 && ok;
     const int saved = errno;
     ok = ::close(fd) == 0 && ok;
