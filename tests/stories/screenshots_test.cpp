@@ -181,6 +181,8 @@ TEST_P(ScreenshotStory, EveryDialogErrorCoverMenuAndTable) {
     connectExpectingBox("error-port-out-of-range");
     tcp("gw_office", "514");
     connectExpectingBox("error-host-not-found");
+    tcp("010.1.1.1", "514");
+    connectExpectingBox("error-host-address-leading-zero");
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const QByteArray closedPort = QByteArray::number(closed.serverPort());
