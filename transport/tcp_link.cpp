@@ -45,9 +45,10 @@ CloseReason attemptFailure(QAbstractSocket::SocketError error) {
     }
 }
 
-void lookUpWithQt(const QString& host, QObject* context,
-                  std::function<void(const QHostInfo&)> done) {
-    QHostInfo::lookupHost(host, context, std::move(done));
+std::function<void()> lookUpWithQt(const QString& host, QObject* context,
+                                   std::function<void(const QHostInfo&)> done) {
+    const int id = QHostInfo::lookupHost(host, context, std::move(done));
+    return [id] { QHostInfo::abortHostLookup(id); };
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ TcpLink::TcpLink(const QByteArray& host, int port, QObject* parent)
     m_attemptClock.setSingleShot(true);
     connect(&m_attemptClock, &QTimer::timeout, this, [this] {
         if (m_lookupContext) {
-            m_lookupContext.reset();
+            abandonLookup();
             failOpening(CloseReason::ResolverSilent, "No name server answered for " + m_host);
         } else {
             attemptFailed(CloseReason::TimedOut, "No answer from " + m_host);
@@ -75,6 +76,7 @@ TcpLink::TcpLink(const QByteArray& host, int port, QObject* parent)
 
 TcpLink::~TcpLink() {
     m_socket.disconnect(this);
+    abandonLookup();
 }
 
 void TcpLink::open() {
@@ -105,8 +107,18 @@ void TcpLink::open() {
 void TcpLink::startLookup() {
     m_lookupContext = std::make_unique<QObject>();
     m_attemptClock.start(static_cast<int>(m_deadline.remainingTime()));
-    m_lookup(QString::fromLatin1(m_host), m_lookupContext.get(),
-             [this](const QHostInfo& info) { lookedUp(info); });
+    m_withdrawLookup = m_lookup(QString::fromLatin1(m_host), m_lookupContext.get(),
+                                [this](const QHostInfo& info) { lookedUp(info); });
+}
+
+void TcpLink::abandonLookup() {
+    if (m_lookupContext) {
+        m_lookupContext.reset();
+        if (m_withdrawLookup) {
+            m_withdrawLookup();
+        }
+    }
+    m_withdrawLookup = nullptr;
 }
 
 void TcpLink::lookedUp(const QHostInfo& info) {
@@ -114,6 +126,7 @@ void TcpLink::lookedUp(const QHostInfo& info) {
     if (m_lookupContext) {
         m_lookupContext.release()->deleteLater();
     }
+    m_withdrawLookup = nullptr;
     m_attemptClock.stop();
     if (!isOpening()) {
         return;
@@ -197,7 +210,7 @@ void TcpLink::socketDisconnected() {
 }
 
 void TcpLink::shutDown() {
-    m_lookupContext.reset();
+    abandonLookup();
     m_attemptClock.stop();
     m_addresses.clear();
     if (m_socket.state() == QAbstractSocket::ConnectedState) {

@@ -28,9 +28,11 @@ public:
     static constexpr int kDefaultTimeLimitMs = 5000;
 
     // How a host name is looked up: `done` gets the result, unless `context` was destroyed
-    // first. QHostInfo::lookupHost unless a test puts another in place.
-    using NameLookup = std::function<void(const QString& host, QObject* context,
-                                          std::function<void(const QHostInfo&)> done)>;
+    // first. What it returns withdraws the lookup: one that has not begun then never takes
+    // one of the resolver's few threads from the lookups still wanted. QHostInfo::lookupHost
+    // unless a test puts another in place.
+    using NameLookup = std::function<std::function<void()>(
+        const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
 
     TcpLink(const QByteArray& host, int port, QObject* parent = nullptr);
     ~TcpLink() override;
@@ -53,6 +55,8 @@ protected:
 
 private:
     void startLookup();
+    // Gives up the lookup under way, if any: its answer is never handled.
+    void abandonLookup();
     void lookedUp(const QHostInfo& info);
     // Tries the next address; ends the opening with the last attempt's failure when none is
     // left.
@@ -71,6 +75,7 @@ private:
     QTcpSocket m_socket;
     // Receives the name lookup's answer; dropped to abandon it.
     std::unique_ptr<QObject> m_lookupContext;
+    std::function<void()> m_withdrawLookup;
     QList<QHostAddress> m_addresses;
     QDeadlineTimer m_deadline;
     QTimer m_attemptClock;

@@ -29,14 +29,16 @@ protected:
     TcpLinkTest() { server.listen(QHostAddress::LocalHost, 0); }
     void TearDown() override { drainPostedEvents(); }
 
-    // A link to host:port whose name lookups are answered as given; lookups counts them.
+    // A link to host:port whose name lookups are answered as given; lookups counts them,
+    // withdrawn those the link gave up.
     std::unique_ptr<TcpLink> makeLink(const QByteArray& host, int port, const Lookup& lookup) {
         auto link = std::make_unique<TcpLink>(host, port);
         link->setNameLookup([this, lookup](const QString& name, QObject* context,
                                            std::function<void(const QHostInfo&)> done) {
             ++lookups;
+            const std::function<void()> withdraw = [this] { ++withdrawn; };
             if (lookup.answer == Lookup::Never) {
-                return;
+                return withdraw;
             }
             QHostInfo info;
             info.setHostName(name);
@@ -49,6 +51,7 @@ protected:
                 info.setAddresses(lookup.addresses);
             }
             QTimer::singleShot(0, context, [done, info] { done(info); });
+            return withdraw;
         });
         return link;
     }
@@ -72,6 +75,7 @@ protected:
     FakeMessageBoxes boxes;
     QTcpServer server;
     int lookups = 0;
+    int withdrawn = 0;
 };
 
 }  // namespace
@@ -181,6 +185,37 @@ TEST_F(TcpLinkTest, EachAddressOfANameIsTriedInTurn) {
         openAndWait(*link, events);
         EXPECT_TRUE(link->isOpen());
         EXPECT_NE(acceptPeer(), nullptr);
+    }
+}
+
+// A lookup the link no longer waits for is withdrawn, so that it does not hold one of the
+// resolver's threads from the lookups of other links; an answered one is not.
+TEST_F(TcpLinkTest, ALookupGivenUpIsWithdrawn) {
+    const struct {
+        const char* name;
+        Lookup::Answer answer;
+        std::function<void(std::unique_ptr<TcpLink>&)> meanwhile;
+        int withdrawn;
+    } cases[] = {
+        {"answered", Lookup::Addresses, [](std::unique_ptr<TcpLink>&) {}, 0},
+        {"not_found", Lookup::NotFound, [](std::unique_ptr<TcpLink>&) {}, 0},
+        {"past_the_time_limit", Lookup::Never, [](std::unique_ptr<TcpLink>&) {}, 1},
+        {"closed_while_waiting", Lookup::Never, [](std::unique_ptr<TcpLink>& l) { l->close(); }, 1},
+        {"dropped_while_waiting", Lookup::Never, [](std::unique_ptr<TcpLink>& l) { l.reset(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        withdrawn = 0;
+        std::unique_ptr<TcpLink> link = makeLink("gateway.example", server.serverPort(),
+                                                 {c.answer, {QHostAddress("127.0.0.1")}});
+        link->setTimeLimit(300);
+        link->open();
+        c.meanwhile(link);
+        ASSERT_TRUE(waitUntil([&] { return !link || !link->isOpening(); }));
+        pumpFor(20);
+        EXPECT_EQ(withdrawn, c.withdrawn);
+        link.reset();
+        EXPECT_EQ(withdrawn, c.withdrawn);
     }
 }
 
