@@ -345,10 +345,11 @@ JOURNAL
     deadline, and each stage (save, read-back, restart, await, health, and the
     rollback's save, restart and await), written before the stage starts, with how the
     one before ended (one sync a stage). A finished change removes its record; a run
-    that could not finish leaves it (exit 8), and so does one that was killed. Every run says when the journal holds
-    unfinished changes, and apply, set and restart leave a gateway that has one alone
-    (exit 1) until zorv-cli recover ran, or --ignore-journal is given. A running
-    zorv-cli holds a lock on each record it writes: no other run takes it over.
+    that could not finish leaves it (exit 8), and so does one that was killed. Every
+    run says when the journal holds unfinished changes, and apply, set and restart
+    leave a gateway that has one alone (exit 1) until zorv-cli recover ran, or
+    --ignore-journal is given. A running zorv-cli holds a lock on each record it
+    writes: no other run takes it over.
 
 SIGNALS
     HUP (a closed terminal or SSH session), TERM and INT are handled alike. Before a
