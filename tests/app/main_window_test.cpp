@@ -187,8 +187,8 @@ TEST_F(MainWindowTest, TheRestartGaugeFollowsTheCountdownToItsEnd) {
     const struct {
         int ticks, progress;
         QByteArray shown;
-    } steps[] = {{17, 17, "34 s left"}, {50, 50, "20 s left"}, {99, 99, "1 s left"},
-                 {100, 100, "0 s left"}};
+    } steps[] = {
+        {17, 17, "34 s left"}, {50, 50, "20 s left"}, {99, 99, "1 s left"}, {100, 100, "0 s left"}};
     for (const auto& step : steps) {
         while (m.Gauge_Ticks < step.ticks) {
             m.Timer_gaugeTimer();

@@ -31,18 +31,19 @@ Result driftResult(int i) {
     r.fields.insert(QStringLiteral("compliant"), !r.changed);
     QJsonObject sections;
     for (const char* key : {"wan", "pc", "voip", "voice_ports", "services", "auto_upgrade"}) {
-        sections.insert(QLatin1String(key), QJsonObject{{QStringLiteral("compliant"), true},
-                                                        {QStringLiteral("settings"), QJsonArray()}});
+        sections.insert(QLatin1String(key),
+                        QJsonObject{{QStringLiteral("compliant"), true},
+                                    {QStringLiteral("settings"), QJsonArray()}});
     }
     if (!r.changed) {
         r.fields.insert(QStringLiteral("sections"), sections);
         return r;
     }
     const QByteArray port = QByteArray::number(own ? 9000 + i : 8080 + (i / 10) % 5);
-    sections.insert(QStringLiteral("services"),
-                    QJsonObject{{QStringLiteral("compliant"), false},
-                                {QStringLiteral("settings"),
-                                 QJsonArray{QStringLiteral("service.http.port")}}});
+    sections.insert(
+        QStringLiteral("services"),
+        QJsonObject{{QStringLiteral("compliant"), false},
+                    {QStringLiteral("settings"), QJsonArray{QStringLiteral("service.http.port")}}});
     r.fields.insert(QStringLiteral("sections"), sections);
     setDriftFix(r, {"service-port httpd " + port}, false, true);
     r.diff = "--- " + r.target.toLatin1() + " (gateway)\n+++ intended/" + r.target.toLatin1() +

@@ -124,7 +124,6 @@ TEST_F(EditHistoryTest, EditsOnEveryPageUndoAndRedoStepByStep) {
     EXPECT_FALSE(kSteps[4].done(main()));
 }
 
-
 // An Import is one step, however many settings and pages it changed.
 TEST_F(EditHistoryTest, AnImportUndoesAsOneStep) {
     main().ED_NUM.setText("099");

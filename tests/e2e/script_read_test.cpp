@@ -79,7 +79,6 @@ TEST_F(GatewayTest, AScriptReadsAsTheGatewayReadsIt) {
     }
 }
 
-
 // Export writes what the window holds as a script file only its owner can read; Import reads
 // such a file back, says what changed with the secrets masked, and sends nothing.
 TEST_F(GatewayTest, ExportedSettingsImportBackAndNothingIsSent) {
