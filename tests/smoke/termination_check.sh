@@ -16,7 +16,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         xwininfo -root -tree 2>/dev/null | grep -q "\"Error\"" && break
         sleep 0.1
     done
-    xwininfo -root -tree | grep -q "\"Error\"" || { echo "termination: no error box"; kill -9 $pid; exit 1; }
+    xwininfo -root -tree | grep -q "\"Error\"" || {
+        echo "termination: no error box; the program said:"
+        cat "$work/out.log"
+        kill -9 $pid
+        exit 1
+    }
     kill -TERM $pid
     for _ in $(seq 150); do
         kill -0 $pid 2>/dev/null || break

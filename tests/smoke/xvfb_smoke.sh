@@ -18,7 +18,12 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     # The title follows the language file; the main window is found by its class.
     line=$(xwininfo -root -tree | grep "(\"zorv-config\" \"zorv-config\")" | head -1)
     echo "window: $line"
-    echo "$line" | grep -q "510x339" || { echo "smoke: main window missing or of the wrong size"; kill $pid; exit 1; }
+    echo "$line" | grep -q "510x339" || {
+        echo "smoke: main window missing or of the wrong size; the program said:"
+        cat "$work/out.log"
+        kill $pid
+        exit 1
+    }
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$work/screen.png"
     kill -TERM $pid
     wait $pid
