@@ -1,8 +1,6 @@
 #include "tools/gateway-sim/gateway_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -337,28 +335,21 @@ void GatewayServer::beginTcpRestart() {
 }
 
 void GatewayServer::holdPort() {
-    if (m_portHold >= 0) {
+    if (m_portHold) {
         return;
     }
     // Held once, however often the restart is asked for. Bound and not listening: a
     // connection is refused, as by a gateway that is down, and, bound without address reuse,
     // no other program (another test's listener on any free port) takes the port meanwhile.
-    m_portHold = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_options.port);
-    ::inet_pton(AF_INET, m_options.host.constData(), &address.sin_addr);
-    if (m_portHold >= 0 &&
-        ::bind(m_portHold, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        releasePort();
+    auto hold = std::make_unique<QTcpSocket>();
+    if (hold->bind(QHostAddress(QString::fromLatin1(m_options.host)), m_options.port,
+                   QAbstractSocket::DontShareAddress)) {
+        m_portHold = std::move(hold);
     }
 }
 
 void GatewayServer::releasePort() {
-    if (m_portHold >= 0) {
-        ::close(m_portHold);
-        m_portHold = -1;
-    }
+    m_portHold.reset();
 }
 
 void GatewayServer::rebootPty() {

@@ -95,7 +95,7 @@ private:
     int m_ptyKeep = -1;
     // While TCP restarts, the port stays bound without listening: connections are refused,
     // and no other program takes the port meanwhile.
-    int m_portHold = -1;
+    std::unique_ptr<QTcpSocket> m_portHold;
     quint32 m_random;
     int m_unhealthyReadsLeft = 0;
     bool m_dropped = false;
